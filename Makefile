@@ -1,0 +1,34 @@
+# Thin wrapper over CMake presets. The two commands a player or a developer needs:
+#   make play   installs what is missing, builds the release game and starts it
+#   make test   installs, builds and runs every test, then again under sanitizers
+JOBS ?= $(shell nproc)
+
+.PHONY: deps play test test-debug test-asan bench build release fuzz clean
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+play: release
+	./build/release/voxbloom $(ARGS)
+
+test: test-debug test-asan
+
+test-debug: deps
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: release
+	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+clean:
+	rm -rf build

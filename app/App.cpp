@@ -1,0 +1,261 @@
+#include "app/App.hpp"
+
+#include "app/driver/Driver.hpp"
+#include "engine/core/Automation.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Paths.hpp"
+#include "engine/platform/Resources.hpp"
+#include "engine/platform/Runtime.hpp"
+#include "engine/platform/Settings.hpp"
+#include "engine/render/Window.hpp"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace vb {
+
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+
+void onSignal(int sig) { gSignal = sig; }
+
+// SIGTERM and SIGINT end the run the way closing the window does: the game
+// saves what is open. No SA_RESTART, so a blocking read of the next command
+// returns and the loop sees the signal.
+void installSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+struct CommandLine {
+    bool headless = false;
+    bool automation = false;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> assets;
+    std::optional<std::string> config;
+    std::optional<std::string> script;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> contentHost, eventLogHost, probeUrl;
+};
+
+std::filesystem::path exeDir(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    return self.parent_path();
+}
+
+// --assets, else the assets next to the program, installed beside it, or in
+// the source tree above a build folder.
+std::optional<std::filesystem::path> findAssets(const CommandLine& cl, const char* argv0) {
+    if (cl.assets) return std::filesystem::path(*cl.assets);
+    const auto dir = exeDir(argv0);
+    for (const auto& c : {dir / "assets", dir / "../share/voxbloom/assets", dir / "../../assets"}) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(c, ec)) return std::filesystem::weakly_canonical(c, ec);
+    }
+    return std::nullopt;
+}
+
+// Lines read by a thread so that the window keeps drawing while stdin is quiet.
+class LineQueue {
+public:
+    void startReading(std::istream& in) {
+        std::thread([this, &in] {
+            std::string line;
+            while (std::getline(in, line)) push(line);
+            std::lock_guard lock(m_);
+            closed_ = true;
+        }).detach();
+    }
+    std::optional<std::string> pop() {
+        std::lock_guard lock(m_);
+        if (lines_.empty()) return std::nullopt;
+        std::string l = std::move(lines_.front());
+        lines_.pop_front();
+        return l;
+    }
+    bool closedAndEmpty() {
+        std::lock_guard lock(m_);
+        return closed_ && lines_.empty();
+    }
+
+private:
+    void push(std::string l) {
+        std::lock_guard lock(m_);
+        lines_.push_back(std::move(l));
+    }
+    std::mutex m_;
+    std::deque<std::string> lines_;
+    bool closed_ = false;
+};
+
+void answerLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+int runHeadless(Runtime& rt, const CommandLine& cl) {
+    Driver driver(rt, answerLine);
+    std::ifstream scriptFile;
+    if (cl.script) {
+        scriptFile.open(*cl.script);
+        if (!scriptFile) {
+            std::fprintf(stderr, "voxbloom: cannot read the script %s\n", cl.script->c_str());
+            return 1;
+        }
+    }
+    std::istream& in = cl.script ? static_cast<std::istream&>(scriptFile) : std::cin;
+    while (!rt.quitRequested() && !gSignal) {
+        if (driver.busy()) {
+            if (driver.beforeFrame()) rt.runFrame();
+            continue;
+        }
+        std::string line;
+        if (!std::getline(in, line)) break; // end of commands, or a signal
+        driver.submit(line);
+    }
+    return 0;
+}
+
+int runWindowed(Runtime& rt, const CommandLine& cl) {
+    std::string error;
+    auto window = Window::open({}, error);
+    if (!window) {
+        std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
+        return 1;
+    }
+    // The frame is drawn by onRender and shown after the frame ends, so a
+    // screenshot draws the current state again and reads it before showing.
+    rt.onRender.add([&] { window->clear({0.96f, 0.94f, 0.90f, 1.f}); });
+    Automation::addCommand("screenshot", [&](const nlohmann::json& cmd) -> nlohmann::json {
+        if (!cmd.contains("file") || !cmd["file"].is_string()) throw std::invalid_argument("missing \"file\"");
+        rt.onRender();
+        std::string err;
+        if (!window->savePng(cmd["file"].get<std::string>(), err)) throw std::runtime_error(err);
+        return {{"file", cmd["file"]}};
+    });
+    std::optional<Driver> driver;
+    LineQueue lines;
+    if (cl.automation) {
+        driver.emplace(rt, answerLine);
+        lines.startReading(std::cin);
+    }
+    while (!rt.quitRequested() && !gSignal) {
+        if (!window->pollEvents(rt.input)) break;
+        if (driver) {
+            while (!driver->busy()) {
+                auto line = lines.pop();
+                if (!line) break;
+                driver->submit(*line);
+                if (rt.quitRequested()) break;
+            }
+            // Frames run anyway in the window; a finished command answers here.
+            if (driver->busy()) driver->beforeFrame();
+        }
+        if (rt.quitRequested()) break;
+        rt.runFrame();
+        window->present();
+        const double wait = rt.clock.remainingFrameBudget();
+        if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    Automation::removeCommand("screenshot");
+    return 0;
+}
+
+} // namespace
+
+int runApp(int argc, char** argv) {
+    CLI::App cli{"Voxbloom: colour 3D voxel models by number, layer by layer.", "voxbloom"};
+    CommandLine cl;
+    cli.set_version_flag("--version", std::string("voxbloom ") + VB_VERSION);
+    cli.add_flag("--headless", cl.headless, "Run without a window; read driver commands from stdin");
+    cli.add_flag("--automation", cl.automation, "Read driver commands from stdin in the window too");
+    cli.add_option("--data-dir", cl.dataDir, "Keep saved data, settings and cache under DIR")->type_name("DIR");
+    cli.add_option("--assets", cl.assets, "Folder of the game's resources")->type_name("DIR");
+    cli.add_option("--config", cl.config, "Settings file (default: voxbloom.toml in the config folder)")
+        ->type_name("FILE");
+    cli.add_option("--script", cl.script, "Read driver commands from FILE instead of stdin")->type_name("FILE");
+    cli.add_option("--seed", cl.seed, "Seed of the game's random draws")->type_name("N");
+    cli.add_option("--content-host", cl.contentHost, "Where model thumbnails come from")->type_name("URL");
+    cli.add_option("--event-log-host", cl.eventLogHost, "Where the first-open report goes")->type_name("URL");
+    cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << "voxbloom " << VB_VERSION << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "voxbloom: " << e.what() << "\nTry voxbloom --help\n";
+        return 2;
+    }
+    if (cl.script) cl.headless = true;
+
+    // Folders: a data folder we cannot write to would lose the player's progress.
+    Paths paths = Paths::fromEnvironment(cl.dataDir ? std::optional<std::filesystem::path>(*cl.dataDir)
+                                                    : std::nullopt);
+    std::string error;
+    if (!paths.ensureWritable(error)) {
+        std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
+        return 1;
+    }
+    Paths::setCurrent(paths);
+
+    // Settings: built-in defaults, then the file, then flags.
+    Settings settings = Settings::defaults();
+    const std::filesystem::path configFile =
+        cl.config ? std::filesystem::path(*cl.config) : paths.config / Settings::kFileName;
+    if (!settings.loadFile(configFile, error)) Log::error("{} (using the built-in settings)", error);
+    if (cl.contentHost) settings.set("content_host", *cl.contentHost);
+    if (cl.eventLogHost) settings.set("event_log_host", *cl.eventLogHost);
+    if (cl.probeUrl) settings.set("probe_url", *cl.probeUrl);
+    Settings::setCurrent(settings);
+
+    Random::seed(cl.seed ? *cl.seed : std::random_device{}());
+
+    auto assets = findAssets(cl, argv[0]);
+    if (!assets) {
+        std::fprintf(stderr, "voxbloom: cannot find the game's assets; give their folder with --assets DIR\n");
+        return 1;
+    }
+    Resources resources(*assets);
+    Resources::setCurrent(&resources);
+
+    auto store = KeyValueStore::open(paths.data / "voxbloom.db");
+    KeyValueStore::setInstance(store.get());
+
+    installSignalHandlers();
+    int code = 0;
+    {
+        Runtime rt({.simulated = cl.headless});
+        code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
+        rt.shutdown(); // the game saves what is open, whichever way the run ended
+    }
+    KeyValueStore::setInstance(nullptr);
+    Resources::setCurrent(nullptr);
+    return code;
+}
+
+} // namespace vb

@@ -1,0 +1,12 @@
+#pragma once
+// The voxbloom application: parses the command line, prepares the folders, the
+// settings, the key-value store and the resources, and runs the frame loop in
+// a window or headless under the automation driver.
+
+namespace vb {
+
+// The whole program; returns the process exit code (0 done, 1 could not
+// start, 2 bad command line).
+int runApp(int argc, char** argv);
+
+} // namespace vb

@@ -1,0 +1,363 @@
+#include "app/driver/Driver.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/ui/Button.hpp"
+
+#include <glm/glm.hpp>
+
+#include <stdexcept>
+
+namespace vb {
+
+using json = nlohmann::json;
+
+namespace {
+
+json ok() { return json{{"ok", true}}; }
+
+json fail(std::string message) { return json{{"ok", false}, {"error", std::move(message)}}; }
+
+// A required member of a command, with a clear message when it is missing or
+// of the wrong kind.
+const json& member(const json& cmd, const char* name) {
+    auto it = cmd.find(name);
+    if (it == cmd.end()) throw std::invalid_argument(fmt::format("missing \"{}\"", name));
+    return *it;
+}
+
+double number(const json& cmd, const char* name) {
+    const json& v = member(cmd, name);
+    if (!v.is_number()) throw std::invalid_argument(fmt::format("\"{}\" must be a number", name));
+    return v.get<double>();
+}
+
+double numberOr(const json& cmd, const char* name, double def) {
+    return cmd.contains(name) ? number(cmd, name) : def;
+}
+
+glm::vec2 point(const json& cmd, const char* name) {
+    const json& v = member(cmd, name);
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        throw std::invalid_argument(fmt::format("\"{}\" must be [x, y]", name));
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+GameObject* findObject(const Scene& scene, const std::string& path) {
+    GameObject* o = scene.find(path);
+    if (o) return o;
+    return scene.findActiveByName(path);
+}
+
+void queuePointer(Input& in, PointerEvent::Phase phase, int id, glm::vec2 pos) { in.queue(PointerEvent{phase, id, pos}); }
+
+} // namespace
+
+Driver::Driver(Runtime& runtime, Answer answer) : rt_(runtime), answer_(std::move(answer)) {}
+
+void Driver::reply(json answer) { answer_(answer.dump(-1, ' ', false, json::error_handler_t::replace)); }
+
+void Driver::submit(const std::string& line) {
+    if (line.find_first_not_of(" \t\r\n") == std::string::npos) return; // blank lines are not commands
+    json cmd;
+    try {
+        cmd = json::parse(line);
+    } catch (const json::parse_error& e) {
+        reply(fail(fmt::format("malformed command: {}", e.what())));
+        return;
+    }
+    if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
+        reply(fail("malformed command: expected an object with a \"cmd\" string"));
+        return;
+    }
+    if (busy()) {
+        reply(fail("a command is still running"));
+        return;
+    }
+    json answer;
+    try {
+        answer = handle(cmd);
+    } catch (const std::exception& e) {
+        pending_ = {};
+        answer = fail(fmt::format("{}: {}", cmd["cmd"].get<std::string>(), e.what()));
+    }
+    if (!answer.is_null()) reply(std::move(answer));
+}
+
+void Driver::startPending(std::function<bool(int)> step, std::function<json()> result) {
+    pending_.step = std::move(step);
+    pending_.result = std::move(result);
+    pending_.framesRun = 0;
+}
+
+bool Driver::beforeFrame() {
+    if (!pending_) return false;
+    bool more = false;
+    try {
+        more = pending_.step(pending_.framesRun);
+    } catch (const std::exception& e) {
+        pending_ = {};
+        reply(fail(e.what()));
+        return false;
+    }
+    if (more) {
+        ++pending_.framesRun;
+        return true;
+    }
+    json answer = ok();
+    if (pending_.result) answer.update(pending_.result());
+    answer["frames"] = pending_.framesRun;
+    pending_ = {};
+    reply(std::move(answer));
+    return false;
+}
+
+void Driver::runToCompletion(const std::string& line) {
+    submit(line);
+    while (busy() && !rt_.quitRequested())
+        if (beforeFrame()) rt_.runFrame();
+}
+
+json Driver::handle(const json& cmd) {
+    const std::string name = cmd["cmd"].get<std::string>();
+    if (name == "frames") return cmdFrames(cmd);
+    if (name == "advance") return cmdAdvance(cmd);
+    if (name == "pointer") return cmdPointer(cmd);
+    if (name == "tap") return cmdTap(cmd);
+    if (name == "drag") return cmdDrag(cmd);
+    if (name == "pinch") return cmdPinch(cmd);
+    if (name == "wheel") return cmdWheel(cmd);
+    if (name == "click") return cmdClick(cmd);
+    if (name == "call") return cmdCall(cmd);
+    if (name == "inspect") return cmdInspect(cmd);
+    if (name == "object") return cmdObject(cmd);
+    if (name == "kv_get") return cmdKvGet(cmd);
+    if (name == "kv_set") return cmdKvSet(cmd);
+    if (name == "events") {
+        json a = ok();
+        a.update(Automation::drainEvents());
+        return a;
+    }
+    if (name == "logs") {
+        json lines = json::array();
+        for (const LogLine& l : Log::drain()) lines.push_back({{"level", toString(l.level)}, {"text", l.text}});
+        json a = ok();
+        a["lines"] = std::move(lines);
+        return a;
+    }
+    if (name == "quit") {
+        quit_ = true;
+        rt_.requestQuit();
+        return ok();
+    }
+    if (const Automation::Command* c = Automation::findCommand(name)) {
+        json a = ok();
+        json r = (*c)(cmd);
+        if (r.is_object()) a.update(r);
+        return a;
+    }
+    return fail(fmt::format("unknown command \"{}\"", name));
+}
+
+// --- Time ---
+
+json Driver::cmdFrames(const json& cmd) {
+    const double n = number(cmd, "n");
+    if (n < 0 || n != static_cast<int>(n)) throw std::invalid_argument("\"n\" must be a whole number >= 0");
+    const int frames = static_cast<int>(n);
+    startPending([frames](int k) { return k < frames; },
+                 [this] { return json{{"frame", rt_.clock.frameCount()}, {"time", rt_.clock.time()}}; });
+    return nullptr;
+}
+
+json Driver::cmdAdvance(const json& cmd) {
+    const double s = number(cmd, "seconds");
+    if (s < 0) throw std::invalid_argument("\"seconds\" must be >= 0");
+    const double target = rt_.clock.time() + s;
+    startPending([this, target](int) { return rt_.clock.time() + 1e-9 < target; },
+                 [this] { return json{{"frame", rt_.clock.frameCount()}, {"time", rt_.clock.time()}}; });
+    return nullptr;
+}
+
+// --- Input (queued for the input phase of the next frame) ---
+
+json Driver::cmdPointer(const json& cmd) {
+    const std::string phase = member(cmd, "phase").get<std::string>();
+    PointerEvent::Phase p;
+    if (phase == "down")
+        p = PointerEvent::Phase::Down;
+    else if (phase == "move")
+        p = PointerEvent::Phase::Move;
+    else if (phase == "up")
+        p = PointerEvent::Phase::Up;
+    else
+        throw std::invalid_argument("\"phase\" must be down, move or up");
+    const int id = static_cast<int>(numberOr(cmd, "id", 0));
+    queuePointer(rt_.input, p, id, {static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))});
+    return ok();
+}
+
+json Driver::cmdTap(const json& cmd) {
+    const glm::vec2 at{static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))};
+    startPending([this, at](int k) {
+        if (k == 0) queuePointer(rt_.input, PointerEvent::Phase::Down, 0, at);
+        if (k == 1) queuePointer(rt_.input, PointerEvent::Phase::Up, 0, at);
+        return k < 2;
+    });
+    return nullptr;
+}
+
+json Driver::cmdDrag(const json& cmd) {
+    const glm::vec2 from = point(cmd, "from");
+    const glm::vec2 to = point(cmd, "to");
+    const int n = std::max(1, static_cast<int>(numberOr(cmd, "frames", 10)));
+    const int fingers = static_cast<int>(numberOr(cmd, "fingers", 1));
+    if (fingers != 1 && fingers != 2) throw std::invalid_argument("\"fingers\" must be 1 or 2");
+    // Two fingers move side by side, 80 px apart, by the same amount.
+    const glm::vec2 spread = fingers == 2 ? glm::vec2(40.f, 0.f) : glm::vec2(0.f);
+    startPending([this, from, to, n, fingers, spread](int k) {
+        auto each = [&](PointerEvent::Phase p, glm::vec2 at) {
+            if (fingers == 1) {
+                queuePointer(rt_.input, p, 0, at);
+            } else {
+                queuePointer(rt_.input, p, 0, at - spread);
+                queuePointer(rt_.input, p, 1, at + spread);
+            }
+        };
+        if (k == 0) each(PointerEvent::Phase::Down, from);
+        else if (k <= n) each(PointerEvent::Phase::Move, glm::mix(from, to, static_cast<float>(k) / n));
+        else if (k == n + 1) each(PointerEvent::Phase::Up, to);
+        return k <= n + 1;
+    });
+    return nullptr;
+}
+
+json Driver::cmdPinch(const json& cmd) {
+    const glm::vec2 c = point(cmd, "center");
+    const float d0 = static_cast<float>(number(cmd, "from"));
+    const float d1 = static_cast<float>(number(cmd, "to"));
+    const int n = std::max(1, static_cast<int>(numberOr(cmd, "frames", 10)));
+    startPending([this, c, d0, d1, n](int k) {
+        auto both = [&](PointerEvent::Phase p, float d) {
+            queuePointer(rt_.input, p, 0, c - glm::vec2(d / 2, 0));
+            queuePointer(rt_.input, p, 1, c + glm::vec2(d / 2, 0));
+        };
+        if (k == 0) both(PointerEvent::Phase::Down, d0);
+        else if (k <= n) both(PointerEvent::Phase::Move, d0 + (d1 - d0) * static_cast<float>(k) / n);
+        else if (k == n + 1) both(PointerEvent::Phase::Up, d1);
+        return k <= n + 1;
+    });
+    return nullptr;
+}
+
+json Driver::cmdWheel(const json& cmd) {
+    const WheelEvent e{{static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))},
+                       static_cast<float>(number(cmd, "delta"))};
+    startPending([this, e](int k) {
+        if (k == 0) rt_.input.queue(e);
+        return k < 1;
+    });
+    return nullptr;
+}
+
+// --- The game ---
+
+json Driver::cmdClick(const json& cmd) {
+    const std::string path = member(cmd, "path").get<std::string>();
+    GameObject* o = findObject(rt_.scene, path);
+    if (!o) return fail(fmt::format("no object at \"{}\"", path));
+    if (!o->activeInHierarchy()) return fail(fmt::format("\"{}\" is not active", path));
+    Button* b = o->getComponent<Button>();
+    if (!b) return fail(fmt::format("\"{}\" is not a button", path));
+    if (!b->click()) return fail(fmt::format("\"{}\" is not interactable", path));
+    return ok();
+}
+
+json Driver::cmdCall(const json& cmd) {
+    const std::string fn = member(cmd, "fn").get<std::string>();
+    json args = cmd.contains("args") ? cmd["args"] : json::array();
+    if (!args.is_array()) return fail("\"args\" must be an array");
+    const Automation::Call* c = Automation::findCall(fn);
+    if (!c) return fail(fmt::format("unknown function \"{}\"", fn));
+    json a = ok();
+    a["result"] = (*c)(args);
+    return a;
+}
+
+json Driver::cmdInspect(const json& cmd) {
+    const std::string target = member(cmd, "target").get<std::string>();
+    const Automation::Inspect* i = Automation::findInspect(target);
+    if (!i) return fail(fmt::format("nothing to inspect under \"{}\"", target));
+    json a = ok();
+    a["state"] = (*i)();
+    return a;
+}
+
+json Driver::cmdObject(const json& cmd) {
+    const std::string path = member(cmd, "path").get<std::string>();
+    GameObject* o = findObject(rt_.scene, path);
+    if (!o) return fail(fmt::format("no object at \"{}\"", path));
+    json state = {{"name", o->name()},
+                  {"path", o->path()},
+                  {"activeSelf", o->activeSelf()},
+                  {"activeInHierarchy", o->activeInHierarchy()},
+                  {"layer", o->layer},
+                  {"childCount", o->childCount()}};
+    json types = json::array();
+    for (const auto& c : o->components()) {
+        types.push_back(c->typeName());
+        c->inspect(state);
+    }
+    state["components"] = std::move(types);
+    json a = ok();
+    a["state"] = std::move(state);
+    return a;
+}
+
+json Driver::cmdKvGet(const json& cmd) {
+    KeyValueStore* kv = KeyValueStore::instance();
+    if (!kv) return fail("no key-value store");
+    const std::string key = member(cmd, "key").get<std::string>();
+    json a = ok();
+    a["key"] = key;
+    a["value"] = nullptr;
+    a["type"] = nullptr;
+    if (auto v = kv->get(key)) {
+        if (auto* i = std::get_if<int>(&*v)) {
+            a["value"] = *i;
+            a["type"] = "int";
+        } else if (auto* f = std::get_if<float>(&*v)) {
+            a["value"] = *f;
+            a["type"] = "float";
+        } else if (auto* s = std::get_if<std::string>(&*v)) {
+            a["value"] = *s;
+            a["type"] = "string";
+        }
+    }
+    return a;
+}
+
+json Driver::cmdKvSet(const json& cmd) {
+    KeyValueStore* kv = KeyValueStore::instance();
+    if (!kv) return fail("no key-value store");
+    const std::string key = member(cmd, "key").get<std::string>();
+    const int given = int(cmd.contains("int")) + int(cmd.contains("float")) + int(cmd.contains("string"));
+    if (given != 1) return fail("kv_set takes exactly one of \"int\", \"float\", \"string\"");
+    if (cmd.contains("int")) {
+        const json& v = cmd["int"];
+        if (!v.is_number_integer()) return fail("\"int\" must be an integer");
+        const auto n = v.get<long long>();
+        if (n < INT32_MIN || n > INT32_MAX) return fail("\"int\" is out of the 32-bit range");
+        kv->setInt(key, static_cast<int>(n));
+    } else if (cmd.contains("float")) {
+        if (!cmd["float"].is_number()) return fail("\"float\" must be a number");
+        kv->setFloat(key, cmd["float"].get<float>());
+    } else {
+        if (!cmd["string"].is_string()) return fail("\"string\" must be a string");
+        kv->setString(key, cmd["string"].get<std::string>());
+    }
+    return ok();
+}
+
+} // namespace vb

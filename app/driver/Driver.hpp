@@ -1,0 +1,77 @@
+#pragma once
+// Driver: the automation driver. It reads commands as JSON lines and answers
+// each with one JSON line, {"ok":true,...} or {"ok":false,"error":"..."}.
+// Headless it drives the frames itself; in the window it rides along with the
+// real frames. The commands are listed in README.md.
+//
+//   Driver d(runtime, [](const std::string& answer) { std::puts(answer.c_str()); });
+//   d.submit(R"({"cmd":"frames","n":10})");
+//   while (d.busy()) { if (d.beforeFrame()) runtime.runFrame(); }
+
+#include "engine/platform/Runtime.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace vb {
+
+class Driver {
+public:
+    using json = nlohmann::json;
+    using Answer = std::function<void(const std::string& line)>;
+
+    Driver(Runtime& runtime, Answer answer);
+
+    // Takes one command line. Commands that need no frames are answered at
+    // once; the others become the pending command.
+    void submit(const std::string& line);
+    // A command is waiting for frames.
+    bool busy() const { return static_cast<bool>(pending_); }
+    // Before a frame: queues this frame's input of the pending command. False
+    // when the pending command is done: it has been answered and no frame is
+    // needed for it.
+    bool beforeFrame();
+    // The driver's quit command was given.
+    bool quitAsked() const { return quit_; }
+
+    // Headless helper: submits the line and runs frames until it is answered.
+    void runToCompletion(const std::string& line);
+
+private:
+    // A command that spans frames: called before each frame with the number of
+    // frames it has run so far; returns false when done.
+    struct Pending {
+        std::function<bool(int framesRun)> step;
+        std::function<json()> result;
+        int framesRun = 0;
+        explicit operator bool() const { return static_cast<bool>(step); }
+    };
+
+    json handle(const json& cmd);
+    void reply(json answer);
+    void startPending(std::function<bool(int)> step, std::function<json()> result = nullptr);
+
+    json cmdFrames(const json& cmd);
+    json cmdAdvance(const json& cmd);
+    json cmdPointer(const json& cmd);
+    json cmdTap(const json& cmd);
+    json cmdDrag(const json& cmd);
+    json cmdPinch(const json& cmd);
+    json cmdWheel(const json& cmd);
+    json cmdClick(const json& cmd);
+    json cmdCall(const json& cmd);
+    json cmdInspect(const json& cmd);
+    json cmdObject(const json& cmd);
+    json cmdKvGet(const json& cmd);
+    json cmdKvSet(const json& cmd);
+
+    Runtime& rt_;
+    Answer answer_;
+    Pending pending_;
+    bool quit_ = false;
+};
+
+} // namespace vb

@@ -1,0 +1,95 @@
+#include "app/driver/Driver.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/ui/Button.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+using json = nlohmann::json;
+
+namespace {
+
+struct DriverTest : ::testing::Test {
+    Runtime rt{{.simulated = true}};
+    std::vector<json> answers;
+    Driver driver{rt, [this](const std::string& l) { answers.push_back(json::parse(l)); }};
+
+    json run(const json& cmd) {
+        answers.clear();
+        driver.runToCompletion(cmd.dump());
+        EXPECT_EQ(answers.size(), 1u) << cmd.dump();
+        return answers.empty() ? json() : answers.back();
+    }
+};
+
+TEST_F(DriverTest, ClickRunsTheActiveButtonAndObjectReportsState) {
+    GameObject* canvas = rt.scene.createObject("canvas");
+    GameObject* ok = rt.scene.createObject("ok btn", canvas);
+    auto* button = ok->addComponent<Button>();
+    int clicks = 0;
+    button->onClick.add([&] { ++clicks; });
+
+    EXPECT_TRUE(run({{"cmd", "click"}, {"path", "canvas/ok btn"}})["ok"].get<bool>());
+    EXPECT_TRUE(run({{"cmd", "click"}, {"path", "ok btn"}})["ok"].get<bool>()) << "the first active of that name";
+    EXPECT_EQ(clicks, 2);
+
+    button->interactable = false;
+    EXPECT_FALSE(run({{"cmd", "click"}, {"path", "ok btn"}})["ok"].get<bool>());
+    button->interactable = true;
+    ok->setActive(false);
+    json a = run({{"cmd", "click"}, {"path", "canvas/ok btn"}});
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_NE(a["error"].get<std::string>().find("not active"), std::string::npos);
+    EXPECT_EQ(clicks, 2);
+
+    ok->transform()->setLocalPosition({1, 2, 3});
+    json o = run({{"cmd", "object"}, {"path", "canvas/ok btn"}});
+    ASSERT_TRUE(o["ok"].get<bool>());
+    EXPECT_EQ(o["state"]["activeSelf"], false);
+    EXPECT_EQ(o["state"]["position"], json({1.0, 2.0, 3.0}));
+    EXPECT_EQ(o["state"]["components"], json({"Transform", "Button"}));
+    EXPECT_EQ(o["state"]["interactable"], true);
+}
+
+TEST_F(DriverTest, CallInspectAndPropertiesThroughTheRegistry) {
+    int coins = 5;
+    Automation::addProperty(
+        "Test.Coins", [&] { return json(coins); }, [&](const json& v) { coins = v.get<int>(); });
+    Automation::addCall("Test.Add", [](const json& args) { return json(args.at(0).get<int>() + args.at(1).get<int>()); });
+    Automation::addInspect("Test", [&] { return json{{"coins", coins}}; });
+
+    EXPECT_EQ(run({{"cmd", "call"}, {"fn", "Test.Coins"}})["result"], 5);
+    EXPECT_EQ(run({{"cmd", "call"}, {"fn", "Test.Coins"}, {"args", {42}}})["result"], 42);
+    EXPECT_EQ(coins, 42);
+    EXPECT_EQ(run({{"cmd", "call"}, {"fn", "Test.Add"}, {"args", {2, 3}}})["result"], 5);
+    EXPECT_EQ(run({{"cmd", "inspect"}, {"target", "Test"}})["state"]["coins"], 42);
+    // A call with missing arguments is an error answer, not a crash.
+    json bad = run({{"cmd", "call"}, {"fn", "Test.Add"}, {"args", {1}}});
+    EXPECT_FALSE(bad["ok"].get<bool>());
+    Automation::removeCall("Test.Coins");
+    Automation::removeCall("Test.Add");
+    Automation::removeInspect("Test");
+}
+
+TEST_F(DriverTest, InputCommandsQueueEventsFrameByFrame) {
+    std::vector<std::pair<std::uint64_t, PointerEvent>> seen;
+    rt.onGestures.add([&] {
+        for (const PointerEvent& e : rt.input.pointerEvents()) seen.emplace_back(rt.clock.frameCount(), e);
+    });
+    run({{"cmd", "tap"}, {"x", 10}, {"y", 20}});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second.phase, PointerEvent::Phase::Down);
+    EXPECT_EQ(seen[1].second.phase, PointerEvent::Phase::Up);
+    EXPECT_EQ(seen[1].first, seen[0].first + 1) << "down, one frame, up";
+
+    seen.clear();
+    run({{"cmd", "pinch"}, {"center", {100, 100}}, {"from", 100}, {"to", 200}, {"frames", 4}});
+    ASSERT_EQ(seen.size(), 12u); // 2 down, 4 x 2 moves, 2 up
+    const PointerEvent& lastMoveA = seen[8].second;
+    const PointerEvent& lastMoveB = seen[9].second;
+    EXPECT_FLOAT_EQ(lastMoveB.pos.x - lastMoveA.pos.x, 200.f);
+    EXPECT_TRUE(rt.input.pointersDown().empty());
+}
+
+} // namespace

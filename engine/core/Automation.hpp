@@ -1,0 +1,55 @@
+#pragma once
+// Automation: what the game offers the automation driver. Game code registers
+// its operations (`call`) and its controllers (`inspect`) as soon as they
+// exist, and records the analytics events it logs (`events`).
+//
+//   Automation::addCall("PixelBuilderManager.GoToLevel", [](const json& args) {
+//       PixelBuilderManager::Instance->GoToLevel(args.at(0).get<int>());
+//       return json();
+//   });
+//   Automation::addInspect("PlayPanel", [] { return PlayPanel::Instance->inspect(); });
+//
+// A call that throws (a missing or mistyped argument) is answered as an error.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+class Automation {
+public:
+    using json = nlohmann::json;
+    using Call = std::function<json(const json& args)>;
+    using Inspect = std::function<json()>;
+
+    // Registers (or replaces) an operation under its name.
+    static void addCall(std::string name, Call fn);
+    // A property read with no argument and written with one.
+    static void addProperty(std::string name, std::function<json()> get, std::function<void(const json&)> set);
+    static void addInspect(std::string name, Inspect fn);
+    // A driver command of the game's own (e.g. "ads"), answered at once; the
+    // answer's fields are merged into {"ok":true}.
+    using Command = std::function<json(const json& cmd)>;
+    static void addCommand(std::string name, Command fn);
+    static const Command* findCommand(std::string_view name);
+    static void removeCommand(std::string_view name);
+    static void removeCall(std::string_view name);
+    static void removeInspect(std::string_view name);
+
+    static const Call* findCall(std::string_view name);
+    static const Inspect* findInspect(std::string_view name);
+    static std::vector<std::string> callNames();
+    static std::vector<std::string> inspectNames();
+
+    // Analytics events and user properties as the game logged them; the driver
+    // drains them with `events`.
+    static void recordEvent(std::string name, json params = json::object());
+    static void recordUserProperty(std::string name, json value);
+    static json drainEvents();
+};
+
+} // namespace vb

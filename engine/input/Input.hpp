@@ -1,0 +1,41 @@
+#pragma once
+// Input: the pointer and wheel events of this frame and the fingers that are
+// down. The platform (SDL window, or the automation driver) queues events at
+// any time; the frame loop moves the queue into the frame in its input phase,
+// where the gesture layer and UI read it.
+
+#include "engine/input/PointerEvent.hpp"
+
+#include <map>
+#include <vector>
+
+namespace vb {
+
+class Input {
+public:
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    static Input& current();
+
+    void queue(const PointerEvent& e) { queued_.push_back(e); }
+    void queue(const WheelEvent& e) { queuedWheel_.push_back(e); }
+
+    // Input phase: the queued events become this frame's events.
+    void beginFrame();
+
+    const std::vector<PointerEvent>& pointerEvents() const { return frame_; }
+    const std::vector<WheelEvent>& wheelEvents() const { return frameWheel_; }
+    // Fingers down after this frame's events, by id.
+    const std::map<int, glm::vec2>& pointersDown() const { return down_; }
+
+private:
+    std::vector<PointerEvent> queued_, frame_;
+    std::vector<WheelEvent> queuedWheel_, frameWheel_;
+    std::map<int, glm::vec2> down_;
+    Input* previous_ = nullptr;
+};
+
+} // namespace vb

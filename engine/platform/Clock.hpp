@@ -1,0 +1,73 @@
+#pragma once
+// Clock: the one reader of the system clock. Everything else (routines, tweens,
+// gestures) reads the snapshot taken at the start of the frame, so headless runs
+// are exact: there the clock is simulated with a fixed step (1/48 s by default).
+//
+//   Clock& c = Clock::current();
+//   pos += speed * c.deltaTime();           // scaled
+//   timer -= c.unscaledDeltaTime();         // ignores timeScale
+
+#include <chrono>
+#include <cstdint>
+
+namespace vb {
+
+class Clock {
+public:
+    static constexpr int kDefaultFrameRate = 48;
+
+    // simulated: time advances by exactly `fixedStep` per frame and never reads
+    // the system clock.
+    explicit Clock(bool simulated, double fixedStep = 1.0 / kDefaultFrameRate);
+    ~Clock();
+
+    static Clock& current();
+    static bool hasCurrent();
+
+    // Called once at the start of every frame by the frame loop.
+    void beginFrame();
+
+    // Scaled time of this frame since start-up, in seconds.
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    // Real time since start-up, read live (simulated: the frame's own time).
+    double realtimeSinceStartup() const;
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // Frames begun so far; the first frame is 1.
+    std::uint64_t frameCount() const { return frameCount_; }
+
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : kDefaultFrameRate; }
+    bool simulated() const { return simulated_; }
+    double fixedStep() const { return fixedStep_; }
+
+    // Seconds left of this frame's budget at the target frame rate (real clock
+    // only; 0 when late). The window loop sleeps this long.
+    double remainingFrameBudget() const;
+
+    // The longest frame step the game sees; a stall (a debugger, a suspended
+    // window) does not make everything jump.
+    static constexpr double kMaxStep = 1.0 / 10.0;
+
+private:
+    using SteadyClock = std::chrono::steady_clock;
+    double realNow() const;
+
+    bool simulated_;
+    double fixedStep_;
+    double time_ = 0.0;
+    double unscaledTime_ = 0.0;
+    double frameStartReal_ = 0.0;
+    float deltaTime_ = 0.f;
+    float unscaledDeltaTime_ = 0.f;
+    std::uint64_t frameCount_ = 0;
+    float timeScale_ = 1.f;
+    int targetFrameRate_ = kDefaultFrameRate;
+    SteadyClock::time_point start_;
+    Clock* previous_ = nullptr;
+};
+
+} // namespace vb
