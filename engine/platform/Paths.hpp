@@ -1,0 +1,43 @@
+#pragma once
+// Paths: the game's own folders on this machine.
+//
+//   Paths paths = Paths::fromEnvironment(cli.dataDir);   // std::nullopt unless --data-dir
+//   std::string error;
+//   if (!paths.ensureWritable(error)) { Log::error("{0}", error); return 1; }
+//   Paths::setCurrent(paths);
+//
+// data   keeps what must survive (key-value store, pictures of finished models),
+// config holds voxbloom.toml, cache holds the URL file cache (safe to delete).
+// The folders follow the XDG base directory rules; --data-dir puts all three
+// under one folder so tests and QA runs never touch a player's real files.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vb {
+
+struct Paths {
+    std::filesystem::path data;
+    std::filesystem::path config;
+    std::filesystem::path cache;
+
+    // The folders for this process. With dataDir: data = DIR, config = DIR/config,
+    // cache = DIR/cache (a relative DIR is made absolute against the current folder).
+    // Without: $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_CACHE_HOME + "/voxbloom", where
+    // an unset, empty or relative variable falls back to ~/.local/share, ~/.config,
+    // ~/.cache. Only computes paths; nothing is created.
+    static Paths fromEnvironment(const std::optional<std::filesystem::path>& dataDir);
+
+    // Creates the three folders if needed and checks that a file can be created in
+    // data. False with a message naming the folder and the reason when not; the
+    // game cannot save progress then, so start-up stops with that message.
+    bool ensureWritable(std::string& error) const;
+
+    // The folders the running game uses. Until setCurrent is called this is
+    // fromEnvironment(std::nullopt), computed on first use.
+    static const Paths& current();
+    static void setCurrent(Paths paths);
+};
+
+} // namespace vb

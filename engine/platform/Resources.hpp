@@ -1,0 +1,86 @@
+#pragma once
+// Resources: the game's shipped files, read by name from the asset root.
+//
+//   Resources assets("assets");
+//   Resources::setCurrent(&assets);
+//   std::optional<std::string> json = Resources::current()->text("data/12");   // data/12.json
+//   for (auto& [name, text] : Resources::current()->texts("topic models")) ...  // "1", "2", "10"
+//   auto icon = Resources::current()->file("icons/star", {".png", ".jpg"});
+//
+// A name is relative to the root, uses '/' and has no extension; it may contain
+// spaces. Names cannot leave the root: absolute names, "..", backslashes, NULs
+// and symlinks that resolve outside the root are refused with an error and
+// nothing is read. Every call goes to the file system; nothing is cached, so a
+// later reference-counted cache can sit in front of these calls unchanged.
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vb {
+
+class Resources {
+public:
+    // root is the assets folder; it is resolved once, here.
+    explicit Resources(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The content of the file at name, tried as the exact file name, then with
+    // .json, .txt and .bytes appended. nullopt when there is none (silently) or
+    // the name is refused (with an error).
+    std::optional<std::string> text(std::string_view name) const;
+
+    // Every text file (.json, .txt, .bytes) directly inside folder, as (name
+    // without extension, content), sorted with naturalLess. When one name has
+    // several text files, the one text() would read wins. Sub-folders, other
+    // files and entries that resolve outside the root are left out; no such
+    // folder gives an empty list.
+    std::vector<std::pair<std::string, std::string>> texts(std::string_view folder) const;
+
+    // The file at name, tried as the exact file name, then with each extension
+    // in order (".png", ...). The path is under root(); nullopt when none exists.
+    std::optional<std::filesystem::path> file(std::string_view name,
+                                              std::initializer_list<std::string_view> extensions) const;
+
+    // Whether a file or folder of exactly this name, or a text file as text()
+    // finds it, is there.
+    bool exists(std::string_view name) const;
+
+    // Name order where runs of digits compare as numbers: "2" < "10" < "10a" < "b".
+    // Total and stable: names equal as numbers ("01", "1") fall back to plain order.
+    static bool naturalLess(std::string_view a, std::string_view b);
+
+    // The assets of the running game; null until set. Not owned.
+    static Resources* current();
+    static void setCurrent(Resources* resources);
+
+private:
+    enum class Kind { Missing, File, Folder, Refused };
+    struct Found {
+        Kind kind = Kind::Missing;
+        std::filesystem::path path;
+    };
+
+    // Refuses (with an error) names that are not plain names below the root.
+    static bool acceptName(std::string_view name);
+    // What is at exactly this relative name once symlinks are followed;
+    // Refused (with an error) when that is outside the root.
+    Found look(std::string_view name) const;
+    // The first regular file among name, name + each suffix; nothing once a
+    // candidate is refused.
+    std::optional<std::filesystem::path> firstFile(std::string_view name,
+                                                   std::span<const std::string_view> suffixes) const;
+    bool inside(const std::filesystem::path& resolved) const;
+    static std::optional<std::string> read(const std::filesystem::path& path, std::string_view name);
+
+    std::filesystem::path root_;
+    std::filesystem::path canonicalRoot_;
+};
+
+} // namespace vb

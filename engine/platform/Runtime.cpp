@@ -1,0 +1,57 @@
+#include "engine/platform/Runtime.hpp"
+
+#include "engine/tween/TweenManager.hpp"
+
+namespace vb {
+
+namespace {
+Runtime* gCurrent = nullptr;
+}
+
+Runtime::Runtime(Options o)
+    : clock(o.simulated, o.fixedStep), tweensPtr(std::make_unique<TweenManager>()), previous_(gCurrent) {
+    TweenManager::setCurrent(tweensPtr.get());
+    gCurrent = this;
+}
+
+Runtime::~Runtime() {
+    shutdown();
+    // Routines and tweens first: their frames and targets may point into the scene.
+    routines.stopAll();
+    tweensPtr->killAll();
+    scene.clear();
+    routines.stopAll(); // routines started by onDestroy handlers
+    tweensPtr->killAll();
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+Runtime& Runtime::current() {
+    VB_ASSERT(gCurrent && "no Runtime: the app or the test makes one");
+    return *gCurrent;
+}
+
+bool Runtime::hasCurrent() { return gCurrent != nullptr; }
+
+void Runtime::runFrame() {
+    clock.beginFrame();
+    onFrameStart();
+    input.beginFrame();
+    onGestures();
+    scene.update();
+    routines.resumeFrameWaits();
+    tweensPtr->update(clock.deltaTime(), clock.unscaledDeltaTime());
+    scene.lateUpdate();
+    onRender();
+    routines.resumeEndOfFrame();
+    scene.flushDestroys();
+}
+
+void Runtime::requestQuit() { quit_ = true; }
+
+void Runtime::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    onQuit();
+}
+
+} // namespace vb

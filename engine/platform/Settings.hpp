@@ -1,0 +1,92 @@
+#pragma once
+// Settings: where the game talks to and a few fixed ids, from built-in
+// defaults, then voxbloom.toml, then command-line flags (last one wins).
+//
+//   Settings s = Settings::defaults();
+//   std::string error;
+//   if (!s.loadFile(Paths::current().config / Settings::kFileName, error)) Log::error("{0}", error);
+//   for (auto& [key, value] : cli.overrides) s.set(key, value);   // --set content_host=...
+//   Settings::setCurrent(std::move(s));
+//   ... Settings::current().contentHost() ...
+//
+// The file is a flat TOML table:
+//
+//   content_host = "https://cdn.example.invalid/voxbloom"
+//   scramble_key = 0x5A
+//
+// Every key is a string except scramble_key, an integer 0..255.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vb {
+
+// The byte model files are scrambled with unless a setting says otherwise. The
+// content pipeline scrambles with the same setting, so both ends agree.
+inline constexpr int kDefaultScrambleKey = 0x5A;
+
+class Settings {
+public:
+    // Name of the settings file inside the config folder.
+    static constexpr std::string_view kFileName = "voxbloom.toml";
+
+    // Every key a file or a flag may set, in a fixed order (for help texts).
+    static std::span<const std::string_view> keys();
+
+    // The built-in values: no content host (thumbnails shipped with the game),
+    // analytics upload off, placeholder hosts that resolve nowhere.
+    static Settings defaults();
+
+    // Applies the keys of a TOML file on top of the current values. A missing
+    // file is normal (returns true, nothing changes). A file that does not
+    // parse, or holds a value of the wrong type or range, returns false with
+    // "FILE:LINE: reason" in error and changes nothing. Unknown keys are ignored
+    // with a warning naming the key and the file.
+    bool loadFile(const std::filesystem::path& file, std::string& error);
+
+    // A command-line override. False with a warning for an unknown key, false
+    // with an error for a scramble_key that is not an integer 0..255 (decimal
+    // or 0x hex); the value is kept unchanged then.
+    bool set(std::string_view key, std::string value);
+
+    // The value of a key as text (scramble_key in decimal). Unknown key: empty
+    // with a warning.
+    std::string get(std::string_view key) const;
+
+    // Base address of downloadable thumbnails and content; empty means the
+    // copies shipped in assets/ are used.
+    const std::string& contentHost() const { return contentHost_; }
+    const std::string& eventLogHost() const { return eventLogHost_; }
+    // Fetched to tell whether the network is reachable (answers 204).
+    const std::string& probeUrl() const { return probeUrl_; }
+    const std::string& appId() const { return appId_; }
+    const std::string& supportMail() const { return supportMail_; }
+    const std::string& storeUrlAndroid() const { return storeUrlAndroid_; }
+    const std::string& storeUrlIos() const { return storeUrlIos_; }
+    // Where analytics batches are uploaded; empty means analytics stay local.
+    const std::string& analyticsEndpoint() const { return analyticsEndpoint_; }
+    // 0..255.
+    int scrambleKey() const { return scrambleKey_; }
+
+    // The settings of the running game; defaults() until setCurrent is called.
+    static const Settings& current();
+    static void setCurrent(Settings settings);
+
+private:
+    struct Key;
+    static const Key* findKey(std::string_view name);
+
+    std::string contentHost_;
+    std::string eventLogHost_;
+    std::string probeUrl_;
+    std::string appId_;
+    std::string supportMail_;
+    std::string storeUrlAndroid_;
+    std::string storeUrlIos_;
+    std::string analyticsEndpoint_;
+    int scrambleKey_ = kDefaultScrambleKey;
+};
+
+} // namespace vb

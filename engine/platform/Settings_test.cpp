@@ -1,0 +1,228 @@
+#include "engine/platform/Settings.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace vb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> allValues(const Settings& s) {
+    std::map<std::string, std::string> out;
+    for (std::string_view key : Settings::keys())
+        out[std::string(key)] = s.get(key);
+    return out;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vb-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        file = dir / "voxbloom.toml";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+    fs::path dir;
+    fs::path file;
+};
+
+TEST_F(SettingsTest, DefaultsAreTheBuiltInValues) {
+    const Settings s = Settings::defaults();
+    const std::map<std::string, std::string> expected = {
+        {"content_host", ""},
+        {"event_log_host", "https://eventlog.voxbloom.invalid"},
+        {"probe_url", "https://probe.voxbloom.invalid/generate_204"},
+        {"app_id", "voxbloom-desktop"},
+        {"support_mail", "support@voxbloom.invalid"},
+        {"store_url_android", "https://store.voxbloom.invalid/android/voxbloom"},
+        {"store_url_ios", "https://store.voxbloom.invalid/ios/voxbloom"},
+        {"analytics_endpoint", ""},
+        {"scramble_key", "90"},
+    };
+    EXPECT_EQ(allValues(s), expected);
+    EXPECT_EQ(s.scrambleKey(), kDefaultScrambleKey);
+    EXPECT_EQ(kDefaultScrambleKey, 0x5A);
+}
+
+TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
+    // Each key gets a distinct value, so a getter wired to the wrong field shows.
+    Settings s = Settings::defaults();
+    for (std::string_view key : Settings::keys()) {
+        if (key != "scramble_key") {
+            ASSERT_TRUE(s.set(key, "v:" + std::string(key)));
+        }
+    }
+    ASSERT_TRUE(s.set("scramble_key", "17"));
+    EXPECT_EQ(s.contentHost(), "v:content_host");
+    EXPECT_EQ(s.eventLogHost(), "v:event_log_host");
+    EXPECT_EQ(s.probeUrl(), "v:probe_url");
+    EXPECT_EQ(s.appId(), "v:app_id");
+    EXPECT_EQ(s.supportMail(), "v:support_mail");
+    EXPECT_EQ(s.storeUrlAndroid(), "v:store_url_android");
+    EXPECT_EQ(s.storeUrlIos(), "v:store_url_ios");
+    EXPECT_EQ(s.analyticsEndpoint(), "v:analytics_endpoint");
+    EXPECT_EQ(s.scrambleKey(), 17);
+}
+
+TEST_F(SettingsTest, FileOverridesOnlyTheKeysItNames) {
+    write("# test host\n"
+          "content_host = \"https://cdn.test.invalid/vb\"\n"
+          "analytics_endpoint = 'https://collect.test.invalid/batch'\n"
+          "scramble_key = 0x3C\n");
+    Settings s = Settings::defaults();
+    std::string error;
+    Log::Capture log;
+    ASSERT_TRUE(s.loadFile(file, error)) << error;
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+
+    auto expected = allValues(Settings::defaults());
+    expected["content_host"] = "https://cdn.test.invalid/vb";
+    expected["analytics_endpoint"] = "https://collect.test.invalid/batch";
+    expected["scramble_key"] = "60";
+    EXPECT_EQ(allValues(s), expected);
+}
+
+TEST_F(SettingsTest, MissingFileIsFineAndChangesNothing) {
+    Settings s = Settings::defaults();
+    std::string error;
+    EXPECT_TRUE(s.loadFile(dir / "absent.toml", error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(allValues(s), allValues(Settings::defaults()));
+}
+
+TEST_F(SettingsTest, UnreadableFileIsAnError) {
+    Settings s = Settings::defaults();
+    std::string error;
+    EXPECT_FALSE(s.loadFile(dir, error)); // a folder, not a file
+    EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+}
+
+// Files that must be refused as a whole: the error names the file and the line
+// of the fault, and no key of the file is applied, not even the good ones
+// before the fault.
+TEST_F(SettingsTest, BadFileNamesFileAndLineAndKeepsEveryValue) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int line;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"missing value", "content_host = \"a\"\n\nprobe_url = \n", 3, ""},
+        {"unterminated string", "app_id = \"a\"\nsupport_mail = \"oops\n", 2, ""},
+        {"duplicate key", "app_id = \"a\"\napp_id = \"b\"\n", 2, ""},
+        {"number for a text", "app_id = \"a\"\ncontent_host = 5\n", 2, "content_host"},
+        {"array for a text", "app_id = \"a\"\n\n\nstore_url_ios = [\"x\"]\n", 4, "store_url_ios"},
+        {"table for a text", "app_id = \"a\"\n[probe_url]\nx = 1\n", 2, "probe_url"},
+        {"key above range", "app_id = \"a\"\nscramble_key = 256\n", 2, "scramble_key"},
+        {"negative key", "app_id = \"a\"\nscramble_key = -1\n", 2, "scramble_key"},
+        {"text for the key", "app_id = \"a\"\nscramble_key = \"90\"\n", 2, "scramble_key"},
+        {"float for the key", "app_id = \"a\"\nscramble_key = 9.0\n", 2, "scramble_key"},
+        // The earliest fault is reported, though keys sort differently.
+        {"two faults", "app_id = \"a\"\nzz = 1\nsupport_mail = 1\ncontent_host = 2\n", 3, "support_mail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.text);
+        Settings s = Settings::defaults();
+        std::string error;
+        EXPECT_FALSE(s.loadFile(file, error));
+        EXPECT_NE(error.find(fmt::format("voxbloom.toml:{0}:", c.line)), std::string::npos) << error;
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(allValues(s), allValues(Settings::defaults()));
+    }
+}
+
+TEST_F(SettingsTest, BadFileKeepsEarlierOverridesToo) {
+    Settings s = Settings::defaults();
+    ASSERT_TRUE(s.set("app_id", "from-flag"));
+    write("app_id = \"from-file\"\nscramble_key = 999\n");
+    std::string error;
+    EXPECT_FALSE(s.loadFile(file, error));
+    EXPECT_EQ(s.appId(), "from-flag");
+    EXPECT_EQ(s.scrambleKey(), kDefaultScrambleKey);
+}
+
+TEST_F(SettingsTest, UnknownKeysWarnWithKeyAndFileAndTheRestApplies) {
+    write("content_hots = \"typo\"\n"
+          "app_id = \"voxbloom-test\"\n"
+          "[extras]\n"
+          "thing = 1\n");
+    Settings s = Settings::defaults();
+    std::string error;
+    Log::Capture log;
+    ASSERT_TRUE(s.loadFile(file, error)) << error;
+    EXPECT_EQ(s.appId(), "voxbloom-test");
+    EXPECT_EQ(s.contentHost(), "");
+    EXPECT_EQ(log.count(LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "content_hots"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "extras"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, file.string() + ":1:"));
+}
+
+TEST_F(SettingsTest, FlagsOverrideTheFile) {
+    write("content_host = \"https://file.invalid\"\nscramble_key = 1\nsupport_mail = \"file@x.invalid\"\n");
+    Settings s = Settings::defaults();
+    std::string error;
+    ASSERT_TRUE(s.loadFile(file, error)) << error;
+    EXPECT_TRUE(s.set("content_host", "https://flag.invalid"));
+    EXPECT_TRUE(s.set("scramble_key", "0x7f"));
+    EXPECT_EQ(s.contentHost(), "https://flag.invalid");
+    EXPECT_EQ(s.scrambleKey(), 127);
+    EXPECT_EQ(s.supportMail(), "file@x.invalid");
+}
+
+TEST_F(SettingsTest, FlagValuesForTheScrambleKey) {
+    struct Case {
+        const char* text;
+        int expected; // -1: refused, the old value stays
+    };
+    const Case cases[] = {
+        {"0", 0},      {"255", 255}, {"0xFF", 255}, {"0X10", 16}, {"256", -1}, {"-1", -1},
+        {"0x100", -1}, {"", -1},     {"12a", -1},   {"0x", -1},   {" 7", -1},  {"+7", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings s = Settings::defaults();
+        ASSERT_TRUE(s.set("scramble_key", "33"));
+        Log::Capture log;
+        EXPECT_EQ(s.set("scramble_key", c.text), c.expected >= 0);
+        EXPECT_EQ(s.scrambleKey(), c.expected >= 0 ? c.expected : 33);
+        EXPECT_EQ(log.contains(LogLevel::Error, "scramble_key"), c.expected < 0);
+    }
+}
+
+TEST_F(SettingsTest, UnknownKeysInFlagsAndReadsWarn) {
+    Settings s = Settings::defaults();
+    Log::Capture log;
+    EXPECT_FALSE(s.set("contenthost", "x"));
+    EXPECT_EQ(s.get("nope"), "");
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "contenthost"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "nope"));
+    EXPECT_EQ(allValues(s), allValues(Settings::defaults()));
+}
+
+TEST_F(SettingsTest, CurrentIsWhatWasSet) {
+    const Settings saved = Settings::current();
+    Settings s = Settings::defaults();
+    s.set("content_host", "https://current.invalid");
+    Settings::setCurrent(s);
+    EXPECT_EQ(Settings::current().contentHost(), "https://current.invalid");
+    Settings::setCurrent(saved);
+}
+
+} // namespace
+} // namespace vb
