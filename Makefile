@@ -30,5 +30,15 @@ test-asan: deps
 bench: release
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS, from its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
+	@for f in $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/fuzz_*.cpp)); do \
+	  mkdir -p build/fuzz/corpus/$$f; \
+	  echo "== $$f"; ./build/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$f fuzz/corpus/$$f || exit 1; \
+	done
+
 clean:
 	rm -rf build

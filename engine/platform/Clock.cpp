@@ -8,7 +8,15 @@ namespace vb {
 
 namespace {
 Clock* gCurrent = nullptr;
+std::optional<std::time_t> gWallOverride;
+} // namespace
+
+std::time_t Clock::wallTime() {
+    if (gWallOverride) return *gWallOverride;
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
 }
+
+void Clock::overrideWallTime(std::optional<std::time_t> t) { gWallOverride = t; }
 
 Clock::Clock(bool simulated, double fixedStep)
     : simulated_(simulated), fixedStep_(fixedStep > 0 ? fixedStep : 1.0 / kDefaultFrameRate),

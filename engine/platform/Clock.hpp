@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <optional>
 
 namespace vb {
 
@@ -47,6 +49,11 @@ public:
     // Seconds left of this frame's budget at the target frame rate (real clock
     // only; 0 when late). The window loop sleeps this long.
     double remainingFrameBudget() const;
+
+    // The calendar time (seconds since 1970), for things that follow the
+    // player's days. Tests and the driver can pin it.
+    static std::time_t wallTime();
+    static void overrideWallTime(std::optional<std::time_t> t);
 
     // The longest frame step the game sees; a stall (a debugger, a suspended
     // window) does not make everything jump.
