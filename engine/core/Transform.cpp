@@ -48,7 +48,7 @@ glm::vec3 Transform::toEuler(glm::quat q) {
 }
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition());
     m *= glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
 }
@@ -60,12 +60,12 @@ glm::mat4 Transform::localToWorldMatrix() const {
 
 glm::vec3 Transform::position() const {
     const Transform* p = parent();
-    return p ? p->transformPoint(localPosition_) : localPosition_;
+    return p ? p->transformPoint(localPosition()) : localPosition();
 }
 
 void Transform::setPosition(glm::vec3 world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->inverseTransformPoint(world) : world;
+    setLocalPosition(p ? p->inverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
@@ -162,7 +162,7 @@ void Transform::setAsLastSibling() { gameObject()->setSiblingIndex(-1); }
 
 void Transform::inspect(nlohmann::json& out) const {
     const glm::vec3 p = position();
-    const glm::vec3 lp = localPosition_;
+    const glm::vec3 lp = localPosition();
     const glm::vec3 e = localEulerAngles();
     const glm::vec3 s = localScale_;
     out["position"] = {p.x, p.y, p.z};

@@ -26,8 +26,9 @@ public:
     Transform() = default;
 
     // --- Local (relative to the parent) ---
-    glm::vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    // Virtual: a RectTransform derives its position from its anchors.
+    virtual glm::vec3 localPosition() const { return localPosition_; }
+    virtual void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
     glm::quat localRotation() const { return localRotation_; }
     void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
     glm::vec3 localScale() const { return localScale_; }
@@ -89,8 +90,10 @@ public:
     void inspect(nlohmann::json& out) const override;
     const char* typeName() const override { return "Transform"; }
 
-private:
+protected:
     glm::vec3 localPosition_{0.f};
+
+private:
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
 };

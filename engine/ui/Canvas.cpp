@@ -1,0 +1,43 @@
+#include "engine/ui/Canvas.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/ui/RectTransform.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace vb {
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+void Canvas::awake() {
+    if (!rectTransform()) Log::error("the canvas '{}' needs a RectTransform", gameObject()->name());
+    setScreenSize(screen_);
+}
+
+float Canvas::scaleFactor() const {
+    return std::max(1e-6f, std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y));
+}
+
+void Canvas::setScreenSize(glm::vec2 pixels) {
+    screen_ = glm::max(pixels, glm::vec2(1.f));
+    if (RectTransform* rt = rectTransform()) {
+        rt->pivot = {0.5f, 0.5f};
+        rt->setSizeDelta(screen_ / scaleFactor());
+        rt->setAnchoredPosition({0.f, 0.f});
+    }
+}
+
+glm::vec2 Canvas::rootToScreen(glm::vec2 p) const { return p * scaleFactor() + screen_ * 0.5f; }
+
+glm::vec2 Canvas::screenToRoot(glm::vec2 px) const { return (px - screen_ * 0.5f) / scaleFactor(); }
+
+void Canvas::inspect(nlohmann::json& out) const {
+    Component::inspect(out);
+    out["screenSize"] = {screen_.x, screen_.y};
+    out["scaleFactor"] = scaleFactor();
+}
+
+} // namespace vb

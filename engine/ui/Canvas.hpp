@@ -1,0 +1,44 @@
+#pragma once
+// Canvas: the root of a UI tree. Its rectangle is the screen in reference
+// units: the canvas scale factor is min(width / 1080, height / 1920), so the
+// 1080 × 1920 reference layout fits the screen and the longer side extends.
+//
+//   GameObject* ui = scene.createObject<RectTransform>("canvas");
+//   auto* canvas = ui->addComponent<Canvas>();
+//   canvas->setScreenSize({540, 960});                // scale 0.5
+//   glm::vec2 px = canvas->rootToScreen(button->rootRect().center());
+
+#include "engine/core/Component.hpp"
+
+#include <glm/glm.hpp>
+
+namespace vb {
+
+class RectTransform;
+
+class Canvas : public Component {
+public:
+    static constexpr glm::vec2 kReferenceSize{1080.f, 1920.f};
+
+    // Screen pixels; resizes the canvas rectangle.
+    void setScreenSize(glm::vec2 pixels);
+    glm::vec2 screenSize() const { return screen_; }
+    float scaleFactor() const;
+    // A point of the canvas's own space (origin at its centre) to screen pixels
+    // (origin bottom left), and back.
+    glm::vec2 rootToScreen(glm::vec2 p) const;
+    glm::vec2 screenToRoot(glm::vec2 px) const;
+    RectTransform* rectTransform() const;
+
+    // Draw order among canvases: higher draws on top.
+    int sortingOrder = 0;
+
+    void awake() override;
+    void inspect(nlohmann::json& out) const override;
+    const char* typeName() const override { return "Canvas"; }
+
+private:
+    glm::vec2 screen_{540.f, 960.f};
+};
+
+} // namespace vb

@@ -1,0 +1,62 @@
+#include "engine/ui/ScrollRect.hpp"
+
+#include "engine/ui/RectTransform.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace vb {
+
+// The content's anchored position runs from 0 (its left/top edge at the
+// viewport's) to -range on x and from 0 to +range on y, as when the content is
+// anchored to the viewport's upper left corner.
+
+RectTransform* ScrollRect::view() const {
+    if (RectTransform* v = viewport.get()) return v;
+    return dynamic_cast<RectTransform*>(transform());
+}
+
+glm::vec2 ScrollRect::range() const {
+    const RectTransform* c = content.get();
+    const RectTransform* v = view();
+    if (!c || !v) return {0.f, 0.f};
+    return glm::max(c->rect().size() - v->rect().size(), glm::vec2(0.f));
+}
+
+glm::vec2 ScrollRect::normalizedPosition() const {
+    const RectTransform* c = content.get();
+    if (!c) return {0.f, 0.f};
+    const glm::vec2 r = range();
+    const glm::vec2 a = c->anchoredPosition();
+    return {r.x > 0 ? std::clamp(-a.x / r.x, 0.f, 1.f) : 0.f, r.y > 0 ? std::clamp(1.f - a.y / r.y, 0.f, 1.f) : 1.f};
+}
+
+void ScrollRect::setNormalizedPosition(glm::vec2 p) {
+    RectTransform* c = content.get();
+    if (!c) return;
+    const glm::vec2 r = range();
+    glm::vec2 a = c->anchoredPosition();
+    if (horizontal) a.x = -std::clamp(p.x, 0.f, 1.f) * r.x;
+    if (vertical) a.y = (1.f - std::clamp(p.y, 0.f, 1.f)) * r.y;
+    c->setAnchoredPosition(a);
+}
+
+void ScrollRect::scrollBy(glm::vec2 delta) {
+    RectTransform* c = content.get();
+    if (!c) return;
+    const glm::vec2 r = range();
+    glm::vec2 a = c->anchoredPosition();
+    if (horizontal) a.x = std::clamp(a.x + delta.x, -r.x, 0.f);
+    if (vertical) a.y = std::clamp(a.y + delta.y, 0.f, r.y);
+    c->setAnchoredPosition(a);
+}
+
+void ScrollRect::inspect(nlohmann::json& out) const {
+    Component::inspect(out);
+    const glm::vec2 n = normalizedPosition();
+    out["normalizedPosition"] = {n.x, n.y};
+    if (const RectTransform* c = content.get()) out["contentSize"] = {c->rect().width, c->rect().height};
+}
+
+} // namespace vb

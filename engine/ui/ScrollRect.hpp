@@ -1,0 +1,36 @@
+#pragma once
+// ScrollRect: a viewport that shows part of a larger content rectangle and
+// clips the rest. normalizedPosition is (0, 0) at the content's lower left and
+// (1, 1) at its upper right edge in view.
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Object.hpp"
+
+#include <glm/glm.hpp>
+
+namespace vb {
+
+class RectTransform;
+
+class ScrollRect : public Component {
+public:
+    Ref<RectTransform> content;
+    Ref<RectTransform> viewport; // empty: this object's own rectangle
+    bool horizontal = true;
+    bool vertical = true;
+
+    glm::vec2 normalizedPosition() const;
+    void setNormalizedPosition(glm::vec2 p);
+    // Moves the content by a drag in reference units, kept inside its bounds.
+    void scrollBy(glm::vec2 delta);
+
+    void inspect(nlohmann::json& out) const override;
+    const char* typeName() const override { return "ScrollRect"; }
+
+private:
+    RectTransform* view() const;
+    // How far the content can move on each axis (0 where it fits).
+    glm::vec2 range() const;
+};
+
+} // namespace vb
