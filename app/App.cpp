@@ -10,6 +10,7 @@
 #include "engine/platform/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Window.hpp"
+#include "game/scene/MainScene.hpp"
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -250,6 +251,7 @@ int runApp(int argc, char** argv) {
     int code = 0;
     {
         Runtime rt({.simulated = cl.headless});
+        buildMainScene(rt.scene);
         code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }

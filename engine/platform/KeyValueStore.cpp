@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace vb {
 
@@ -231,9 +232,27 @@ bool KeyValueStore::openMemory(std::string& reason) {
     return true;
 }
 
+// Another connection (the analytics queue) may hold the write lock for a
+// moment. SQLite's own busy timeout sleeps in millisecond steps, which would put
+// a whole millisecond on the main thread for a lock held 50 µs; retry in short
+// steps first and back off to about kMainBusyTimeoutMs in all.
+int KeyValueStore::busyHandler(void*, int attempt) {
+    using namespace std::chrono_literals;
+    if (attempt < 50) {
+        std::this_thread::sleep_for(20us); // the first millisecond
+    } else if (attempt < 140) {
+        std::this_thread::sleep_for(100us); // then up to 10 ms
+    } else if (attempt < 140 + kMainBusyTimeoutMs) {
+        std::this_thread::sleep_for(1ms);
+    } else {
+        return 0; // give up: the write reports SQLITE_BUSY
+    }
+    return 1;
+}
+
 KeyValueStore::OpenResult KeyValueStore::configure(bool file, std::string& reason) {
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kMainBusyTimeoutMs);
+    sqlite3_busy_handler(db_, &KeyValueStore::busyHandler, nullptr);
     int rc = SQLITE_OK;
     auto fail = [&](const char* step) {
         reason = std::string(step) + ": " + describe(db_, rc);

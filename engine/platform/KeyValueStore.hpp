@@ -168,6 +168,7 @@ private:
 
     OpenResult openFile(std::string& reason);
     bool openMemory(std::string& reason);
+    static int busyHandler(void*, int attempt);
     OpenResult configure(bool file, std::string& reason);
     void closeDb();
     void startCheckpointer();

@@ -149,7 +149,7 @@ std::optional<std::string> Resources::text(std::string_view name) const {
     return read(*path, name);
 }
 
-std::vector<std::pair<std::string, std::string>> Resources::texts(std::string_view folder) const {
+std::vector<std::pair<std::string, std::string>> Resources::listTexts(std::string_view folder) const {
     std::vector<std::pair<std::string, std::string>> out;
     if (!acceptName(folder)) return out;
     const Found dir = look(folder);
@@ -167,17 +167,52 @@ std::vector<std::pair<std::string, std::string>> Resources::texts(std::string_vi
     }
     if (ec) Log::error("resource folder '{0}' cannot be listed: {1}", printable(folder), ec.message());
 
-    for (const auto& [stem, choice] : best) {
-        const std::string name = joinName(folder, choice.second);
+    for (auto& [stem, choice] : best)
+        out.emplace_back(stem, std::move(choice.second));
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return naturalLess(a.first, b.first); });
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Resources::texts(std::string_view folder) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& [stem, fileName] : listTexts(folder)) {
+        const std::string name = joinName(folder, fileName);
         if (!acceptName(name)) continue;
         const Found found = look(name);
         if (found.kind != Kind::File) continue;
         if (std::optional<std::string> content = read(found.path, name))
             out.emplace_back(stem, std::move(*content));
     }
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return naturalLess(a.first, b.first); });
     return out;
+}
+
+// --- Cache of loaded texts ---
+
+std::shared_ptr<const std::string> Resources::load(std::string_view name) {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    std::optional<std::string> content = text(name);
+    if (!content) return nullptr;
+    auto shared = std::make_shared<const std::string>(std::move(*content));
+    cache_.emplace(std::string(name), shared);
+    return shared;
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<const std::string>>>
+Resources::loadAll(std::string_view folder) {
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> out;
+    for (auto& [stem, fileName] : listTexts(folder)) {
+        // The exact file name: text() tries it first, so the cache entry is
+        // the very file the listing chose.
+        if (std::shared_ptr<const std::string> content = load(joinName(folder, fileName)))
+            out.emplace_back(std::move(stem), std::move(content));
+    }
+    return out;
+}
+
+std::size_t Resources::unloadUnused() {
+    // Single-threaded: a use count of 1 means only the cache holds the text.
+    return std::erase_if(cache_, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
 std::optional<fs::path> Resources::file(std::string_view name,

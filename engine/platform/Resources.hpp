@@ -10,11 +10,25 @@
 // A name is relative to the root, uses '/' and has no extension; it may contain
 // spaces. Names cannot leave the root: absolute names, "..", backslashes, NULs
 // and symlinks that resolve outside the root are refused with an error and
-// nothing is read. Every call goes to the file system; nothing is cached, so a
-// later reference-counted cache can sit in front of these calls unchanged.
+// nothing is read.
+//
+// Two ways to read. text(), texts() and file() go to the file system on every
+// call. load() and loadAll() go through a cache of loaded texts, handed out as
+// shared pointers; a cached text stays loaded until unloadUnused() finds that
+// nobody but the cache holds it any more. Games call unloadUnused() at points
+// where a burst of loading is over (after a model was loaded), so texts that
+// were only needed to build something do not stay in memory:
+//
+//   std::shared_ptr<const std::string> table = res.load("pixel_camera_data");
+//   ... parse it, let `table` go ...
+//   res.unloadUnused();                      // drops it, returns 1
+//
+// The cache belongs to the main thread, like everything else in game code.
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +66,23 @@ public:
     // finds it, is there.
     bool exists(std::string_view name) const;
 
+    // The text text(name) reads, through the cache: the first load of a name
+    // reads the file, later loads of the same name hand out the same text
+    // until it is unloaded. nullptr when there is none (nothing is cached).
+    std::shared_ptr<const std::string> load(std::string_view name);
+
+    // Every text file directly inside folder, in the order and with the names
+    // texts() gives, each loaded through the cache under its folder and file
+    // name ("topic models/Home/3.json").
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> loadAll(std::string_view folder);
+
+    // Drops every cached text that nobody outside the cache holds; returns how
+    // many were dropped. Texts still held stay cached.
+    std::size_t unloadUnused();
+
+    // How many texts the cache holds now.
+    std::size_t cachedCount() const { return cache_.size(); }
+
     // Name order where runs of digits compare as numbers: "2" < "10" < "10a" < "b".
     // Total and stable: names equal as numbers ("01", "1") fall back to plain order.
     static bool naturalLess(std::string_view a, std::string_view b);
@@ -78,9 +109,13 @@ private:
                                                    std::span<const std::string_view> suffixes) const;
     bool inside(const std::filesystem::path& resolved) const;
     static std::optional<std::string> read(const std::filesystem::path& path, std::string_view name);
+    // The text files directly inside a folder: (name without extension, file
+    // name), one per name, in naturalLess order. Empty for no such folder.
+    std::vector<std::pair<std::string, std::string>> listTexts(std::string_view folder) const;
 
     std::filesystem::path root_;
     std::filesystem::path canonicalRoot_;
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> cache_;
 };
 
 } // namespace vb

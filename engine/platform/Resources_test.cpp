@@ -247,6 +247,66 @@ TEST_F(ResourcesTest, ARootReachedThroughASymlinkIsItsOwnInside) {
     EXPECT_EQ(res.texts("data"), (Listing{{"1", "one"}}));
 }
 
+// The cache hands out one shared text per name, reads the disk once, and
+// unloadUnused drops exactly the texts nobody else holds.
+TEST_F(ResourcesTest, LoadCachesUntilNobodyHoldsTheText) {
+    asset("data/1.json", "one");
+    asset("data/2.txt", "two");
+    Resources res(root);
+    std::shared_ptr<const std::string> one = res.load("data/1");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(*one, "one");
+    EXPECT_EQ(res.load("data/1"), one); // the same object, not a second read
+    asset("data/1.json", "changed on disk");
+    EXPECT_EQ(*res.load("data/1"), "one");
+    {
+        std::shared_ptr<const std::string> two = res.load("data/2");
+        EXPECT_EQ(*two, "two");
+        EXPECT_EQ(res.cachedCount(), 2u);
+    }
+    EXPECT_EQ(res.load("missing"), nullptr); // nothing cached for it
+    EXPECT_EQ(res.cachedCount(), 2u);
+
+    EXPECT_EQ(res.unloadUnused(), 1u); // data/2 is free, data/1 is held
+    EXPECT_EQ(res.cachedCount(), 1u);
+    EXPECT_EQ(res.load("data/1"), one);
+    one.reset();
+    EXPECT_EQ(res.unloadUnused(), 1u);
+    EXPECT_EQ(res.cachedCount(), 0u);
+    EXPECT_EQ(res.unloadUnused(), 0u);
+    EXPECT_EQ(*res.load("data/1"), "changed on disk"); // read again after unloading
+}
+
+TEST_F(ResourcesTest, LoadAllGoesThroughTheCacheInListingOrder) {
+    asset("topic models/Home/10.json", "ten");
+    asset("topic models/Home/2.txt", "two");
+    asset("topic models/Home/2.bytes", "two bytes"); // .txt wins, as in texts()
+    asset("topic models/Home/icon.png", "png");
+    Resources res(root);
+    auto all = res.loadAll("topic models/Home");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].first, "2");
+    EXPECT_EQ(*all[0].second, "two");
+    EXPECT_EQ(all[1].first, "10");
+    EXPECT_EQ(*all[1].second, "ten");
+    EXPECT_EQ(res.cachedCount(), 2u);
+    EXPECT_EQ(res.load("topic models/Home/10.json"), all[1].second);
+    EXPECT_EQ(res.loadAll("topic models/Home")[0].second, all[0].second);
+    EXPECT_TRUE(res.loadAll("topic models/Nothing").empty());
+    all.clear();
+    EXPECT_EQ(res.unloadUnused(), 2u);
+}
+
+TEST_F(ResourcesTest, LoadRefusesWhatTextRefuses) {
+    fs::create_symlink(outside / "secret.json", root / "link.json");
+    Resources res(root);
+    Log::Capture log;
+    EXPECT_EQ(res.load("../outside/secret"), nullptr);
+    EXPECT_EQ(res.load("link"), nullptr);
+    EXPECT_EQ(log.count(LogLevel::Error), 2u);
+    EXPECT_EQ(res.cachedCount(), 0u);
+}
+
 TEST_F(ResourcesTest, CurrentIsWhatWasSet) {
     Resources* saved = Resources::current();
     Resources res(root);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,20 +19,22 @@ namespace vb {
 
 namespace fs = std::filesystem;
 
-// One settable key. Text keys point at their field; scramble_key, the only
-// number, has no field pointer and is handled on its own.
+// One settable key. Text keys point at their text field, durations at their
+// seconds field; scramble_key has neither and is handled on its own.
 struct Settings::Key {
     std::string_view name;
     std::string Settings::*text;
+    float Settings::*seconds;
 };
 
 namespace {
 
 constexpr std::string_view kScrambleKey = "scramble_key";
 
-constexpr std::array<std::string_view, 9> kKeyNames = {
-    "content_host",      "event_log_host", "probe_url",          "app_id",     "support_mail",
-    "store_url_android", "store_url_ios",  "analytics_endpoint", kScrambleKey,
+constexpr std::array<std::string_view, 11> kKeyNames = {
+    "content_host",           "event_log_host", "probe_url",          "app_id",     "support_mail",
+    "store_url_android",      "store_url_ios",  "analytics_endpoint", kScrambleKey, "ad_video_seconds",
+    "ad_ready_delay_seconds",
 };
 
 // Decimal or 0x-hex text of a byte value; nullopt for anything else.
@@ -48,19 +51,40 @@ std::optional<int> parseByte(std::string_view text) {
     return value;
 }
 
+// A duration must be a real number of seconds the game can wait for: finite
+// (also once narrowed to float) and not negative.
+std::optional<float> checkSeconds(double value) {
+    const auto f = static_cast<float>(value);
+    if (!std::isfinite(value) || !std::isfinite(f) || value < 0) return std::nullopt;
+    return value == 0 ? 0.f : f; // -0 reads as 0
+}
+
+// Plain decimal text of a duration ("5", "2.5", "1e-3"); nullopt for anything
+// else, including a sign, spaces, "nan" and "inf".
+std::optional<float> parseSeconds(std::string_view text) {
+    if (text.empty() || text[0] == '+' || text[0] == '-') return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
+    return checkSeconds(value);
+}
+
 } // namespace
 
 const Settings::Key* Settings::findKey(std::string_view name) {
-    static const std::array<Key, 9> table = {{
-        {kKeyNames[0], &Settings::contentHost_},
-        {kKeyNames[1], &Settings::eventLogHost_},
-        {kKeyNames[2], &Settings::probeUrl_},
-        {kKeyNames[3], &Settings::appId_},
-        {kKeyNames[4], &Settings::supportMail_},
-        {kKeyNames[5], &Settings::storeUrlAndroid_},
-        {kKeyNames[6], &Settings::storeUrlIos_},
-        {kKeyNames[7], &Settings::analyticsEndpoint_},
-        {kKeyNames[8], nullptr},
+    static const std::array<Key, 11> table = {{
+        {kKeyNames[0], &Settings::contentHost_, nullptr},
+        {kKeyNames[1], &Settings::eventLogHost_, nullptr},
+        {kKeyNames[2], &Settings::probeUrl_, nullptr},
+        {kKeyNames[3], &Settings::appId_, nullptr},
+        {kKeyNames[4], &Settings::supportMail_, nullptr},
+        {kKeyNames[5], &Settings::storeUrlAndroid_, nullptr},
+        {kKeyNames[6], &Settings::storeUrlIos_, nullptr},
+        {kKeyNames[7], &Settings::analyticsEndpoint_, nullptr},
+        {kKeyNames[8], nullptr, nullptr},
+        {kKeyNames[9], nullptr, &Settings::adVideoSeconds_},
+        {kKeyNames[10], nullptr, &Settings::adReadyDelaySeconds_},
     }};
     auto it = std::find_if(table.begin(), table.end(), [&](const Key& k) { return k.name == name; });
     return it == table.end() ? nullptr : &*it;
@@ -81,6 +105,8 @@ Settings Settings::defaults() {
     s.storeUrlIos_ = "https://store.voxbloom.invalid/ios/voxbloom";
     s.analyticsEndpoint_ = "";
     s.scrambleKey_ = kDefaultScrambleKey;
+    s.adVideoSeconds_ = 5.f;
+    s.adReadyDelaySeconds_ = 3.f;
     return s;
 }
 
@@ -149,6 +175,19 @@ bool Settings::loadFile(const fs::path& file, std::string& error) {
             next.*(k->text) = text->get();
             continue;
         }
+        if (k->seconds != nullptr) {
+            // Both `5` and `5.0` are fine for a duration; TOML's nan and inf are not.
+            std::optional<double> raw;
+            if (const auto* i = node->as_integer()) raw = static_cast<double>(i->get());
+            if (const auto* f = node->as_floating_point()) raw = f->get();
+            std::optional<float> value = raw ? checkSeconds(*raw) : std::nullopt;
+            if (!value) {
+                error = fmt::format("{0}:{1}: {2} must be a number of seconds >= 0", name, line, key);
+                return false;
+            }
+            next.*(k->seconds) = *value;
+            continue;
+        }
         const auto* number = node->as_integer();
         if (number == nullptr) {
             error = fmt::format("{0}:{1}: {2} must be an integer 0..255", name, line, key);
@@ -175,6 +214,15 @@ bool Settings::set(std::string_view key, std::string value) {
         this->*(k->text) = std::move(value);
         return true;
     }
+    if (k->seconds != nullptr) {
+        std::optional<float> seconds = parseSeconds(value);
+        if (!seconds) {
+            Log::error("setting {0} must be a number of seconds >= 0, not '{1}'", key, value);
+            return false;
+        }
+        this->*(k->seconds) = *seconds;
+        return true;
+    }
     std::optional<int> byte = parseByte(value);
     if (!byte) {
         Log::error("setting {0} must be an integer 0..255, not '{1}'", key, value);
@@ -191,6 +239,7 @@ std::string Settings::get(std::string_view key) const {
         return {};
     }
     if (k->text != nullptr) return this->*(k->text);
+    if (k->seconds != nullptr) return fmt::format("{}", this->*(k->seconds)); // shortest exact form
     return std::to_string(scrambleKey_);
 }
 

@@ -13,8 +13,11 @@
 //
 //   content_host = "https://cdn.example.invalid/voxbloom"
 //   scramble_key = 0x5A
+//   ad_video_seconds = 5
 //
-// Every key is a string except scramble_key, an integer 0..255.
+// Every key is a string except scramble_key, an integer 0..255, and the
+// durations (ad_video_seconds, ad_ready_delay_seconds), numbers of seconds
+// >= 0 written as an integer or a float.
 
 #include <filesystem>
 #include <span>
@@ -48,11 +51,12 @@ public:
 
     // A command-line override. False with a warning for an unknown key, false
     // with an error for a scramble_key that is not an integer 0..255 (decimal
-    // or 0x hex); the value is kept unchanged then.
+    // or 0x hex) or a duration that is not a finite decimal number >= 0; the
+    // value is kept unchanged then.
     bool set(std::string_view key, std::string value);
 
-    // The value of a key as text (scramble_key in decimal). Unknown key: empty
-    // with a warning.
+    // The value of a key as text (scramble_key in decimal, durations in the
+    // shortest form that reads back exactly). Unknown key: empty with a warning.
     std::string get(std::string_view key) const;
 
     // Base address of downloadable thumbnails and content; empty means the
@@ -69,6 +73,11 @@ public:
     const std::string& analyticsEndpoint() const { return analyticsEndpoint_; }
     // 0..255.
     int scrambleKey() const { return scrambleKey_; }
+    // How long the desktop reward video plays before it pays, in seconds.
+    float adVideoSeconds() const { return adVideoSeconds_; }
+    // How long a placement waits after its video closed before the next one
+    // is ready, in seconds.
+    float adReadyDelaySeconds() const { return adReadyDelaySeconds_; }
 
     // The settings of the running game; defaults() until setCurrent is called.
     static const Settings& current();
@@ -87,6 +96,8 @@ private:
     std::string storeUrlIos_;
     std::string analyticsEndpoint_;
     int scrambleKey_ = kDefaultScrambleKey;
+    float adVideoSeconds_ = 5.f;
+    float adReadyDelaySeconds_ = 3.f;
 };
 
 } // namespace vb

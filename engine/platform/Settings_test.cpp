@@ -50,9 +50,13 @@ TEST_F(SettingsTest, DefaultsAreTheBuiltInValues) {
         {"store_url_ios", "https://store.voxbloom.invalid/ios/voxbloom"},
         {"analytics_endpoint", ""},
         {"scramble_key", "90"},
+        {"ad_video_seconds", "5"},
+        {"ad_ready_delay_seconds", "3"},
     };
     EXPECT_EQ(allValues(s), expected);
     EXPECT_EQ(s.scrambleKey(), kDefaultScrambleKey);
+    EXPECT_EQ(s.adVideoSeconds(), 5.f);
+    EXPECT_EQ(s.adReadyDelaySeconds(), 3.f);
     EXPECT_EQ(kDefaultScrambleKey, 0x5A);
 }
 
@@ -60,11 +64,13 @@ TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
     // Each key gets a distinct value, so a getter wired to the wrong field shows.
     Settings s = Settings::defaults();
     for (std::string_view key : Settings::keys()) {
-        if (key != "scramble_key") {
+        if (key != "scramble_key" && !key.ends_with("_seconds")) {
             ASSERT_TRUE(s.set(key, "v:" + std::string(key)));
         }
     }
     ASSERT_TRUE(s.set("scramble_key", "17"));
+    ASSERT_TRUE(s.set("ad_video_seconds", "7.5"));
+    ASSERT_TRUE(s.set("ad_ready_delay_seconds", "0.25"));
     EXPECT_EQ(s.contentHost(), "v:content_host");
     EXPECT_EQ(s.eventLogHost(), "v:event_log_host");
     EXPECT_EQ(s.probeUrl(), "v:probe_url");
@@ -74,6 +80,8 @@ TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
     EXPECT_EQ(s.storeUrlIos(), "v:store_url_ios");
     EXPECT_EQ(s.analyticsEndpoint(), "v:analytics_endpoint");
     EXPECT_EQ(s.scrambleKey(), 17);
+    EXPECT_EQ(s.adVideoSeconds(), 7.5f);
+    EXPECT_EQ(s.adReadyDelaySeconds(), 0.25f);
 }
 
 TEST_F(SettingsTest, FileOverridesOnlyTheKeysItNames) {
@@ -130,6 +138,12 @@ TEST_F(SettingsTest, BadFileNamesFileAndLineAndKeepsEveryValue) {
         {"negative key", "app_id = \"a\"\nscramble_key = -1\n", 2, "scramble_key"},
         {"text for the key", "app_id = \"a\"\nscramble_key = \"90\"\n", 2, "scramble_key"},
         {"float for the key", "app_id = \"a\"\nscramble_key = 9.0\n", 2, "scramble_key"},
+        {"negative duration", "app_id = \"a\"\nad_video_seconds = -1\n", 2, "ad_video_seconds"},
+        {"text duration", "app_id = \"a\"\nad_ready_delay_seconds = \"3\"\n", 2, "ad_ready_delay_seconds"},
+        {"nan duration", "app_id = \"a\"\nad_video_seconds = nan\n", 2, "ad_video_seconds"},
+        {"inf duration", "app_id = \"a\"\nad_ready_delay_seconds = inf\n", 2, "ad_ready_delay_seconds"},
+        {"duration beyond float", "app_id = \"a\"\nad_video_seconds = 1e300\n", 2, "ad_video_seconds"},
+        {"bool duration", "app_id = \"a\"\nad_video_seconds = true\n", 2, "ad_video_seconds"},
         // The earliest fault is reported, though keys sort differently.
         {"two faults", "app_id = \"a\"\nzz = 1\nsupport_mail = 1\ncontent_host = 2\n", 3, "support_mail"},
     };
@@ -202,6 +216,44 @@ TEST_F(SettingsTest, FlagValuesForTheScrambleKey) {
         EXPECT_EQ(s.set("scramble_key", c.text), c.expected >= 0);
         EXPECT_EQ(s.scrambleKey(), c.expected >= 0 ? c.expected : 33);
         EXPECT_EQ(log.contains(LogLevel::Error, "scramble_key"), c.expected < 0);
+    }
+}
+
+TEST_F(SettingsTest, DurationsFromTheFileTakeIntegersAndFloats) {
+    write("ad_video_seconds = 12\nad_ready_delay_seconds = 0.5\n");
+    Settings s = Settings::defaults();
+    std::string error;
+    ASSERT_TRUE(s.loadFile(file, error)) << error;
+    EXPECT_EQ(s.adVideoSeconds(), 12.f);
+    EXPECT_EQ(s.adReadyDelaySeconds(), 0.5f);
+    EXPECT_EQ(s.get("ad_video_seconds"), "12");
+    EXPECT_EQ(s.get("ad_ready_delay_seconds"), "0.5");
+}
+
+TEST_F(SettingsTest, FlagValuesForDurations) {
+    struct Case {
+        const char* text;
+        float expected; // < 0: refused, the old value stays
+    };
+    const Case cases[] = {
+        {"0", 0.f}, {"2", 2.f}, {"0.125", 0.125f}, {"1e1", 10.f}, {"-0", -1},  {"-1", -1},    {"+1", -1},
+        {"", -1},   {" 1", -1}, {"1s", -1},        {"nan", -1},   {"inf", -1}, {"1e300", -1}, {"0x10", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (std::string_view key : {"ad_video_seconds", "ad_ready_delay_seconds"}) {
+            Settings s = Settings::defaults();
+            ASSERT_TRUE(s.set(key, "9"));
+            Log::Capture log;
+            EXPECT_EQ(s.set(key, c.text), c.expected >= 0);
+            const float now = key == "ad_video_seconds" ? s.adVideoSeconds() : s.adReadyDelaySeconds();
+            EXPECT_EQ(now, c.expected >= 0 ? c.expected : 9.f);
+            EXPECT_EQ(log.contains(LogLevel::Error, std::string(key)), c.expected < 0);
+            // The text form reads back to the same value.
+            Settings back = Settings::defaults();
+            ASSERT_TRUE(back.set(key, s.get(key)));
+            EXPECT_EQ(back.get(key), s.get(key));
+        }
     }
 }
 

@@ -1,0 +1,279 @@
+#include "game/model/Shape.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "game/model/JsonReader.hpp"
+#include "game/model/JsonWriter.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+// Index: saving · writing JSON · reading JSON · validation.
+
+namespace vb {
+
+// --- Saving ---
+
+void Shape::SaveData(const std::map<int, bool>* status, int finishedCount) {
+    FinishedCount = finishedCount;
+    if (status == nullptr || status->empty()) {
+        // Nothing coloured in the layer being coloured. Layers finished before
+        // it are still progress worth keeping; an untouched model is not.
+        if (FinishedLayerID <= 0) return;
+        lastLayerStatus.clear();
+    } else {
+        // A copy: the colouring scene goes on using, and later clears, its map.
+        lastLayerStatus = *status;
+    }
+    writeSaved();
+}
+
+void Shape::ClearData() {
+    lastLayerStatus.clear();
+    writeSaved();
+}
+
+void Shape::writeSaved() const {
+    KeyValueStore* store = KeyValueStore::instance();
+    if (store == nullptr) {
+        Log::error("no key-value store: the record {0} is not saved", saveKey());
+        return;
+    }
+    store->setString(saveKey(), toJson());
+}
+
+// --- Writing JSON ---
+
+std::string Shape::toJson() const {
+    const std::size_t estimate =
+        Points.cells().size() * 4 + Palette.size() * 48 + lastLayerStatus.size() * 12 + 512;
+    JsonWriter out(estimate);
+    out.beginObject();
+    out.key("ShapeID");
+    out.string(ShapeID);
+    out.key("Points");
+    out.byteGrid(Points.sizeX(), Points.sizeZ(), Points.sizeY(), Points.cells());
+    out.key("Size");
+    out.beginObject();
+    out.key("x");
+    out.integer(Size.x);
+    out.key("y");
+    out.integer(Size.y);
+    out.key("z");
+    out.integer(Size.z);
+    out.key("magnitude");
+    out.number(Size.magnitude);
+    out.key("sqrMagnitude");
+    out.number(Size.sqrMagnitude);
+    out.endObject();
+    out.key("Palette");
+    out.beginArray();
+    for (const RGBAColor& c : Palette) {
+        out.beginObject();
+        out.key("r");
+        out.number(c.r);
+        out.key("g");
+        out.number(c.g);
+        out.key("b");
+        out.number(c.b);
+        out.key("a");
+        out.number(c.a);
+        out.endObject();
+    }
+    out.endArray();
+    out.key("lastLayerStatus");
+    out.beginObject();
+    for (const auto& [cell, coloured] : lastLayerStatus) {
+        char name[16];
+        auto [end, ec] = std::to_chars(name, name + sizeof name, cell);
+        out.key(std::string_view(name, static_cast<std::size_t>(end - name)));
+        out.boolean(coloured);
+    }
+    out.endObject();
+    out.key("FinishedLayerID");
+    out.integer(FinishedLayerID);
+    out.key("Name");
+    out.string(Name);
+    out.key("cameraData");
+    if (cameraData)
+        cameraData->write(out);
+    else
+        out.null();
+    out.key("FinishedCount");
+    out.integer(FinishedCount);
+    out.endObject();
+    return out.take();
+}
+
+// --- Reading JSON ---
+
+namespace {
+
+bool readSize(JsonReader& in, ShapeSize& size) {
+    if (!in.beginObject("Size")) return false;
+    std::string key;
+    while (in.nextMember(key)) {
+        bool ok = true;
+        if (key == "x")
+            ok = in.readInt("Size.x", size.x);
+        else if (key == "y")
+            ok = in.readInt("Size.y", size.y);
+        else if (key == "z")
+            ok = in.readInt("Size.z", size.z);
+        else if (key == "magnitude")
+            ok = in.readFloat("Size.magnitude", size.magnitude);
+        else if (key == "sqrMagnitude")
+            ok = in.readFloat("Size.sqrMagnitude", size.sqrMagnitude);
+        else
+            ok = in.skipValue();
+        if (!ok) return false;
+    }
+    return !in.failed();
+}
+
+bool readColor(JsonReader& in, const std::string& path, RGBAColor& c) {
+    if (!in.beginObject(path)) return false;
+    std::string key;
+    while (in.nextMember(key)) {
+        bool ok = true;
+        if (key == "r")
+            ok = in.readFloat(path + ".r", c.r);
+        else if (key == "g")
+            ok = in.readFloat(path + ".g", c.g);
+        else if (key == "b")
+            ok = in.readFloat(path + ".b", c.b);
+        else if (key == "a")
+            ok = in.readFloat(path + ".a", c.a);
+        else
+            ok = in.skipValue();
+        if (!ok) return false;
+    }
+    return !in.failed();
+}
+
+bool readPalette(JsonReader& in, std::vector<RGBAColor>& palette) {
+    palette.clear();
+    if (!in.beginArray("Palette")) return false;
+    while (in.nextElement()) {
+        RGBAColor c;
+        if (!readColor(in, fmt::format("Palette[{}]", palette.size()), c)) return false;
+        palette.push_back(c);
+    }
+    return !in.failed();
+}
+
+bool readStatus(JsonReader& in, std::map<int, bool>& status) {
+    status.clear();
+    if (!in.beginObject("lastLayerStatus")) return false;
+    std::string key;
+    while (in.nextMember(key)) {
+        int cell = 0;
+        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), cell);
+        if (key.empty() || ec != std::errc() || end != key.data() + key.size())
+            return in.fail("lastLayerStatus", fmt::format("member name \"{}\" is not a cell number", key));
+        bool coloured = false;
+        if (!in.readBool(fmt::format("lastLayerStatus.{}", key), coloured)) return false;
+        status[cell] = coloured;
+    }
+    return !in.failed();
+}
+
+} // namespace
+
+std::optional<Shape> Shape::fromJson(std::string_view text, std::string_view source, std::string& error) {
+    // Members the text does not mention keep the defaults of a fresh record.
+    Shape shape;
+    JsonReader in(text);
+    bool ok = in.beginObject("");
+    std::string key;
+    while (ok && in.nextMember(key)) {
+        if (key == "ShapeID") {
+            ok = in.readString("ShapeID", shape.ShapeID);
+        } else if (key == "Points") {
+            JsonReader::ByteGrid grid;
+            ok = in.readByteGrid("Points", kMaxSide, grid);
+            if (ok) shape.Points = VoxelGrid(grid.nx, grid.nz, grid.ny, std::move(grid.cells));
+        } else if (key == "Size") {
+            ok = readSize(in, shape.Size);
+        } else if (key == "Palette") {
+            ok = readPalette(in, shape.Palette);
+        } else if (key == "lastLayerStatus") {
+            ok = readStatus(in, shape.lastLayerStatus);
+        } else if (key == "FinishedLayerID") {
+            ok = in.readInt("FinishedLayerID", shape.FinishedLayerID);
+        } else if (key == "Name") {
+            ok = in.readString("Name", shape.Name);
+        } else if (key == "cameraData") {
+            // null is how a record without a start view is written.
+            auto cam = std::make_shared<CameraData>();
+            if (in.peek() == JsonReader::Kind::Null)
+                ok = in.readNull("cameraData");
+            else
+                ok = CameraData::read(in, "cameraData", *cam);
+            shape.cameraData = std::move(cam);
+        } else if (key == "FinishedCount") {
+            ok = in.readInt("FinishedCount", shape.FinishedCount);
+        } else {
+            ok = in.skipValue();
+        }
+    }
+    if (!ok || in.failed() || !in.finish()) {
+        error = fmt::format("{}: {}", source, in.error());
+        return std::nullopt;
+    }
+    if (std::string why = shape.validationError(); !why.empty()) {
+        error = fmt::format("{}: {}", source, why);
+        return std::nullopt;
+    }
+    return shape;
+}
+
+// --- Validation ---
+
+std::string Shape::validationError() const {
+    const struct {
+        const char* name;
+        int value;
+    } sides[] = {{"Size.x", Size.x}, {"Size.y", Size.y}, {"Size.z", Size.z}};
+    for (const auto& side : sides)
+        if (side.value < 1 || side.value > kMaxSide)
+            return fmt::format("{} is {}; each side must be 1..{}", side.name, side.value, kMaxSide);
+
+    if (Points.sizeX() != Size.x)
+        return fmt::format("Points has {} entries but Size.x is {}", Points.sizeX(), Size.x);
+    if (Points.sizeZ() != Size.z)
+        return fmt::format("each Points[x] has {} entries but Size.z is {}", Points.sizeZ(), Size.z);
+    if (Points.sizeY() < Size.y)
+        return fmt::format("each Points[x][z] has {} entries but Size.y is {}", Points.sizeY(), Size.y);
+    for (int y = Size.y; y < Points.sizeY(); ++y)
+        if (!Points.layerEmpty(y))
+            return fmt::format("layer {} of Points has voxels but lies above Size.y = {}", y, Size.y);
+
+    if (Palette.size() > static_cast<std::size_t>(kMaxPalette))
+        return fmt::format("Palette has {} colours; at most {} are allowed", Palette.size(), kMaxPalette);
+
+    // First the highest palette number in use, in a loop the compiler turns
+    // into vector code (a large model has a million cells): adding 1 wraps
+    // kEmpty to 0, so the largest v + 1 is the highest number in use plus 1.
+    // Only a record that breaks the rule is walked again to name the cell.
+    static_assert(VoxelGrid::kEmpty == 255);
+    const std::span<const std::uint8_t> cells = Points.cells();
+    unsigned char highestPlusOne = 0;
+    for (const std::uint8_t v : cells) {
+        const auto next = static_cast<unsigned char>(v + 1);
+        highestPlusOne = next > highestPlusOne ? next : highestPlusOne;
+    }
+    const auto colours = static_cast<unsigned>(Palette.size());
+    for (std::size_t i = 0; highestPlusOne > colours && i < cells.size(); ++i) {
+        const std::uint8_t v = cells[i];
+        if (v == VoxelGrid::kEmpty || v < colours) continue;
+        const auto ny = static_cast<std::size_t>(Points.sizeY());
+        const auto nz = static_cast<std::size_t>(Points.sizeZ());
+        return fmt::format("Points[{}][{}][{}] is {} but the palette has {} colours (use 255 for no voxel)",
+                           i / ny / nz, i / ny % nz, i % ny, v, Palette.size());
+    }
+    return {};
+}
+
+} // namespace vb

@@ -1,0 +1,98 @@
+#pragma once
+// Shape: the model record. It is what a model file ships (scrambled JSON) and
+// what a save stores (plain JSON under ShapeID + "_save"), and the colouring
+// scene works on the cached record itself.
+//
+//   std::string error;
+//   std::optional<Shape> shape = Shape::fromJson(text, "data/12", error);
+//   if (!shape) { Log::error("{0}", error); return false; }
+//   shape->FinishedLayerID = 3;
+//   shape->SaveData(&currLayerStatus, coloured);   // writes "12_save"
+//
+// The JSON form is an object of exactly the public fields below, in their
+// order; Finished and Changed are computed and never written. lastLayerStatus
+// is an object with decimal member names ("0": true).
+//
+// Size.y may be below the height of Points: the colouring set-up lowers it
+// when the top layers are empty, and saves keep the lowered value together
+// with the full grid. The layers above Size.y must then be empty.
+
+#include "game/model/CameraData.hpp"
+#include "game/model/RGBAColor.hpp"
+#include "game/model/ShapeSize.hpp"
+#include "game/model/VoxelGrid.hpp"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vb {
+
+struct Shape {
+    // The largest extent a model may have along any axis.
+    static constexpr int kMaxSide = 256;
+    // The most colours a palette may have.
+    static constexpr int kMaxPalette = 63;
+
+    std::string ShapeID; // record id: "12" for story model 12, "Home3" for topic model 3 of Home
+    VoxelGrid Points;    // [x][z][y]; 255 = no voxel, else a palette number
+    ShapeSize Size;      // the extent; y is the number of layers to colour
+    std::vector<RGBAColor> Palette;
+    // Progress inside the layer being coloured: cell position in that layer's
+    // cell list -> coloured. Empty when none of its cells is coloured.
+    std::map<int, bool> lastLayerStatus;
+    int FinishedLayerID = 0; // layers coloured from the bottom; the layer being coloured
+    std::string Name;        // display name carried with the record
+    // The start view; shared with the camera table when it lists this model.
+    std::shared_ptr<CameraData> cameraData = std::make_shared<CameraData>();
+    int FinishedCount = 0; // coloured voxels at the last save
+
+    // FinishedLayerID >= Size.y.
+    bool Finished() const { return FinishedLayerID >= Size.y; }
+    // true moves FinishedLayerID to Size.y; false does nothing.
+    void setFinished(bool finished) {
+        if (finished) FinishedLayerID = Size.y;
+    }
+    // Started and not finished: some layer done, or a cell of the first one.
+    bool Changed() const {
+        return FinishedLayerID < Size.y &&
+               (FinishedLayerID > 0 || (FinishedLayerID == 0 && !lastLayerStatus.empty()));
+    }
+
+    // The key of the saved record: ShapeID + "_save".
+    std::string saveKey() const { return ShapeID + "_save"; }
+
+    // Records progress when the player leaves or finishes the model: sets
+    // FinishedCount, copies *status into lastLayerStatus (the caller keeps and
+    // clears its own map) and writes the whole record to the key-value store.
+    // With no or an empty map the layer being coloured has no coloured cell:
+    // when FinishedLayerID is above 0 the record is still written (with an
+    // empty lastLayerStatus), so a layer finished just before leaving is kept;
+    // at FinishedLayerID 0 nothing is written.
+    void SaveData(const std::map<int, bool>* status, int finishedCount);
+    // Empties lastLayerStatus and writes the record.
+    void ClearData();
+
+    // The JSON text of the record.
+    std::string toJson() const;
+    // Parses and validates a record. nullopt with "source: reason" in error
+    // when the text is not JSON, a member has the wrong type, or the record
+    // breaks a rule of validationError().
+    static std::optional<Shape> fromJson(std::string_view text, std::string_view source, std::string& error);
+
+    // Why the record cannot be coloured, or empty when it can: each side of
+    // Size is 1..kMaxSide; Points has Size.x entries, each with Size.z
+    // entries, each with the same number of values, at least Size.y (layers
+    // above Size.y empty); the palette has at most kMaxPalette colours; and
+    // every value is 255 or below the palette's length.
+    std::string validationError() const;
+
+    // The saved record under saveKey(), written now (an error line when there
+    // is no key-value store).
+    void writeSaved() const;
+};
+
+} // namespace vb

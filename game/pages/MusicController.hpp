@@ -1,0 +1,39 @@
+#pragma once
+// MusicController: the game's sound functions, all static. It keeps which
+// play list is on and whether it plays, honours the music switch
+// (PixelBuilderModel::music_on) and logs what it does. The audio engine that
+// will make it audible (sounds by name, the play-list player with its volume
+// fades) comes with a later piece of work and plugs in behind these calls.
+//
+//   MusicController::PlaySoundPlayList("gamebgm");   // silent while music is off
+//   MusicController::StopPlayListSound();            // stops even while music is off
+//   MusicController::PlayMusicByName("button");      // one sound, once
+
+#include <string>
+
+namespace vb {
+
+class MusicController {
+public:
+    MusicController() = delete;
+
+    // Starts the play list `name` (replacing the one that plays). Does nothing
+    // but log while music_on is off.
+    static void PlaySoundPlayList(const std::string& name);
+    // Stops the play list that plays, whatever the switch says.
+    static void StopPlayListSound();
+    // Plays the named sound once at full volume ("button", "paint",
+    // "fireworks"...). Silent while music_on is off.
+    static void PlayMusicByName(const std::string& musicName);
+
+    // The play list last started; it stays named after it stops. Empty before
+    // any has started.
+    static const std::string& currentPlayList();
+    static bool isPlayListPlaying();
+    // The sound last played by PlayMusicByName (empty before the first) and
+    // how many sounds have played in this run; silenced ones are not counted.
+    static const std::string& lastSound();
+    static int soundsPlayed();
+};
+
+} // namespace vb

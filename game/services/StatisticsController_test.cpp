@@ -1,0 +1,157 @@
+#include "game/services/StatisticsController.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Paths.hpp"
+#include "engine/platform/Settings.hpp"
+#include "game/services/AnalyticsQueue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace vb {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+class StatisticsControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vb-stats-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        savedPaths = Paths::current();
+        Paths::setCurrent({dir, dir / "config", dir / "cache"});
+        savedSettings = Settings::current();
+        Settings::setCurrent(Settings::defaults()); // no endpoint: nothing leaves the machine
+        store = KeyValueStore::open(dir / "voxbloom.db");
+        KeyValueStore::setInstance(store.get());
+        Clock::overrideWallTime(1700000000);
+        Automation::drainEvents();
+        scene = std::make_unique<Scene>();
+        stats = scene->createObject("services")->addComponent<StatisticsController>();
+    }
+    void TearDown() override {
+        scene.reset();
+        Clock::overrideWallTime(std::nullopt);
+        KeyValueStore::setInstance(nullptr);
+        store.reset();
+        Settings::setCurrent(savedSettings);
+        Paths::setCurrent(savedPaths);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    Paths savedPaths;
+    Settings savedSettings;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<Scene> scene;
+    StatisticsController* stats = nullptr;
+};
+
+TEST_F(StatisticsControllerTest, TheDriverSeesEveryRecordExactlyAsPassed) {
+    EXPECT_EQ(StatisticsController::Instance.get(), stats);
+    stats->LogEvent("home_page_show");
+    stats->LogEvent("home_scene_click", {{"name", "castle"}});
+    stats->LogEventWithParam("obtain_coin", {{"product_type", "reward"}, {"coin_num", 30}});
+    stats->LogEvent("game_finish",
+                    {{"stage", "castle_3"}, {"time", 12.5}, {"result", "success"}, {"status", "no"}});
+    stats->LogEventWithParam("game_prop_pop_show", {{"name", ""}});
+    stats->LogAdNetstate("wifi", 0.25f);
+    stats->SetUserProperty("diorama_count", "4");
+
+    const json drained = Automation::drainEvents();
+    const json expected = {
+        {"events",
+         {
+             {{"name", "home_page_show"}, {"params", nullptr}},
+             {{"name", "home_scene_click"}, {"params", {{"name", "castle"}}}},
+             {{"name", "obtain_coin"}, {"params", {{"product_type", "reward"}, {"coin_num", 30}}}},
+             {{"name", "game_finish"},
+              {"params", {{"stage", "castle_3"}, {"time", 12.5}, {"result", "success"}, {"status", "no"}}}},
+             {{"name", "game_prop_pop_show"}, {"params", {{"name", ""}}}},
+             {{"name", "ad_netstate"}, {"params", {{"state", "wifi"}, {"delay", 0.25}}}},
+         }},
+        {"userProperties", {{{"name", "diorama_count"}, {"value", "4"}}}},
+    };
+    EXPECT_EQ(drained, expected);
+}
+
+TEST_F(StatisticsControllerTest, RecordsAreQueuedDurablyAndCopiedToTheJournal) {
+    stats->LogEvent("game_start", {{"stage", "castle_3"}});
+    stats->LogEvent("open_time_three");
+    stats->SetUserProperty("s_id", "A1B2");
+    stats->LogAdNetstate("neterror", 1.5f);
+    scene.reset(); // the game ends: the service stores what it has and stops
+
+    const std::vector<json> expected = {
+        {{"type", "event"},
+         {"name", "game_start"},
+         {"params", {{"stage", "castle_3"}}},
+         {"time", 1700000000}},
+        {{"type", "event"}, {"name", "open_time_three"}, {"params", nullptr}, {"time", 1700000000}},
+        {{"type", "user_property"}, {"name", "s_id"}, {"value", "A1B2"}, {"time", 1700000000}},
+        {{"type", "ad_netstate"}, {"state", "neterror"}, {"delay", 1.5}, {"time", 1700000000}},
+    };
+    auto queue = AnalyticsQueue::open(store->file(), 100, nullptr);
+    std::vector<json> queued;
+    for (const auto& e : queue->front(100))
+        queued.push_back(json::parse(e.body));
+    EXPECT_EQ(queued, expected);
+
+    std::ifstream in(dir / "analytics.jsonl");
+    std::vector<json> journal;
+    for (std::string line; std::getline(in, line);)
+        journal.push_back(json::parse(line));
+    EXPECT_EQ(journal, expected);
+}
+
+TEST_F(StatisticsControllerTest, MalformedAttributesWarnAndAreStillRecorded) {
+    const json cases[] = {json::array({1, 2}), {{"nested", {{"a", 1}}}}, {{"flag", true}}, "text", 7};
+    for (const json& attributes : cases) {
+        SCOPED_TRACE(attributes.dump());
+        Log::Capture log;
+        stats->LogEvent("odd", attributes);
+        EXPECT_TRUE(log.contains(LogLevel::Warning, "attributes of odd"));
+        const json drained = Automation::drainEvents();
+        ASSERT_EQ(drained["events"].size(), 1u);
+        EXPECT_EQ(drained["events"][0]["params"], attributes);
+    }
+    Log::Capture log;
+    stats->LogEvent("fine", {{"a", "x"}, {"b", -3}, {"c", 0.5}});
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+}
+
+TEST_F(StatisticsControllerTest, TheDriverCanCallAndInspectItWhileItLives) {
+    const Automation::Call* logEvent = Automation::findCall("StatisticsController.LogEvent");
+    const Automation::Call* setProperty = Automation::findCall("StatisticsController.SetUserProperty");
+    ASSERT_TRUE(logEvent && setProperty);
+    (*logEvent)(json::array({"home_topic_click", {{"name", "animals"}}}));
+    (*logEvent)(json::array({"home_page_click"}));
+    (*setProperty)(json::array({"diorama_count", "2"}));
+    const json drained = Automation::drainEvents();
+    EXPECT_EQ(drained["events"][0], (json{{"name", "home_topic_click"}, {"params", {{"name", "animals"}}}}));
+    EXPECT_EQ(drained["events"][1], (json{{"name", "home_page_click"}, {"params", nullptr}}));
+    EXPECT_EQ(drained["userProperties"][0], (json{{"name", "diorama_count"}, {"value", "2"}}));
+
+    const Automation::Inspect* inspect = Automation::findInspect("StatisticsController");
+    ASSERT_TRUE(inspect);
+    const json state = (*inspect)();
+    EXPECT_EQ(state["queued"], 3);
+    EXPECT_EQ(state["uploading"], false);
+    EXPECT_EQ(state["durable"], true);
+
+    scene.reset();
+    EXPECT_EQ(Automation::findInspect("StatisticsController"), nullptr);
+    EXPECT_EQ(Automation::findCall("StatisticsController.LogEvent"), nullptr);
+}
+
+} // namespace
+} // namespace vb

@@ -1,0 +1,240 @@
+#include "tools/voxtool/ContentBuilder.hpp"
+
+#include "engine/platform/Settings.hpp"
+#include "game/model/Scramble.hpp"
+#include "game/model/Shape.hpp"
+#include "tools/voxtool/VoxWriter.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace vb::voxtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kKey = kDefaultScrambleKey;
+
+constexpr const char* kChair = R"(name: Chair
+camera: distance=150 rx=25
+palette:
+  W = #8b5a2b  wood
+  U = #123456  unused
+  R = #b03a2e  seat
+layer 0:
+W.W
+W.W
+layer 1:
+RRR
+RRR
+)";
+
+constexpr const char* kDot = "name: Dot\npalette:\nA = #ffffff\nlayer 0:\nA\n";
+constexpr const char* kBar = "name: Bar\ncamera: ry=45\npalette:\nB = #000000\nlayer 0-1:\nB\n";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, std::string_view text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Every file under root by relative path, with its bytes.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = readFile(e.path());
+    return out;
+}
+
+std::optional<Shape> readModel(const fs::path& p) {
+    std::string error;
+    const auto shape = Shape::fromJson(scrambleText(readFile(p), kKey), p.string(), error);
+    EXPECT_TRUE(shape) << error;
+    return shape;
+}
+
+class ContentBuilderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               fmt::format("voxtool-{}-{}", testing::UnitTest::GetInstance()->current_test_info()->name(),
+                           getpid());
+        fs::remove_all(root);
+        content = root / "content";
+        assets = root / "assets";
+        writeFile(content / "stories/01-chair.txt", kChair);
+        VoxReader::Scene vox;
+        vox.models.push_back({3, 3, 3, {{1, 1, 0, 5}, {1, 1, 1, 5}, {2, 1, 1, 9}}});
+        const auto bytes = VoxWriter::write(vox);
+        writeFile(content / "stories/03-little-tower.vox", std::string(bytes.begin(), bytes.end()));
+        writeFile(content / "topics/Home/00-dot.txt", kDot);
+        writeFile(content / "topics/Home/01-bar.txt", kBar);
+        writeFile(content / "topics/Home/README.md", "notes about the topic, not a model");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    ContentBuilder::Report build(const fs::path& to) const {
+        ContentBuilder::Report report;
+        EXPECT_TRUE(ContentBuilder(content, to, kKey).build(report)) << testing::PrintToString(report.errors);
+        return report;
+    }
+
+    fs::path root, content, assets;
+};
+
+TEST_F(ContentBuilderTest, MakesScrambledRecordsWithTheGamesIdsAndTheCameraTable) {
+    const ContentBuilder::Report report = build(assets);
+    EXPECT_EQ(report.models, 4);
+    ASSERT_EQ(report.warnings.size(), 1u);
+    EXPECT_NE(report.warnings[0].find("01-chair.txt:5: colour 'U' is used by no voxel"), std::string::npos);
+
+    const auto files = tree(assets);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"data/1.txt", "data/3.txt", "pixel_camera_data.json",
+                                               "topic models/Home/0.txt", "topic models/Home/1.txt"}));
+    // Shipped files are not plain JSON: '{' comes out scrambled.
+    EXPECT_EQ(files.at("data/1.txt")[0], static_cast<char>('{' ^ kKey));
+
+    const auto chair = readModel(assets / "data/1.txt");
+    ASSERT_TRUE(chair);
+    EXPECT_EQ(chair->ShapeID, "1");
+    EXPECT_EQ(chair->Name, "Chair");
+    EXPECT_EQ(chair->FinishedLayerID, 0);
+    EXPECT_EQ(chair->FinishedCount, 0);
+    EXPECT_TRUE(chair->lastLayerStatus.empty());
+    EXPECT_EQ(*chair->cameraData, (CameraData{"1", 150, 25.f, 330.f, 0}));
+    // The unused colour is left out; the others keep their listed order.
+    EXPECT_EQ(chair->Palette, (std::vector<RGBAColor>{{0x8b, 0x5a, 0x2b, 255}, {0xb0, 0x3a, 0x2e, 255}}));
+    EXPECT_EQ((std::array{chair->Size.x, chair->Size.y, chair->Size.z}), (std::array{3, 2, 2}));
+    EXPECT_EQ(chair->Points.at(0, 0, 0), 0);
+    EXPECT_EQ(chair->Points.at(2, 1, 1), 1);
+
+    const auto tower = readModel(assets / "data/3.txt");
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(tower->ShapeID, "3");
+    EXPECT_EQ(tower->Name, "little-tower");
+    EXPECT_EQ((std::array{tower->Size.x, tower->Size.y, tower->Size.z}), (std::array{2, 2, 1}));
+    EXPECT_EQ(*tower->cameraData, (CameraData{"3", 180, 20.f, 330.f, 0}));
+
+    const auto bar = readModel(assets / "topic models/Home/1.txt");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->ShapeID, "Home1");
+    EXPECT_EQ(bar->Size.y, 2);
+
+    std::string error;
+    const auto table = CameraData::listFromJson(files.at("pixel_camera_data.json"), "table", error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(*table, (std::vector<CameraData>{{"1", 150, 25.f, 330.f, 0}, {"Home1", 180, 20.f, 45.f, 0}}));
+}
+
+TEST_F(ContentBuilderTest, SameSourcesGiveTheSameBytes) {
+    build(assets);
+    build(root / "again");
+    EXPECT_EQ(tree(assets), tree(root / "again"));
+    const ContentBuilder::Report second = build(assets);
+    EXPECT_EQ(second.written, 0);
+    EXPECT_EQ(second.removed, 0);
+    std::vector<std::string> differences;
+    ContentBuilder::Report report;
+    ASSERT_TRUE(ContentBuilder(content, assets, kKey).check(differences, report));
+    EXPECT_TRUE(differences.empty()) << testing::PrintToString(differences);
+}
+
+TEST_F(ContentBuilderTest, RemovesModelFilesNoSourceMakesAndNothingElse) {
+    build(assets);
+    writeFile(assets / "data/notes.md", "kept");
+    writeFile(assets / "data/7.json", "kept: not a file the pipeline makes");
+    writeFile(assets / "Locales/en.json", "{}");
+    fs::remove(content / "stories/03-little-tower.vox");
+    fs::remove_all(content / "topics/Home");
+
+    std::vector<std::string> differences;
+    ContentBuilder::Report checkReport;
+    ASSERT_TRUE(ContentBuilder(content, assets, kKey).check(differences, checkReport));
+    EXPECT_EQ(differences,
+              (std::vector<std::string>{"out of date: pixel_camera_data.json", "stale: data/3.txt",
+                                        "stale: topic models/Home/0.txt", "stale: topic models/Home/1.txt"}));
+
+    const ContentBuilder::Report report = build(assets);
+    EXPECT_EQ(report.removed, 3);
+    EXPECT_FALSE(fs::exists(assets / "data/3.txt"));
+    EXPECT_FALSE(fs::exists(assets / "topic models/Home"));
+    EXPECT_TRUE(fs::exists(assets / "data/1.txt"));
+    EXPECT_TRUE(fs::exists(assets / "data/notes.md"));
+    EXPECT_TRUE(fs::exists(assets / "data/7.json"));
+    EXPECT_TRUE(fs::exists(assets / "Locales/en.json"));
+}
+
+TEST_F(ContentBuilderTest, ABadSourceStopsTheBuildBeforeAnythingIsWritten) {
+    build(assets);
+    const auto before = tree(assets);
+    writeFile(content / "stories/01-chair.txt",
+              std::string(kChair) + "layer 2:\nRRR\nRRR\n"); // a good change
+    writeFile(content / "stories/02-broken.txt", "name: Broken\npalette:\nA = #000000\nlayer 0:\nAB\n");
+    fs::remove(content / "stories/03-little-tower.vox"); // would make data/3.txt stale
+
+    ContentBuilder::Report report;
+    EXPECT_FALSE(ContentBuilder(content, assets, kKey).build(report));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0], (content / "stories/02-broken.txt").string() +
+                                    ":5: colour 'B' in column 2 is not in the palette");
+    EXPECT_EQ(tree(assets), before); // no temp files left, nothing replaced or removed
+}
+
+TEST_F(ContentBuilderTest, SourceNamesThatCannotBeShippedAreErrors) {
+    struct Case {
+        const char* file;
+        const char* error; // a piece of it
+    };
+    const Case cases[] = {
+        {"stories/chair.txt", "is named NN-anything.txt"},
+        {"stories/00-zero.txt", "story models are numbered from 1"},
+        {"stories/1-again.txt", "model number 1 is also made by"},
+        {"topics/Home/03-gap.txt", "topic Home has no model 2"},
+        {"topics/Home2/00-x.txt", "does not end in a digit"},
+    };
+    for (const auto& c : cases) {
+        writeFile(content / c.file, kDot);
+        ContentBuilder::Report report;
+        EXPECT_FALSE(ContentBuilder(content, assets, kKey).build(report)) << c.file;
+        ASSERT_EQ(report.errors.size(), 1u) << c.file << testing::PrintToString(report.errors);
+        EXPECT_NE(report.errors[0].find(c.error), std::string::npos) << report.errors[0];
+        EXPECT_FALSE(fs::exists(assets)) << c.file;
+        fs::remove_all(content / c.file);
+        if (std::string_view(c.file).starts_with("topics/Home2")) fs::remove_all(content / "topics/Home2");
+    }
+}
+
+// The shipped assets must be what the shipped sources make, so a recipe
+// change without a rebuild fails here.
+TEST(ContentBuilderRepo, CommittedAssetsAreAFreshBuildOfContent) {
+    const fs::path repo = VB_SOURCE_DIR;
+    bool any = false;
+    for (const char* dir : {"stories", "topics"}) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(repo / "content" / dir, ec), end; !ec && it != end;
+             it.increment(ec))
+            any = any || (it->is_regular_file() &&
+                          (it->path().extension() == ".txt" || it->path().extension() == ".vox"));
+    }
+    if (!any) GTEST_SKIP() << "content/ has no model sources yet";
+    std::vector<std::string> differences;
+    ContentBuilder::Report report;
+    ASSERT_TRUE(
+        ContentBuilder(repo / "content", repo / "assets", kDefaultScrambleKey).check(differences, report))
+        << testing::PrintToString(report.errors);
+    EXPECT_TRUE(differences.empty()) << "run `voxtool build`: " << testing::PrintToString(differences);
+}
+
+} // namespace
+} // namespace vb::voxtool

@@ -1,0 +1,217 @@
+#include "tools/voxtool/VoxTool.hpp"
+
+#include "engine/platform/Settings.hpp"
+#include "game/model/Scramble.hpp"
+#include "game/model/Shape.hpp"
+#include "tools/voxtool/ContentBuilder.hpp"
+#include "tools/voxtool/PaletteReducer.hpp"
+#include "tools/voxtool/VoxImporter.hpp"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace vb::voxtool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> readText(const fs::path& p, std::string& error) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot be read", p.string());
+        return std::nullopt;
+    }
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The folder voxtool itself was started from, for finding the repository when
+// the current folder is outside it.
+fs::path executableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+int build(const std::string& contentArg, const std::string& assetsArg, bool checkOnly, std::ostream& out,
+          std::ostream& err) {
+    fs::path content = contentArg, assets = assetsArg;
+    if (content.empty() || assets.empty()) {
+        std::error_code ec;
+        std::optional<fs::path> root = VoxTool::findRepoRoot(fs::current_path(ec));
+        if (!root) root = VoxTool::findRepoRoot(executableFolder());
+        if (!root) {
+            err << "voxtool build: no folder with content/ and assets/ here or above; give --content and "
+                   "--assets\n";
+            return 1;
+        }
+        if (content.empty()) content = *root / "content";
+        if (assets.empty()) assets = *root / "assets";
+    }
+    const ContentBuilder builder(content, assets, Settings::current().scrambleKey());
+    ContentBuilder::Report report;
+    std::vector<std::string> differences;
+    const bool ok = checkOnly ? builder.check(differences, report) : builder.build(report);
+    for (const auto& w : report.warnings)
+        err << "warning: " << w << '\n';
+    for (const auto& e : report.errors)
+        err << "error: " << e << '\n';
+    if (!ok) {
+        err << "voxtool build: failed; nothing was changed in " << assets.string() << '\n';
+        return 1;
+    }
+    if (checkOnly) {
+        for (const auto& d : differences)
+            out << d << '\n';
+        out << fmt::format("{} models; {}\n", report.models,
+                           differences.empty() ? "the assets are up to date" : "the assets need a build");
+        return differences.empty() ? 0 : 1;
+    }
+    out << fmt::format("{} models; {} files written, {} stale files removed\n", report.models, report.written,
+                       report.removed);
+    return 0;
+}
+
+int import(const std::string& in, const std::string& outPath, int colors, std::ostream& out,
+           std::ostream& err) {
+    std::string error;
+    std::optional<Shape> shape = VoxImporter::importFile(in, colors, error);
+    if (!shape) {
+        err << "error: " << error << '\n';
+        return 1;
+    }
+    const std::string stem = fs::path(in).stem().string();
+    shape->ShapeID = stem;
+    shape->Name = stem;
+    shape->cameraData->shapeID = stem;
+    const std::string json = shape->toJson();
+    if (!Shape::fromJson(json, outPath, error)) {
+        err << "error: " << in << ": the imported model does not read back: " << error << '\n';
+        return 1;
+    }
+    std::ofstream file(outPath, std::ios::binary | std::ios::trunc);
+    file << json;
+    file.close();
+    if (!file) {
+        err << "error: " << outPath << ": cannot be written\n";
+        return 1;
+    }
+    out << fmt::format("{}: {} x {} x {} (x, y, z), {} voxels, {} colours\n", outPath, shape->Size.x,
+                       shape->Size.y, shape->Size.z, shape->Points.countFilled(), shape->Palette.size());
+    return 0;
+}
+
+// Reads a model file, plain or scrambled, and checks that it is a record.
+std::optional<std::pair<std::string, Shape>> loadModel(const std::string& path, bool& scrambled,
+                                                       std::ostream& err) {
+    std::string error;
+    const std::optional<std::string> text = readText(path, error);
+    std::optional<std::string> json =
+        text ? VoxTool::modelJson(*text, Settings::current().scrambleKey(), path, error, &scrambled)
+             : std::nullopt;
+    std::optional<Shape> shape = json ? Shape::fromJson(*json, path, error) : std::nullopt;
+    if (!shape) {
+        err << "error: " << error << '\n';
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*json), std::move(*shape));
+}
+
+} // namespace
+
+std::optional<fs::path> VoxTool::findRepoRoot(fs::path start) {
+    std::error_code ec;
+    for (fs::path p = fs::absolute(start, ec); !p.empty(); p = p.parent_path()) {
+        if (fs::is_directory(p / "content", ec) && fs::is_directory(p / "assets", ec)) return p;
+        if (p == p.parent_path()) break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> VoxTool::modelJson(std::string_view text, int key, std::string_view source,
+                                              std::string& error, bool* wasScrambled) {
+    std::size_t first = 0;
+    while (first < text.size() &&
+           (text[first] == ' ' || text[first] == '\n' || text[first] == '\r' || text[first] == '\t'))
+        ++first;
+    if (first < text.size() && text[first] == '{') {
+        if (wasScrambled) *wasScrambled = false;
+        return std::string(text);
+    }
+    std::optional<std::string> plain = scrambleTextChecked(text, key, error);
+    if (!plain || plain->empty() || (*plain)[0] != '{') {
+        error = fmt::format("{}: neither model JSON nor a model file scrambled with key {}", source, key);
+        return std::nullopt;
+    }
+    if (wasScrambled) *wasScrambled = true;
+    return plain;
+}
+
+int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CLI::App app{
+        "voxtool: the content pipeline. Makes the model files in assets/ from the sources in content/."};
+    app.name("voxtool");
+    app.require_subcommand(1, 1);
+
+    std::string contentDir, assetsDir;
+    bool checkOnly = false;
+    CLI::App* buildCmd = app.add_subcommand(
+        "build",
+        "Make assets/data, assets/topic models and the camera table from content/stories and content/topics");
+    buildCmd->add_option("--content", contentDir, "The content folder (default: content/ of the repository)");
+    buildCmd->add_option("--assets", assetsDir, "The asset folder (default: assets/ of the repository)");
+    buildCmd->add_flag("--check", checkOnly,
+                       "Change nothing; list what a build would change (exit 1 if anything)");
+
+    std::string importIn, importOut;
+    int colors = PaletteReducer::kDefaultColors;
+    CLI::App* importCmd = app.add_subcommand("import", "Import the first model of a .vox file as model JSON");
+    importCmd->add_option("IN", importIn, "The .vox file")->required();
+    importCmd->add_option("OUT", importOut, "The JSON file to write")->required();
+    importCmd->add_option("--colors", colors, "Most colours to keep (1 to 63, default 16)")
+        ->check(CLI::Range(1, PaletteReducer::kMaxColors));
+
+    std::string unscrambleFile;
+    CLI::App* unscrambleCmd = app.add_subcommand("unscramble", "Print a model file as plain JSON");
+    unscrambleCmd->add_option("FILE", unscrambleFile, "A model file (scrambled or plain)")->required();
+
+    std::string infoFile;
+    CLI::App* infoCmd = app.add_subcommand("info", "Print a model file's size, voxel count and colour count");
+    infoCmd->add_option("FILE", infoFile, "A model file (scrambled or plain)")->required();
+
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    try {
+        app.parse(static_cast<int>(argv.size()), argv.data());
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        err << "voxtool: " << e.what() << "\nRun 'voxtool --help' for the commands.\n";
+        return 2;
+    }
+
+    if (buildCmd->parsed()) return build(contentDir, assetsDir, checkOnly, out, err);
+    if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
+    bool scrambled = false;
+    if (unscrambleCmd->parsed()) {
+        const auto model = loadModel(unscrambleFile, scrambled, err);
+        if (!model) return 1;
+        out << model->first << '\n';
+        return 0;
+    }
+    const auto model = loadModel(infoFile, scrambled, err);
+    if (!model) return 1;
+    const Shape& s = model->second;
+    out << fmt::format("{}: {} x {} x {} (x, y, z), {} voxels, {} colours, {}\n", infoFile, s.Size.x,
+                       s.Size.y, s.Size.z, s.Points.countFilled(), s.Palette.size(),
+                       scrambled ? "scrambled" : "plain JSON");
+    return 0;
+}
+
+} // namespace vb::voxtool

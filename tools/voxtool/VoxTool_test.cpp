@@ -1,0 +1,130 @@
+#include "tools/voxtool/VoxTool.hpp"
+
+#include "engine/platform/Settings.hpp"
+#include "game/model/Scramble.hpp"
+#include "game/model/Shape.hpp"
+#include "tools/voxtool/VoxWriter.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace vb::voxtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome voxtool(std::vector<std::string> args) {
+    args.insert(args.begin(), "voxtool");
+    std::ostringstream out, err;
+    const int code = VoxTool::run(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class VoxToolTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              fmt::format("voxtool-cli-{}-{}", testing::UnitTest::GetInstance()->current_test_info()->name(),
+                          getpid());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Four colours of the default palette: white, red and two greys.
+        VoxReader::Scene s;
+        s.models.push_back({4, 1, 2, {{0, 0, 0, 1}, {1, 0, 0, 36}, {2, 0, 0, 250}, {3, 0, 1, 251}}});
+        const auto bytes = VoxWriter::write(s);
+        std::ofstream(dir / "in.vox", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    fs::path dir;
+};
+
+TEST_F(VoxToolTest, ExitCodes) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0},
+        {{"import", "--help"}, 0},
+        {{}, 2},
+        {{"explode"}, 2},
+        {{"info"}, 2},
+        {{"info", "a", "b"}, 2},
+        {{"build", "--fast"}, 2},
+        {{"import", path("in.vox"), path("out.json"), "--colors", "64"}, 2},
+        {{"import", path("in.vox"), path("out.json"), "--colors", "0"}, 2},
+        {{"import", path("missing.vox"), path("out.json")}, 1},
+        {{"info", path("in.vox")}, 1},
+        {{"unscramble", path("missing.txt")}, 1},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = voxtool(c.args);
+        EXPECT_EQ(r.code, c.code) << testing::PrintToString(c.args) << "\n" << r.out << r.err;
+    }
+    EXPECT_NE(voxtool({"--help"}).out.find("unscramble"), std::string::npos);
+    EXPECT_NE(voxtool({"import", path("missing.vox"), path("out.json")}).err.find(path("missing.vox")),
+              std::string::npos);
+}
+
+TEST_F(VoxToolTest, ImportWritesAPlainRecordThatInfoAndUnscrambleRead) {
+    const Outcome imported = voxtool({"import", path("in.vox"), path("out.json"), "--colors", "2"});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    const std::string json = readFile(dir / "out.json");
+    std::string error;
+    const auto shape = Shape::fromJson(json, "out.json", error);
+    ASSERT_TRUE(shape) << error;
+    EXPECT_EQ(shape->Name, "in");
+    EXPECT_EQ(shape->Palette.size(), 2u);
+    EXPECT_EQ((std::array{shape->Size.x, shape->Size.y, shape->Size.z}), (std::array{4, 2, 1}));
+
+    const Outcome plain = voxtool({"info", path("out.json")});
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.out, path("out.json") + ": 4 x 2 x 1 (x, y, z), 4 voxels, 2 colours, plain JSON\n");
+
+    std::ofstream(dir / "shipped.txt", std::ios::binary) << scrambleText(json, kDefaultScrambleKey);
+    const Outcome scrambled = voxtool({"info", path("shipped.txt")});
+    EXPECT_EQ(scrambled.out, path("shipped.txt") + ": 4 x 2 x 1 (x, y, z), 4 voxels, 2 colours, scrambled\n");
+    const Outcome printed = voxtool({"unscramble", path("shipped.txt")});
+    EXPECT_EQ(printed.code, 0);
+    EXPECT_EQ(printed.out, json + "\n");
+}
+
+TEST_F(VoxToolTest, BuildUsesTheGivenFolders) {
+    fs::create_directories(dir / "content/stories");
+    std::ofstream(dir / "content/stories/02-dot.txt") << "name: Dot\npalette:\nA = #ffffff\nlayer 0:\nA\n";
+    const Outcome r = voxtool({"build", "--content", path("content"), "--assets", path("assets")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1 models; 2 files written, 0 stale files removed\n");
+    EXPECT_EQ(voxtool({"build", "--check", "--content", path("content"), "--assets", path("assets")}).code,
+              0);
+
+    std::ofstream(dir / "content/stories/02-dot.txt") << "name: Dot\npalette:\nA = #fffff\nlayer 0:\nA\n";
+    const Outcome bad = voxtool({"build", "--content", path("content"), "--assets", path("assets")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("02-dot.txt:3: bad colour '#fffff'"), std::string::npos) << bad.err;
+}
+
+TEST(VoxToolRoot, FindsTheFolderHoldingContentAndAssets) {
+    EXPECT_EQ(VoxTool::findRepoRoot(fs::path(VB_SOURCE_DIR) / "tools" / "voxtool"), fs::path(VB_SOURCE_DIR));
+}
+
+} // namespace
+} // namespace vb::voxtool
