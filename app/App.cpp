@@ -10,6 +10,8 @@
 #include "engine/platform/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Window.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 #include "game/scene/MainScene.hpp"
 
 #include <CLI/CLI.hpp>
@@ -252,6 +254,12 @@ int runApp(int argc, char** argv) {
     {
         Runtime rt({.simulated = cl.headless});
         buildMainScene(rt.scene);
+        PixelBuilderModel::registerAutomation();
+        // Leaving the game with a model open keeps its progress, as the back
+        // button would.
+        rt.onQuit.add([] {
+            if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->saveOnQuit();
+        });
         code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }

@@ -287,10 +287,14 @@ json Driver::cmdCall(const json& cmd) {
 
 json Driver::cmdInspect(const json& cmd) {
     const std::string target = member(cmd, "target").get<std::string>();
-    const Automation::Inspect* i = Automation::findInspect(target);
-    if (!i) return fail(fmt::format("nothing to inspect under \"{}\"", target));
     json a = ok();
-    a["state"] = (*i)();
+    if (const Automation::Inspect* i = Automation::findInspect(target)) {
+        a["state"] = (*i)();
+    } else if (const Automation::InspectWithArgs* w = Automation::findInspectWithArgs(target)) {
+        a["state"] = (*w)(cmd);
+    } else {
+        return fail(fmt::format("nothing to inspect under \"{}\"", target));
+    }
     return a;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/Automation.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace vb {
@@ -8,6 +9,7 @@ namespace {
 struct Registry {
     std::map<std::string, Automation::Call, std::less<>> calls;
     std::map<std::string, Automation::Inspect, std::less<>> inspects;
+    std::map<std::string, Automation::InspectWithArgs, std::less<>> inspectsWithArgs;
     std::map<std::string, Automation::Command, std::less<>> commands;
     Automation::json events = Automation::json::array();
     Automation::json properties = Automation::json::array();
@@ -32,7 +34,15 @@ void Automation::addProperty(std::string name, std::function<json()> get, std::f
     });
 }
 
-void Automation::addInspect(std::string name, Inspect fn) { reg().inspects[std::move(name)] = std::move(fn); }
+void Automation::addInspect(std::string name, Inspect fn) {
+    removeInspect(name);
+    reg().inspects[std::move(name)] = std::move(fn);
+}
+
+void Automation::addInspectWithArgs(std::string name, InspectWithArgs fn) {
+    removeInspect(name);
+    reg().inspectsWithArgs[std::move(name)] = std::move(fn);
+}
 
 void Automation::addCommand(std::string name, Command fn) { reg().commands[std::move(name)] = std::move(fn); }
 
@@ -54,6 +64,8 @@ void Automation::removeCall(std::string_view name) {
 void Automation::removeInspect(std::string_view name) {
     auto it = reg().inspects.find(name);
     if (it != reg().inspects.end()) reg().inspects.erase(it);
+    auto with = reg().inspectsWithArgs.find(name);
+    if (with != reg().inspectsWithArgs.end()) reg().inspectsWithArgs.erase(with);
 }
 
 const Automation::Call* Automation::findCall(std::string_view name) {
@@ -66,6 +78,11 @@ const Automation::Inspect* Automation::findInspect(std::string_view name) {
     return it == reg().inspects.end() ? nullptr : &it->second;
 }
 
+const Automation::InspectWithArgs* Automation::findInspectWithArgs(std::string_view name) {
+    auto it = reg().inspectsWithArgs.find(name);
+    return it == reg().inspectsWithArgs.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> Automation::callNames() {
     std::vector<std::string> out;
     for (const auto& [k, v] : reg().calls) out.push_back(k);
@@ -75,6 +92,8 @@ std::vector<std::string> Automation::callNames() {
 std::vector<std::string> Automation::inspectNames() {
     std::vector<std::string> out;
     for (const auto& [k, v] : reg().inspects) out.push_back(k);
+    for (const auto& [k, v] : reg().inspectsWithArgs) out.push_back(k);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -8,6 +8,9 @@
 //       return json();
 //   });
 //   Automation::addInspect("PlayPanel", [] { return PlayPanel::Instance->inspect(); });
+//   Automation::addInspectWithArgs("cell", [](const json& cmd) {   // {"cmd":"inspect","target":"cell","x":1,...}
+//       return describeCell(cmd.at("x").get<int>(), cmd.at("y").get<int>(), cmd.at("z").get<int>());
+//   });
 //
 // A call that throws (a missing or mistyped argument) is answered as an error.
 
@@ -31,6 +34,12 @@ public:
     // A property read with no argument and written with one.
     static void addProperty(std::string name, std::function<json()> get, std::function<void(const json&)> set);
     static void addInspect(std::string name, Inspect fn);
+    // An inspect target that reads members of the command itself (an index, a
+    // position): it is given the whole inspect command. A throw (a missing or
+    // mistyped member) is answered as an error. A name is either kind, not both:
+    // registering one kind replaces the other.
+    using InspectWithArgs = std::function<json(const json& cmd)>;
+    static void addInspectWithArgs(std::string name, InspectWithArgs fn);
     // A driver command of the game's own (e.g. "ads"), answered at once; the
     // answer's fields are merged into {"ok":true}.
     using Command = std::function<json(const json& cmd)>;
@@ -42,6 +51,7 @@ public:
 
     static const Call* findCall(std::string_view name);
     static const Inspect* findInspect(std::string_view name);
+    static const InspectWithArgs* findInspectWithArgs(std::string_view name);
     static std::vector<std::string> callNames();
     static std::vector<std::string> inspectNames();
 

@@ -21,6 +21,8 @@ public:
         int width = 540;
         int height = 960;
         std::string title = "Voxbloom";
+        // Not shown on screen (GL tests, benchmarks, offscreen rendering).
+        bool hidden = false;
     };
 
     // Nullptr with `error` filled when there is no display or no GL 3.3.

@@ -40,12 +40,24 @@ void RectTransform::setLocalPosition(glm::vec3 p) {
     localPosition_.z = p.z;
 }
 
+const RectTransform* RectTransform::uiRoot() const {
+    const RectTransform* root = this;
+    while (const RectTransform* p = parentRect(root))
+        root = p;
+    return root;
+}
+
+glm::mat4 RectTransform::localToRootMatrix() const {
+    // Up to (not including) the root: the root's own space is the canvas space.
+    glm::mat4 m(1.f);
+    for (const RectTransform* t = this; parentRect(t); t = parentRect(t))
+        m = t->localMatrix() * m;
+    return m;
+}
+
 std::array<glm::vec2, 4> RectTransform::rootCorners() const {
     const Rect r = rect();
-    // Up to the root of the UI tree: the last RectTransform ancestor.
-    const Transform* root = this;
-    while (root->parent() && dynamic_cast<const RectTransform*>(root->parent())) root = root->parent();
-    const glm::mat4 toRoot = root->worldToLocalMatrix() * localToWorldMatrix();
+    const glm::mat4 toRoot = localToRootMatrix();
     auto map = [&](glm::vec2 p) { return glm::vec2(toRoot * glm::vec4(p, 0.f, 1.f)); };
     return {map(r.min()), map({r.x, r.y + r.height}), map(r.max()), map({r.x + r.width, r.y})};
 }

@@ -44,6 +44,11 @@ public:
 
     // This element's rectangle in its own space (the pivot at the origin).
     Rect rect() const;
+    // This element's own space to the space of the root of its UI tree (the
+    // last RectTransform ancestor, normally the canvas): what rootCorners maps by.
+    glm::mat4 localToRootMatrix() const;
+    // The root of this element's UI tree: the last RectTransform ancestor, or itself.
+    const RectTransform* uiRoot() const;
     // The four corners in the space of the root of the UI tree (canvas units):
     // lower left, upper left, upper right, lower right.
     std::array<glm::vec2, 4> rootCorners() const;

@@ -1,9 +1,12 @@
 #pragma once
 // ScrollRect: a viewport that shows part of a larger content rectangle and
 // clips the rest. normalizedPosition is (0, 0) at the content's lower left and
-// (1, 1) at its upper right edge in view.
+// (1, 1) at its upper right edge in view. A drag that starts on it scrolls it
+// (the EventSystem calls scrollBy with the finger's movement) and raises
+// onBeginDrag and onEndDrag around the drag; paging views snap on the end.
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 
 #include <glm/glm.hpp>
@@ -18,6 +21,8 @@ public:
     Ref<RectTransform> viewport; // empty: this object's own rectangle
     bool horizontal = true;
     bool vertical = true;
+    Event<> onBeginDrag;
+    Event<> onEndDrag;
 
     glm::vec2 normalizedPosition() const;
     void setNormalizedPosition(glm::vec2 p);

@@ -6,16 +6,37 @@
 //   Runtime rt({.simulated = true});
 //   buildMainScene(rt.scene);
 //   OvixADManager::Instance->IsRewardReady("reward", "tessmora");
+//   PixelBuilderManager::Instance->GoToLevel(0, "normal");
+//
+// The tree:
+//   services                     StatisticsController, OvixADManager
+//   Main Camera                  Camera, CameraController; on the -z axis
+//   coloring                     PixelBuilderManager
+//     rotateFlage/shapeParentTrans/shapes/plane    the model rig and its floor
+//     prop_Using, modelFinisheEff
+//   canvas                       Canvas (1080 × 1920 reference units)
+//     gameBg, home page, topic page, story page, achievement page, bottom btns,
+//     play panel (totalProgress, progressDesp, colorPinsScroll/content,
+//       bombPropBtn, obtainProp/<seven panels>, the tutorial hands...),
+//     finish, page manager, switch pages (bg, _animation), tips (TipsGo)
+// The pin template is the Prefab "color pin".
 //
 // Settings, Paths and the key-value store must be set up first: the services
-// read them when they wake.
+// read them when they wake; the assets (Resources::current()) too, for the
+// tables the pages read.
 
 #include "engine/core/Scene.hpp"
 
 namespace vb {
 
+class Prefab;
+
 // Builds the main scene into `scene` and returns its root, "services", which
 // holds the single-instance services (OvixADManager, StatisticsController).
 GameObject* buildMainScene(Scene& scene);
+
+// The palette pin template: a face Image, a Button and a ColorPinController on
+// the root, children "label" (Text), "Used" (Image, hidden) and "shadow" (hidden).
+const Prefab& colorPinPrefab();
 
 } // namespace vb

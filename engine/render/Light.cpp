@@ -1,0 +1,52 @@
+#include "engine/render/Light.hpp"
+
+#include "engine/core/Scene.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace vb {
+
+glm::vec3 Light::direction() const { return glm::normalize(transform()->forward()); }
+
+glm::vec3 Light::radiance() const {
+    if (!isActiveAndEnabled()) return glm::vec3(0.f);
+    return glm::vec3(color) * intensity;
+}
+
+void Light::Ambient::setFlat(glm::vec4 c) {
+    mode = Mode::Flat;
+    color = c;
+}
+
+void Light::Ambient::setGradient(glm::vec4 sky, glm::vec4 equator, glm::vec4 ground) {
+    mode = Mode::Gradient;
+    skyColor = sky;
+    equatorColor = equator;
+    groundColor = ground;
+}
+
+glm::vec3 Light::Ambient::at(glm::vec3 n) const {
+    if (mode == Mode::Flat) return glm::vec3(color);
+    return n.y >= 0.f ? glm::mix(glm::vec3(equatorColor), glm::vec3(skyColor), n.y)
+                      : glm::mix(glm::vec3(equatorColor), glm::vec3(groundColor), -n.y);
+}
+
+Light::Ambient& Light::ambient() {
+    static Ambient a;
+    return a;
+}
+
+Light* Light::mainIn(const Scene& scene) {
+    for (const auto& root : scene.roots())
+        for (Light* l : root->getComponentsInChildren<Light>())
+            if (l->enabled()) return l;
+    return nullptr;
+}
+
+void Light::inspect(nlohmann::json& out) const {
+    out["lightColor"] = {color.r, color.g, color.b, color.a};
+    out["intensity"] = intensity;
+    out["enabled"] = enabled();
+}
+
+} // namespace vb

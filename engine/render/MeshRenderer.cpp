@@ -1,0 +1,24 @@
+#include "engine/render/MeshRenderer.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace vb {
+
+Material* MeshRenderer::material() {
+    if (!sharedMaterial || sharedMaterial.get() != own_) {
+        sharedMaterial = sharedMaterial ? sharedMaterial->clone() : std::make_shared<Material>();
+        own_ = sharedMaterial.get();
+    }
+    return sharedMaterial.get();
+}
+
+void MeshRenderer::inspect(nlohmann::json& out) const {
+    if (sharedMaterial) {
+        out["shader"] = sharedMaterial->shaderName();
+        const glm::vec4 c = sharedMaterial->color();
+        out["materialColor"] = {c.r, c.g, c.b, c.a};
+    }
+    out["vertices"] = mesh ? mesh->vertexCount() : 0;
+}
+
+} // namespace vb

@@ -1,0 +1,55 @@
+#pragma once
+// NumberAtlas: the 8 × 8 atlas of number glyphs that the tiles show. Cell k
+// (column k mod 8, row k / 8 counted from the bottom of the image) shows the
+// number k, 1..63; cell 0 is a blank tile. A tile shows palette number n as
+// glyph n + 1, through a "_MainTex" offset of NumberAtlas::offset(n + 1) and a
+// tiling of 1/8.
+//
+//   NumberAtlas::Image img = NumberAtlas::build("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+//   auto tex = Texture::fromPixels(img.size, img.size, img.rgba, error);
+//   glm::vec2 uv0 = NumberAtlas::offset(8);           // (0, 0.125): column 0, row 1
+//
+// Each cell is a light tile with a thin darker rim (so neighbouring tiles read
+// as a grid) and the number in dark ink, centred. The glyphs are drawn with
+// SDL_ttf from the UI font; without a usable font a built-in blocky digit set
+// is drawn instead, with an error in the log, so tiles never go blank.
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+class NumberAtlas {
+public:
+    static constexpr int kColumns = 8;
+    static constexpr int kRows = 8;
+    static constexpr int kGlyphs = kColumns * kRows;
+    static constexpr float kTiling = 1.f / 8.f;
+    static constexpr int kDefaultSize = 512;
+    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+    // The texture offset of glyph k: (k mod 8 × 1/8, ⌊k / 8⌋ × 1/8).
+    static glm::vec2 offset(int glyph);
+    // The pixel rectangle of glyph k in an image of side `size`, in image
+    // coordinates (x from the left, y from the top): x, y, width, height.
+    static glm::ivec4 cellRect(int glyph, int size);
+
+    struct Image {
+        int size = 0;                   // side in pixels
+        std::vector<std::uint8_t> rgba; // rows top to bottom
+        bool fromFont = false;          // false: the built-in digits were used
+    };
+    // Draws the atlas; size is rounded down to a multiple of 8 (at least 64).
+    static Image build(const std::string& fontPath = kDefaultFont, int size = kDefaultSize);
+
+    // Colours of a cell: the tile, its rim and the ink (0..255).
+    static constexpr glm::u8vec4 kPaper{255, 255, 255, 255};
+    static constexpr glm::u8vec4 kRim{200, 200, 206, 255};
+    static constexpr glm::u8vec4 kInk{62, 64, 78, 255};
+};
+
+} // namespace vb

@@ -1,0 +1,51 @@
+#pragma once
+// RenderContext: what one camera pass hands to everything it draws: the
+// camera's matrices and axes, the lighting, the renderer's shaders and shared
+// textures, and the counters of the frame.
+//
+//   const Shader* s = ctx.shader(ShaderRegistry::kVoxelCube);
+//   s->use();
+//   ctx.applyCommon(*s, modelMatrix);          // uMVP, uModel, uNormalMatrix, lighting
+//   glDrawElements(...);
+//   ctx.countDraw(indexCount / 3);
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string_view>
+
+namespace vb {
+
+class Renderer;
+class Shader;
+class Texture;
+
+struct RenderStats {
+    int drawCalls = 0;
+    std::int64_t triangles = 0;
+};
+
+struct RenderContext {
+    glm::mat4 view{1.f};
+    glm::mat4 projection{1.f};
+    glm::mat4 viewProjection{1.f};
+    glm::vec3 cameraPosition{0.f};
+    glm::vec3 cameraRight{1.f, 0.f, 0.f};
+    glm::vec3 cameraUp{0.f, 1.f, 0.f};
+
+    glm::vec3 lightDirection{0.f, -1.f, 0.f}; // the way the light travels
+    glm::vec3 lightColor{0.f};                // colour × intensity
+    glm::vec3 ambientSky{0.5f}, ambientEquator{0.5f}, ambientGround{0.5f};
+
+    Renderer* renderer = nullptr;
+    RenderStats* stats = nullptr;
+
+    // The compiled program of a registered shader, or nullptr (logged once).
+    Shader* shader(std::string_view name) const;
+    Texture& numberAtlas() const;
+    // Sets the matrices and lighting uniforms every program shares.
+    void applyCommon(const Shader& shader, const glm::mat4& model) const;
+    void countDraw(std::int64_t triangles) const;
+};
+
+} // namespace vb

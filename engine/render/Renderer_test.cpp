@@ -1,0 +1,299 @@
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/GlTestWindow.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/RenderTexture.hpp"
+#include "engine/render/VoxelBatch.hpp"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vb;
+
+namespace {
+
+// A 256 x 256 target, a camera on -z looking along +z, a light shining along
+// +z (so faces turned to the camera get all of it) and a flat ambient:
+// lit colour = colour × (0.4 + 0.6 × facing).
+class RenderGLRenderer : public GlTestWindow {
+protected:
+    static constexpr glm::vec4 kBackground{0.1f, 0.2f, 0.3f, 1.f};
+    Scene scene;
+    Camera* camera = nullptr;
+    Light* light = nullptr;
+    std::unique_ptr<RenderTexture> target;
+
+    void SetUp() override {
+        GlTestWindow::SetUp();
+        if (IsSkipped()) return;
+        GameObject* cam = scene.createObject("camera");
+        camera = cam->addComponent<Camera>();
+        camera->backgroundColor = kBackground;
+        camera->setPixelSize({256, 256}); // the target's: at() projects with it
+        cam->transform()->setPosition({0, 0, -6});
+        light = scene.createObject("light")->addComponent<Light>();
+        light->intensity = 0.6f;
+        savedAmbient = Light::ambient();
+        Light::ambient().setFlat(glm::vec4(0.4f));
+        std::string error;
+        target = RenderTexture::create(256, 256, error);
+        ASSERT_TRUE(target) << error;
+    }
+    void TearDown() override {
+        if (!IsSkipped()) Light::ambient() = savedAmbient;
+    }
+
+    void draw() { rendererRef().renderToTexture(scene, *camera, *target); }
+    // The pixel where a world point shows.
+    glm::u8vec4 at(glm::vec3 world) {
+        const glm::vec3 s = camera->worldToScreenPoint(world);
+        return target->pixel(static_cast<int>(s.x), 255 - static_cast<int>(s.y));
+    }
+    static glm::ivec3 rgb(glm::vec3 c) { return glm::ivec3(glm::round(glm::clamp(c, 0.f, 1.f) * 255.f)); }
+
+    Light::Ambient savedAmbient;
+};
+
+::testing::AssertionResult rgbNear(glm::u8vec4 p, glm::ivec3 e, int tol) {
+    if (std::abs(int(p.r) - e.r) <= tol && std::abs(int(p.g) - e.g) <= tol && std::abs(int(p.b) - e.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << int(p.r) << ", " << int(p.g) << ", " << int(p.b)
+                                         << "), expected (" << e.r << ", " << e.g << ", " << e.b << ") +- " << tol;
+}
+#define EXPECT_RGB_NEAR(px, expected, tol) EXPECT_TRUE(rgbNear((px), (expected), (tol)))
+
+// The batch seen from above: its object turned so that the cells' up (+y)
+// faces the camera and their +z is up on the screen, as the colouring camera
+// looks down on a layer.
+VoxelBatch* topDownBatch(Scene& scene) {
+    GameObject* shapes = scene.createObject("shapes");
+    shapes->transform()->setEulerAngles({-90, 0, 0});
+    return shapes->addComponent<VoxelBatch>();
+}
+
+VoxelBatch::Cell cell(glm::ivec3 grid, glm::vec3 position, glm::vec4 color, bool cube) {
+    VoxelBatch::Cell c;
+    c.grid = grid;
+    c.position = position;
+    c.color = color;
+    c.cube = cube;
+    return c;
+}
+
+// Local cell coordinates of the top-down batch to world: (x, y, z) -> (x, z, -y).
+glm::vec3 world(glm::vec3 local) { return {local.x, local.z, -local.y}; }
+
+TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
+    VoxelBatch* batch = topDownBatch(scene);
+    batch->selectColor = {0.f, 0.f, 1.f, 1.f};
+    batch->add(cell({0, 0, 0}, {-2.f, 0, 0}, {1, 0, 0, 1}, true));
+    VoxelBatch::Cell green = cell({2, 0, 0}, {-0.5f, 0, 0}, {0, 1, 0, 1}, true);
+    for (int v : VoxelCube::kFaceVertices[VoxelCube::PosY]) green.ao[static_cast<std::size_t>(v)] = 161; // 0.63
+    batch->add(green);
+    VoxelBatch::Cell eight = cell({4, 0, 0}, {1.5f, 0, 0}, {1, 0.5f, 0, 1}, false);
+    eight.glyph = 8;
+    const int eightId = batch->add(eight);
+    VoxelBatch::Cell three = cell({4, 0, 2}, {1.5f, 0, 1.5f}, {0, 1, 1, 1}, false);
+    three.glyph = 3;
+    three.selected = true;
+    batch->add(three);
+    draw();
+    // Seen from above and right of both cubes, only their tops and +x sides
+    // are sent (two runs of face directions), and the two tiles in one draw.
+    EXPECT_EQ(rendererRef().lastPass().triangles, 2 * 2 * 2 + 2 * 2);
+    EXPECT_EQ(rendererRef().lastPass().drawCalls, 3);
+
+    // Tops face the camera and the light: full colour; the occluded one darker.
+    EXPECT_RGB_NEAR(at(world({-2.f, 1.f, 0.f})), rgb({1, 0, 0}), 3);
+    EXPECT_RGB_NEAR(at(world({-0.5f, 1.f, 0.f})), rgb({0, 0.63f, 0}), 3);
+    // The red cube's +x side, seen at a slant, gets only the ambient.
+    EXPECT_RGB_NEAR(at(world({-1.5f, 0.5f, 0.f})), rgb({0.4f, 0, 0}), 3);
+    // Elsewhere the background.
+    EXPECT_RGB_NEAR(target->pixel(2, 2), rgb(glm::vec3(kBackground)), 1);
+    EXPECT_RGB_NEAR(at(world({0.f, 0.f, -2.f})), rgb(glm::vec3(kBackground)), 1);
+
+    // The tiles: dark ink on 0.95 paper, the selected one on the select colour.
+    auto scan = [&](glm::vec3 centre) {
+        struct {
+            int ink = 0, paper = 0, blue = 0;
+        } r;
+        for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
+            for (float dz = -0.3f; dz <= 0.3f; dz += 0.02f) {
+                const glm::u8vec4 p = at(world(centre + glm::vec3(dx, 0, dz)));
+                if (p.r < 110 && p.g < 110 && p.b < 120) ++r.ink;
+                if (p.r > 225 && p.r < 250 && p.g > 225 && p.g < 250) ++r.paper;
+                if (p.b > 200 && p.r < 20 && p.g < 20) ++r.blue;
+            }
+        return r;
+    };
+    const auto plain = scan({1.5f, 0, 0});
+    EXPECT_GT(plain.ink, 20) << "the number shows";
+    EXPECT_GT(plain.paper, 200) << "on light paper";
+    EXPECT_EQ(plain.blue, 0);
+    const auto selected = scan({1.5f, 0, 1.5f});
+    EXPECT_GT(selected.ink, 20);
+    EXPECT_GT(selected.blue, 200) << "tinted by the select colour";
+
+    // Far away a tile is its cell's colour only.
+    batch->cameraDistance = 200.f;
+    draw();
+    for (float d : {-0.3f, 0.f, 0.3f}) EXPECT_RGB_NEAR(at(world({1.5f + d, 0, d})), rgb({1, 0.5f, 0}), 3);
+    // Colouring the tile makes it a cube.
+    VoxelBatch::Cell coloured = batch->cell(eightId);
+    coloured.cube = true;
+    batch->update(eightId, coloured);
+    draw();
+    EXPECT_RGB_NEAR(at(world({1.5f, 1.f, 0.f})), rgb({1, 0.5f, 0}), 3);
+}
+
+TEST_F(RenderGLRenderer, CubesGrowOutOfTheirPlaneAndBurstsFade) {
+    // Seen from the side: the cube stands on y = 0 and grows up to y = 1.
+    GameObject* shapes = scene.createObject("shapes");
+    VoxelBatch* batch = shapes->addComponent<VoxelBatch>();
+    VoxelBatch::Cell c = cell({0, 0, 0}, {0, 0, 0}, {0, 0, 1, 1}, true);
+    c.growStart = 5.f;
+    batch->add(c);
+    const glm::vec3 frontMiddle{0, 0.5f, -0.5f}, frontLow{0, 0.04f, -0.5f};
+    batch->pinTime(5.0);
+    draw();
+    EXPECT_RGB_NEAR(at(frontMiddle), rgb(glm::vec3(kBackground)), 1) << "a tenth of its height at first";
+    EXPECT_RGB_NEAR(at(frontLow), rgb({0, 0, 1}), 3);
+    batch->pinTime(5.3);
+    draw();
+    EXPECT_RGB_NEAR(at(frontMiddle), rgb({0, 0, 1}), 3);
+
+    // From above, a quarter of a second into its burst: a ring of the cell
+    // colour around the cube at 1.75 times its size, at 1 - sin(45°) alpha.
+    scene.destroy(shapes);
+    scene.flushDestroys();
+    VoxelBatch* top = topDownBatch(scene);
+    VoxelBatch::Cell b = cell({0, 0, 0}, {0, 0, 0}, {1, 1, 0, 1}, true);
+    b.burstStart = 2.f;
+    top->add(b);
+    top->pinTime(2.25);
+    draw();
+    const float a = 1.f - std::sin(glm::radians(45.f));
+    const glm::vec3 ring = glm::mix(glm::vec3(kBackground), glm::vec3(1, 1, 0), a);
+    EXPECT_RGB_NEAR(at(world({0.7f, 0.f, 0.f})), rgb(ring), 4);
+    EXPECT_RGB_NEAR(at(world({0.95f, 0.f, 0.f})), rgb(glm::vec3(kBackground)), 1) << "past 1.75 / 2";
+    top->pinTime(2.6);
+    draw();
+    EXPECT_RGB_NEAR(at(world({0.7f, 0.f, 0.f})), rgb(glm::vec3(kBackground)), 1) << "over after 0.5 s";
+    EXPECT_EQ(top->stats().bursts, 0);
+}
+
+// The batch leaves out faces turned away from the camera, chunk by chunk; every
+// face must still show from its own side.
+TEST_F(RenderGLRenderer, EveryCubeFaceShowsFromItsSide) {
+    VoxelBatch* batch = scene.createObject("shapes")->addComponent<VoxelBatch>();
+    // A column of two cubes: the lower one's top is hidden, so seen from above
+    // the upper one shows; cells sit on their plane, so centre them on y = 0.
+    batch->add(cell({0, 0, 0}, {0, -1.f, 0}, {1, 1, 1, 1}, true));
+    batch->add(cell({0, 1, 0}, {0, 0.f, 0}, {1, 1, 1, 1}, true));
+    const glm::vec3 sides[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0.01f}, {0, -1, 0.01f}, {0, 0, 1}, {0, 0, -1},
+                               {0.6f, 0.5f, -0.6f}, {-0.6f, -0.5f, 0.6f}};
+    for (const glm::vec3& side : sides) {
+        camera->transform()->setPosition(glm::normalize(side) * 6.f);
+        camera->transform()->lookAt({0, 0, 0});
+        draw();
+        const glm::u8vec4 p = target->pixel(128, 128);
+        EXPECT_GE(p.r, 100) << "seen from " << side.x << ", " << side.y << ", " << side.z;
+        EXPECT_EQ(p.r, p.b) << "white cubes, not the background";
+    }
+}
+
+TEST_F(RenderGLRenderer, MeshRenderersUseTheirMaterials) {
+    GameObject* o = scene.createObject("diorama");
+    auto* r = o->addComponent<MeshRenderer>();
+    r->mesh = Mesh::makeCube();
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kStoryDiffuse);
+    r->sharedMaterial->setColor({1, 0, 0, 1});
+    const glm::vec3 front{0, 0, -0.5f};
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb({1, 0, 0}), 3) << "full colour";
+    r->material()->setFloat("_WhiteScale", 0.f);
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb({1, 1, 1}), 3) << "all white";
+    light->setEnabled(false);
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb({0.4f, 0.4f, 0.4f}), 3) << "grey under the ambient alone";
+
+    // Layers outside the culling mask are not drawn; nor are inactive objects.
+    o->layer = 5;
+    rendererRef().cullingMask = ~(1u << 5);
+    draw();
+    rendererRef().cullingMask = 0xFFFFFFFFu;
+    EXPECT_RGB_NEAR(at(front), rgb(glm::vec3(kBackground)), 1);
+    o->setActive(false);
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb(glm::vec3(kBackground)), 1);
+    o->setActive(true);
+
+    // A material whose shader nobody registered still shows, unlit, with an error.
+    Log::Capture log;
+    r->material()->setShader("Nobody/Made");
+    r->material()->setColor({0, 1, 0, 1});
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb({0, 1, 0}), 3);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "Nobody/Made"));
+}
+
+TEST_F(RenderGLRenderer, TransparentThingsBlendOverOpaqueOnes) {
+    auto* back = scene.createObject("back")->addComponent<MeshRenderer>();
+    back->mesh = Mesh::makeCube();
+    back->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kUnlit);
+    back->sharedMaterial->setColor({1, 0, 0, 1});
+    GameObject* glassObj = scene.createObject("glass");
+    glassObj->transform()->setPosition({0, 0, -2});
+    auto* glass = glassObj->addComponent<MeshRenderer>();
+    glass->mesh = Mesh::makeCube();
+    glass->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kUnlit);
+    glass->sharedMaterial->blend = Material::Blend::Alpha;
+    glass->sharedMaterial->setColor({0, 0, 1, 0.25f});
+    draw();
+    EXPECT_RGB_NEAR(at({0, 0, -0.5f}), rgb({0.75f, 0, 0.25f}), 3);
+
+    auto* fx = scene.createObject("fireworks")->addComponent<ParticleSystem>();
+    fx->startSpeed = {0.f, 0.f};
+    fx->startSize = {1.f, 1.f};
+    fx->startColorMin = fx->startColorMax = {0, 1, 0, 1};
+    fx->fadeOut = false;
+    fx->emit(1, {2.f, 2.f, 0.f});
+    draw();
+    EXPECT_RGB_NEAR(at({2.f, 2.f, 0.f}), rgb({0, 1, 0}), 3) << "a round particle, full at its centre";
+    EXPECT_RGB_NEAR(at({2.49f, 2.49f, 0.f}), rgb(glm::vec3(kBackground)), 1) << "its corners are clear";
+}
+
+TEST_F(RenderGLRenderer, WhatIsDrawnCanBeSavedAsPngAndTheWindowPassLeavesAUiReadyState) {
+    auto* r = scene.createObject("cube")->addComponent<MeshRenderer>();
+    r->mesh = Mesh::makeCube();
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kCube);
+    r->mesh->setColors(std::vector<glm::vec4>(24, glm::vec4(0.2f, 0.8f, 0.4f, 1.f)));
+    draw();
+    const auto dir = std::filesystem::temp_directory_path() / "vb-render-png";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(target->savePng(dir / "frame.png", error)) << error;
+    auto back = Texture::load(dir / "frame.png", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->pixels(), target->readPixels());
+    std::filesystem::remove_all(dir);
+
+    rendererRef().render(scene, {64, 64});
+    GLint fb = -1, viewport[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fb);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(fb, 0);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(camera->pixelSize(), glm::vec2(64.f)) << "the main camera takes the window's size";
+    EXPECT_TRUE(GlDevice::checkErrors("the renderer test"));
+}
+
+} // namespace

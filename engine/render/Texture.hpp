@@ -1,0 +1,84 @@
+#pragma once
+// Texture: an RGBA image for materials, from pixels or from a PNG/JPEG file.
+// The pixels stay on the CPU side (headless code and tests read them); the GL
+// texture is made on the first bind.
+//
+//   std::string error;
+//   auto tex = Texture::load(Resources::current()->root() / "mode_icons/3_color.png", error);
+//   if (!tex) Log::error("{0}", error);
+//   material->setTexture("_MainTex", tex);
+//
+// Pixels are given and kept with their rows top to bottom, as image files
+// store them. Texture coordinates have (0, 0) at the image's bottom-left
+// corner, so a "_MainTex" offset of (0, 0.125) moves one eighth up the image.
+
+#include "engine/render/GlDevice.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+class Texture {
+public:
+    enum class Filter { Nearest, Linear, Mipmap };
+    enum class Wrap { Clamp, Repeat };
+    // The largest side accepted; GLES 3 devices guarantee at least 2048, and
+    // our atlases and thumbnails stay far below this.
+    static constexpr int kMaxSide = 8192;
+
+    // width × height pixels of 4 bytes (r g b a), rows top to bottom. nullptr
+    // with `error` when a side is not in 1..kMaxSide or the byte count differs.
+    static std::shared_ptr<Texture> fromPixels(int width, int height, std::span<const std::uint8_t> rgba,
+                                               std::string& error);
+    // Reads a PNG or JPEG file (SDL_image); nullptr with `error` naming the
+    // file and the reason when it cannot be read or its size is refused.
+    static std::shared_ptr<Texture> load(const std::filesystem::path& file, std::string& error);
+    // One white pixel: what a material samples where it has no texture.
+    static const std::shared_ptr<Texture>& white();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The pixels, rows top to bottom; empty for a render target's colour.
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    Filter filter() const { return filter_; }
+    void setFilter(Filter f);
+    Wrap wrap() const { return wrap_; }
+    void setWrap(Wrap w);
+    // The finest mipmap level sampling may go down to (Mipmap filter only);
+    // atlases cap it so neighbouring cells do not bleed into each other.
+    void setMaxMipLevel(int level);
+
+    // --- GL (a context must be current) ---
+    // Uploads on first use, then binds to the texture unit.
+    void bind(int unit);
+    unsigned glId();
+
+    // A texture whose GL object is made elsewhere (a render target's colour);
+    // it takes ownership of the handle.
+    static std::shared_ptr<Texture> adopt(GlHandle handle, int width, int height);
+
+private:
+    Texture() = default;
+    void upload();
+    void applyParameters();
+
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    Filter filter_ = Filter::Linear;
+    Wrap wrap_ = Wrap::Clamp;
+    int maxMipLevel_ = 1000;
+    bool parametersDirty_ = true;
+    GlHandle handle_;
+};
+
+} // namespace vb

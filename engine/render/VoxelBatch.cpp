@@ -1,0 +1,670 @@
+#include "engine/render/VoxelBatch.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/render/RenderContext.hpp"
+#include "engine/render/Shader.hpp"
+#include "engine/render/ShaderRegistry.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/tween/Ease.hpp"
+
+#include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+
+namespace vb {
+
+// Index:
+//   --- Vertex layouts ---
+//   --- Chunks ---
+//   --- Cells ---
+//   --- Look and animation ---
+//   --- Building ---
+//   --- Drawing ---
+
+namespace {
+
+// --- Vertex layouts ---
+
+// 24 bytes: the cell's plane point, the cube vertex number, colour with the
+// occlusion factor in alpha, the grow start. Bursts use the same layout with
+// the tile corner as the number and the burst start.
+struct CubeVertex {
+    glm::vec3 cell;
+    std::uint8_t code, pad0, pad1, pad2;
+    std::uint8_t rgba[4];
+    float start;
+};
+static_assert(sizeof(CubeVertex) == 24);
+
+// 20 bytes: plane point, tile corner 0..3, glyph, selected flag, cell colour.
+struct TileVertex {
+    glm::vec3 cell;
+    std::uint8_t corner, glyph, selected, pad;
+    std::uint8_t rgba[4];
+};
+static_assert(sizeof(TileVertex) == 20);
+
+// The order of the face groups in a chunk's index buffer. Opposite faces are
+// three apart, so the three a camera outside a chunk can see (one per axis)
+// are mostly one run and at worst three.
+constexpr std::array<int, 6> kDrawOrder = {VoxelCube::NegX, VoxelCube::PosY, VoxelCube::NegZ,
+                                           VoxelCube::PosX, VoxelCube::NegY, VoxelCube::PosZ};
+
+// Tile corners (−x −z), (−x +z), (+x +z), (+x −z): clockwise seen from above.
+constexpr std::uint32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+
+std::uint64_t chunkKey(glm::ivec3 c) {
+    constexpr std::int64_t kBias = 1 << 20;
+    auto part = [](int v) { return static_cast<std::uint64_t>((static_cast<std::int64_t>(v) + kBias) & 0x1FFFFF); };
+    return part(c.x) << 42 | part(c.y) << 21 | part(c.z);
+}
+
+int slotOf(glm::ivec3 local) {
+    return (local.y * VoxelBatch::kChunkSide + local.z) * VoxelBatch::kChunkSide + local.x;
+}
+
+glm::ivec3 localOf(glm::ivec3 grid) {
+    return {grid.x & (VoxelBatch::kChunkSide - 1), grid.y & (VoxelBatch::kChunkSide - 1),
+            grid.z & (VoxelBatch::kChunkSide - 1)};
+}
+
+// A grow start as an ordering key: no grow sorts before every start time.
+double growKey(const VoxelBatch::Cell& c) {
+    return c.growStart < 0.f ? -std::numeric_limits<double>::infinity() : static_cast<double>(c.growStart);
+}
+
+bool solid(const VoxelBatch::Cell& c) { return c.cube && c.visible; }
+
+void cubeLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(CubeVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribIPointer(1, 1, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
+}
+
+void tileLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(TileVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribIPointer(1, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+    glDisableVertexAttribArray(3);
+}
+
+} // namespace
+
+// --- Chunks ---
+
+// One vertex array with its vertex and index buffers.
+struct VoxelBatch::GpuBuffers {
+    GlHandle vao, vbo, ibo;
+    int indexCount = 0;
+
+    ~GpuBuffers() {
+        GlDevice::deleteVertexArray(vao);
+        GlDevice::deleteBuffer(vbo);
+        GlDevice::deleteBuffer(ibo);
+    }
+    void upload(const void* vertices, std::size_t vertexBytes, const std::vector<std::uint32_t>& indices,
+                void (*layout)()) {
+        indexCount = static_cast<int>(indices.size());
+        if (indices.empty()) return;
+        if (!GlDevice::owns(vao)) {
+            vao = GlDevice::createVertexArray();
+            vbo = GlDevice::createBuffer();
+            ibo = GlDevice::createBuffer();
+        }
+        glBindVertexArray(vao.id);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_DYNAMIC_DRAW);
+        layout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.id);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_DYNAMIC_DRAW);
+        glBindVertexArray(0);
+    }
+};
+
+struct VoxelBatch::Chunk {
+    glm::ivec3 coord{0};
+    std::vector<std::int32_t> slots = std::vector<std::int32_t>(kChunkCells, -1);
+    int cells = 0;
+    bool urgent = false;
+    bool lazy = false;
+    // Rebuilt vertex data waiting for upload.
+    bool staged = false;
+    std::vector<CubeVertex> cubeVertices;
+    std::vector<std::uint32_t> cubeIndices;
+    std::vector<TileVertex> tileVertices;
+    std::vector<std::uint32_t> tileIndices;
+    int cubeFaces = 0;
+    int tiles = 0;
+    // The cube indices come grouped by face direction, in kDrawOrder; group g
+    // is [groupStart[g], groupStart[g + 1]).
+    std::array<int, VoxelCube::kFaces + 1> groupStart{};
+    // The plane points of the chunk's cubes: which face directions can be
+    // turned toward a camera.
+    glm::vec3 lo{0.f}, hi{0.f};
+    std::uint64_t uploadedGeneration = 0;
+    GpuBuffers cube, tile;
+};
+
+struct VoxelBatch::BurstStage {
+    std::vector<CubeVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    bool staged = false;
+    std::uint64_t uploadedGeneration = 0;
+};
+
+VoxelBatch::VoxelBatch() : burstGpu_(std::make_unique<GpuBuffers>()), burstStage_(std::make_unique<BurstStage>()) {}
+
+VoxelBatch::~VoxelBatch() = default;
+
+glm::ivec3 VoxelBatch::chunkOf(glm::ivec3 grid) {
+    // Arithmetic shifts round toward −infinity, so −1 is in chunk −1.
+    return {grid.x >> 4, grid.y >> 4, grid.z >> 4};
+}
+static_assert(VoxelBatch::kChunkSide == 16, "chunkOf shifts by 4");
+
+VoxelBatch::Chunk* VoxelBatch::findChunk(glm::ivec3 coord) const {
+    auto it = chunkIndex_.find(chunkKey(coord));
+    return it == chunkIndex_.end() ? nullptr : chunks_[static_cast<std::size_t>(it->second)].get();
+}
+
+int VoxelBatch::chunkIndexFor(glm::ivec3 coord) {
+    auto [it, added] = chunkIndex_.emplace(chunkKey(coord), static_cast<int>(chunks_.size()));
+    if (added) {
+        chunks_.push_back(std::make_unique<Chunk>());
+        chunks_.back()->coord = coord;
+    }
+    return it->second;
+}
+
+const VoxelBatch::Cell* VoxelBatch::cellAt(glm::ivec3 grid) const {
+    const Chunk* ch = findChunk(chunkOf(grid));
+    if (!ch) return nullptr;
+    const int id = ch->slots[static_cast<std::size_t>(slotOf(localOf(grid)))];
+    return id < 0 ? nullptr : &cells_[static_cast<std::size_t>(id)];
+}
+
+void VoxelBatch::markUrgent(int chunk) {
+    Chunk& ch = *chunks_[static_cast<std::size_t>(chunk)];
+    if (!ch.urgent) urgent_.push_back(chunk);
+    ch.urgent = true;
+}
+
+void VoxelBatch::markLazy(int chunk) {
+    Chunk& ch = *chunks_[static_cast<std::size_t>(chunk)];
+    if (!ch.lazy) lazy_.push_back(chunk);
+    ch.lazy = true;
+}
+
+void VoxelBatch::markNeighbours(glm::ivec3 grid, bool urgent, std::uint8_t faces) {
+    const glm::ivec3 own = chunkOf(grid);
+    for (int f = 0; f < VoxelCube::kFaces; ++f) {
+        if (!(faces & (1u << f))) continue;
+        const glm::ivec3 g = grid + VoxelCube::kFaceNormals[static_cast<std::size_t>(f)];
+        if (chunkOf(g) == own || !cellAt(g)) continue;
+        const int c = chunkIndex_.at(chunkKey(chunkOf(g)));
+        if (urgent)
+            markUrgent(c);
+        else
+            markLazy(c);
+    }
+}
+
+// --- Cells ---
+
+namespace {
+
+// Cells with an unusable triangle order draw with the default one.
+VoxelBatch::Cell sanitized(const VoxelBatch::Cell& in) {
+    VoxelBatch::Cell c = in;
+    if (!VoxelCube::validTriangles(c.triangles)) {
+        Log::error("voxel batch: the cell at ({}, {}, {}) has a triangle order that is not two triangles per "
+                   "face; drawing it with the default order",
+                   c.grid.x, c.grid.y, c.grid.z);
+        c.triangles = VoxelCube::kTriangles;
+    }
+    c.glyph = std::clamp(c.glyph, 0, 63);
+    return c;
+}
+
+} // namespace
+
+int VoxelBatch::add(const Cell& in) {
+    const Cell c = sanitized(in);
+    const int ci = chunkIndexFor(chunkOf(c.grid));
+    Chunk& ch = *chunks_[static_cast<std::size_t>(ci)];
+    std::int32_t& slot = ch.slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
+    if (slot >= 0) {
+        Log::error("voxel batch: the grid position ({}, {}, {}) already has a cell", c.grid.x, c.grid.y, c.grid.z);
+        return -1;
+    }
+    const int id = static_cast<int>(cells_.size());
+    cells_.push_back(c);
+    chunkOfCell_.push_back(ci);
+    faceMask_.push_back(0);
+    inBursts_.push_back(0);
+    slot = id;
+    ++ch.cells;
+    markUrgent(ci);
+    // A new cube can only hide its neighbours' faces.
+    if (solid(c)) markNeighbours(c.grid, false);
+    trackAnimations(id, nullptr);
+    return id;
+}
+
+void VoxelBatch::update(int id, const Cell& in) {
+    if (id < 0 || id >= size()) {
+        Log::error("voxel batch: no cell {} to update ({} cells)", id, size());
+        return;
+    }
+    const Cell c = sanitized(in);
+    Cell& old = cells_[static_cast<std::size_t>(id)];
+    const Cell before = old;
+    if (c.grid != old.grid) {
+        const int ni = chunkIndexFor(chunkOf(c.grid));
+        std::int32_t& to = chunks_[static_cast<std::size_t>(ni)]->slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
+        if (to >= 0) {
+            Log::error("voxel batch: cannot move cell {} onto ({}, {}, {}): it already has a cell", id, c.grid.x,
+                       c.grid.y, c.grid.z);
+            return;
+        }
+        const int oi = chunkOfCell_[static_cast<std::size_t>(id)];
+        Chunk& from = *chunks_[static_cast<std::size_t>(oi)];
+        from.slots[static_cast<std::size_t>(slotOf(localOf(old.grid)))] = -1;
+        --from.cells;
+        markUrgent(oi);
+        if (solid(old)) markNeighbours(old.grid, true);
+        to = id;
+        ++chunks_[static_cast<std::size_t>(ni)]->cells;
+        chunkOfCell_[static_cast<std::size_t>(id)] = ni;
+        markUrgent(ni);
+        old = c;
+        if (solid(c)) markNeighbours(c.grid, false);
+    } else {
+        markUrgent(chunkOfCell_[static_cast<std::size_t>(id)]);
+        const bool wasSolid = solid(old), isSolid = solid(c);
+        const bool cullingChanged = wasSolid != isSolid || (isSolid && old.growStart != c.growStart);
+        old = c;
+        if (cullingChanged) {
+            // Gone, or growing again from a later start: faces beside it show again now.
+            const bool uncovers = wasSolid && (!isSolid || growKey(c) > growKey(before));
+            markNeighbours(c.grid, uncovers);
+        }
+    }
+    trackAnimations(id, &before);
+}
+
+const VoxelBatch::Cell& VoxelBatch::cell(int id) const {
+    VB_ASSERT(id >= 0 && id < size() && "VoxelBatch::cell: use an id that add() returned");
+    return cells_[static_cast<std::size_t>(id)];
+}
+
+void VoxelBatch::clear() {
+    cells_.clear();
+    chunkOfCell_.clear();
+    faceMask_.clear();
+    inBursts_.clear();
+    chunks_.clear();
+    chunkIndex_.clear();
+    urgent_.clear();
+    lazy_.clear();
+    growing_.clear();
+    bursts_.clear();
+    burstsDirty_ = true;
+    lastRebuilt_ = 0;
+}
+
+void VoxelBatch::trackAnimations(int id, const Cell* before) {
+    const Cell& c = cells_[static_cast<std::size_t>(id)];
+    const bool newGrow = !before || !solid(*before) || before->growStart != c.growStart;
+    if (solid(c) && c.growStart >= 0.f && newGrow) {
+        growing_.push_back({static_cast<double>(c.growStart) + kGrowSeconds, id, c.growStart});
+        std::push_heap(growing_.begin(), growing_.end(), std::greater<>());
+    }
+    std::uint8_t& listed = inBursts_[static_cast<std::size_t>(id)];
+    if (listed) {
+        burstsDirty_ = true; // its colour or place may have changed
+    } else if (solid(c) && c.burstStart >= 0.f) {
+        bursts_.push_back(id);
+        listed = 1;
+        burstsDirty_ = true;
+    }
+}
+
+// --- Look and animation ---
+
+float VoxelBatch::fadeAmount() const {
+    if (!(fadeEnd > fadeStart)) return cameraDistance >= fadeStart ? 1.f : 0.f;
+    const float t = std::clamp((cameraDistance - fadeStart) / (fadeEnd - fadeStart), 0.f, 1.f);
+    return t * t * (3.f - 2.f * t); // smoothstep, as GLSL
+}
+
+double VoxelBatch::time() const {
+    if (pinnedTime_) return *pinnedTime_;
+    return Clock::hasCurrent() ? Clock::current().time() : 0.0;
+}
+
+float VoxelBatch::growScale(float growStart, double now) {
+    if (growStart < 0.f) return 1.f;
+    const float p = static_cast<float>(std::clamp((now - growStart) / kGrowSeconds, 0.0, 1.0));
+    return kGrowFrom + (1.f - kGrowFrom) * evaluate(Ease::OutCubic, p);
+}
+
+bool VoxelBatch::grown(const Cell& c, double now) {
+    return c.growStart < 0.f || now >= static_cast<double>(c.growStart) + kGrowSeconds;
+}
+
+float VoxelBatch::burstScale(float burstStart, double now) {
+    const float p = static_cast<float>(std::clamp((now - burstStart) / kBurstSeconds, 0.0, 1.0));
+    return 1.f + (kBurstTo - 1.f) * evaluate(Ease::OutQuad, p);
+}
+
+float VoxelBatch::burstAlpha(float burstStart, double now) {
+    const float p = static_cast<float>(std::clamp((now - burstStart) / kBurstSeconds, 0.0, 1.0));
+    return 1.f - evaluate(Ease::OutSine, p);
+}
+
+bool VoxelBatch::bursting(const Cell& c, double now) {
+    return solid(c) && c.burstStart >= 0.f && now < static_cast<double>(c.burstStart) + kBurstSeconds;
+}
+
+// --- Building ---
+
+bool VoxelBatch::covered(const Cell& a, int face, const Cell* b, double now) const {
+    if (!b || !solid(*b)) return false;
+    switch (face) {
+    case VoxelCube::PosY: return grown(a, now);  // b stands on a's full height
+    case VoxelCube::NegY: return grown(*b, now); // a stands on b's top
+    default: return grown(*b, now) || growKey(*b) <= growKey(a);
+    }
+}
+
+void VoxelBatch::rebuild(Chunk& ch, double now) {
+    ch.cubeVertices.clear();
+    ch.cubeIndices.clear();
+    ch.tileVertices.clear();
+    ch.tileIndices.clear();
+    ch.cubeFaces = 0;
+    ch.tiles = 0;
+    for (auto& g : groups_) g.clear();
+    ch.lo = glm::vec3(std::numeric_limits<float>::max());
+    ch.hi = glm::vec3(std::numeric_limits<float>::lowest());
+    Chunk* across[VoxelCube::kFaces];
+    for (int f = 0; f < VoxelCube::kFaces; ++f) across[f] = findChunk(ch.coord + VoxelCube::kFaceNormals[f]);
+
+    for (int s = 0; s < kChunkCells; ++s) {
+        const std::int32_t id = ch.slots[static_cast<std::size_t>(s)];
+        if (id < 0) continue;
+        const Cell& c = cells_[static_cast<std::size_t>(id)];
+        std::uint8_t& mask = faceMask_[static_cast<std::size_t>(id)];
+        mask = 0;
+        if (!c.visible) continue;
+        const std::uint8_t r = toByte(c.color.r), g = toByte(c.color.g), b = toByte(c.color.b);
+        if (!c.cube) {
+            const auto base = static_cast<std::uint32_t>(ch.tileVertices.size());
+            for (std::uint8_t k = 0; k < 4; ++k)
+                ch.tileVertices.push_back({c.position, k, static_cast<std::uint8_t>(c.glyph),
+                                           static_cast<std::uint8_t>(c.selected ? 1 : 0), 0, {r, g, b, 255}});
+            for (std::uint32_t i : kQuadIndices) ch.tileIndices.push_back(base + i);
+            ++ch.tiles;
+            continue;
+        }
+        const glm::ivec3 local{s % kChunkSide, s / (kChunkSide * kChunkSide), (s / kChunkSide) % kChunkSide};
+        ch.lo = glm::min(ch.lo, c.position);
+        ch.hi = glm::max(ch.hi, c.position);
+        for (int run = 0; run < VoxelCube::kFaces; ++run) {
+            const std::uint8_t* tri = &c.triangles[static_cast<std::size_t>(run * 6)];
+            const int face = VoxelCube::kFaceOfVertex[tri[0]];
+            const glm::ivec3 n = local + VoxelCube::kFaceNormals[static_cast<std::size_t>(face)];
+            std::int32_t other = -1;
+            if (n.x >= 0 && n.y >= 0 && n.z >= 0 && n.x < kChunkSide && n.y < kChunkSide && n.z < kChunkSide)
+                other = ch.slots[static_cast<std::size_t>(slotOf(n))];
+            else if (const Chunk* o = across[face])
+                other = o->slots[static_cast<std::size_t>(slotOf(localOf(n)))];
+            if (covered(c, face, other < 0 ? nullptr : &cells_[static_cast<std::size_t>(other)], now)) continue;
+            mask = static_cast<std::uint8_t>(mask | (1u << face));
+            const auto base = static_cast<std::uint32_t>(ch.cubeVertices.size());
+            for (std::uint8_t v : VoxelCube::kFaceVertices[static_cast<std::size_t>(face)])
+                ch.cubeVertices.push_back({c.position, v, 0, 0, 0, {r, g, b, c.ao[v]}, c.growStart});
+            auto& group = groups_[static_cast<std::size_t>(face)];
+            for (int k = 0; k < 6; ++k) group.push_back(base + VoxelCube::kSlotInFace[tri[k]]);
+            ++ch.cubeFaces;
+        }
+    }
+    ch.groupStart[0] = 0;
+    for (int g = 0; g < VoxelCube::kFaces; ++g) {
+        const auto& group = groups_[static_cast<std::size_t>(kDrawOrder[static_cast<std::size_t>(g)])];
+        ch.cubeIndices.insert(ch.cubeIndices.end(), group.begin(), group.end());
+        ch.groupStart[static_cast<std::size_t>(g) + 1] = static_cast<int>(ch.cubeIndices.size());
+    }
+    ch.urgent = false;
+    ch.lazy = false;
+    ch.staged = true;
+}
+
+void VoxelBatch::rebuildBursts(double now) {
+    std::size_t n = 0;
+    for (int id : bursts_) {
+        if (bursting(cells_[static_cast<std::size_t>(id)], now)) {
+            bursts_[n++] = id;
+        } else {
+            inBursts_[static_cast<std::size_t>(id)] = 0;
+            burstsDirty_ = true;
+        }
+    }
+    bursts_.resize(n);
+    if (!burstsDirty_) return;
+    BurstStage& st = *burstStage_;
+    st.vertices.clear();
+    st.indices.clear();
+    for (int id : bursts_) {
+        const Cell& c = cells_[static_cast<std::size_t>(id)];
+        const auto base = static_cast<std::uint32_t>(st.vertices.size());
+        const std::uint8_t rgba[4] = {toByte(c.color.r), toByte(c.color.g), toByte(c.color.b), toByte(c.color.a)};
+        for (std::uint8_t k = 0; k < 4; ++k)
+            st.vertices.push_back({c.position, k, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, c.burstStart});
+        for (std::uint32_t i : kQuadIndices) st.indices.push_back(base + i);
+    }
+    st.staged = true;
+    burstsDirty_ = false;
+}
+
+int VoxelBatch::prepare(double now) {
+    while (!growing_.empty() && growing_.front().end <= now) {
+        std::pop_heap(growing_.begin(), growing_.end(), std::greater<>());
+        const Growing g = growing_.back();
+        growing_.pop_back();
+        if (g.id >= size()) continue;
+        const Cell& c = cells_[static_cast<std::size_t>(g.id)];
+        if (!solid(c) || c.growStart != g.start) continue; // changed since; tracked anew
+        // Fully grown: it now hides its own top, the bottom of the cube above
+        // and the sides of its neighbours; the cube below never depended on it.
+        markLazy(chunkOfCell_[static_cast<std::size_t>(g.id)]);
+        markNeighbours(c.grid, false, static_cast<std::uint8_t>(0x3F & ~(1u << VoxelCube::NegY)));
+    }
+    rebuildBursts(now);
+
+    int rebuilt = 0;
+    for (int ci : urgent_) {
+        Chunk& ch = *chunks_[static_cast<std::size_t>(ci)];
+        if (!ch.urgent) continue;
+        rebuild(ch, now);
+        ++rebuilt;
+    }
+    urgent_.clear();
+    std::size_t k = 0;
+    for (int budget = lazyRebuildsPerFrame; k < lazy_.size() && budget > 0; ++k) {
+        Chunk& ch = *chunks_[static_cast<std::size_t>(lazy_[k])];
+        if (!ch.lazy) continue;
+        rebuild(ch, now);
+        ++rebuilt;
+        --budget;
+    }
+    lazy_.erase(lazy_.begin(), lazy_.begin() + static_cast<std::ptrdiff_t>(k));
+    lastRebuilt_ = rebuilt;
+    return rebuilt;
+}
+
+std::uint8_t VoxelBatch::faceMask(int id) const {
+    return id >= 0 && id < size() ? faceMask_[static_cast<std::size_t>(id)] : 0;
+}
+
+bool VoxelBatch::chunkDirty(glm::ivec3 chunk) const {
+    const Chunk* ch = findChunk(chunk);
+    return ch && (ch->urgent || ch->lazy);
+}
+
+VoxelBatch::Stats VoxelBatch::stats() const {
+    Stats s;
+    for (const auto& ch : chunks_) {
+        if (ch->cells > 0) ++s.chunks;
+        if (ch->urgent || ch->lazy) ++s.dirtyChunks;
+        s.cubeFaces += ch->cubeFaces;
+        s.tiles += ch->tiles;
+    }
+    s.bursts = static_cast<int>(bursts_.size());
+    s.rebuilt = lastRebuilt_;
+    return s;
+}
+
+void VoxelBatch::inspect(nlohmann::json& out) const {
+    const Stats s = stats();
+    out["cells"] = size();
+    out["chunks"] = s.chunks;
+    out["cubeFaces"] = s.cubeFaces;
+    out["tiles"] = s.tiles;
+    out["bursts"] = s.bursts;
+}
+
+// --- Drawing ---
+
+void VoxelBatch::upload() {
+    const std::uint64_t gen = GlDevice::generation();
+    for (auto& p : chunks_) {
+        Chunk& ch = *p;
+        // A new context (the window was made again) has none of our buffers.
+        if (!ch.staged && ch.uploadedGeneration != gen) rebuild(ch, time());
+        if (!ch.staged) continue;
+        ch.cube.upload(ch.cubeVertices.data(), ch.cubeVertices.size() * sizeof(CubeVertex), ch.cubeIndices,
+                       cubeLayout);
+        ch.tile.upload(ch.tileVertices.data(), ch.tileVertices.size() * sizeof(TileVertex), ch.tileIndices,
+                       tileLayout);
+        // The GPU has it now; the CPU copy would only double the memory.
+        std::vector<CubeVertex>().swap(ch.cubeVertices);
+        std::vector<std::uint32_t>().swap(ch.cubeIndices);
+        std::vector<TileVertex>().swap(ch.tileVertices);
+        std::vector<std::uint32_t>().swap(ch.tileIndices);
+        ch.staged = false;
+        ch.uploadedGeneration = gen;
+    }
+    BurstStage& st = *burstStage_;
+    if (!st.staged && st.uploadedGeneration != gen) {
+        burstsDirty_ = true;
+        rebuildBursts(time());
+    }
+    if (st.staged) {
+        burstGpu_->upload(st.vertices.data(), st.vertices.size() * sizeof(CubeVertex), st.indices, cubeLayout);
+        st.staged = false;
+        st.uploadedGeneration = gen;
+    }
+}
+
+void VoxelBatch::drawOpaque(const RenderContext& ctx) {
+    upload();
+    const glm::mat4 model = transform()->localToWorldMatrix();
+    if (Shader* s = ctx.shader(ShaderRegistry::kVoxelCube)) {
+        s->use();
+        ctx.applyCommon(*s, model);
+        glUniform1f(s->uniform("uTime"), static_cast<float>(time()));
+        // Faces turned away from the camera are not even sent: per chunk, a
+        // direction is drawn only when one of its faces' planes can face the
+        // camera. Saves about half the vertex work, which is what a software
+        // rasteriser spends most of its frame on.
+        const glm::vec3 eye = glm::vec3(glm::inverse(model) * glm::vec4(ctx.cameraPosition, 1.f));
+        // Near chunks first: what they cover fails the depth test early.
+        drawOrder_.clear();
+        for (const auto& ch : chunks_) {
+            if (ch->cube.indexCount == 0) continue;
+            const glm::vec3 d = (ch->lo + ch->hi) * 0.5f - eye;
+            drawOrder_.emplace_back(glm::dot(d, d), ch.get());
+        }
+        std::sort(drawOrder_.begin(), drawOrder_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [distance, ch] : drawOrder_) {
+            bool show[VoxelCube::kFaces];
+            show[VoxelCube::PosX] = eye.x > ch->lo.x + 0.5f;
+            show[VoxelCube::NegX] = eye.x < ch->hi.x - 0.5f;
+            show[VoxelCube::PosZ] = eye.z > ch->lo.z + 0.5f;
+            show[VoxelCube::NegZ] = eye.z < ch->hi.z - 0.5f;
+            show[VoxelCube::PosY] = eye.y > ch->lo.y + kGrowFrom; // a growing top is lower
+            show[VoxelCube::NegY] = eye.y < ch->hi.y;
+            glBindVertexArray(ch->cube.vao.id);
+            int run = -1; // start of the current run of groups to draw
+            for (int g = 0; g <= VoxelCube::kFaces; ++g) {
+                const bool draw = g < VoxelCube::kFaces && show[kDrawOrder[static_cast<std::size_t>(g)]];
+                if (draw && run < 0) run = g;
+                if (draw || run < 0) continue;
+                const int first = ch->groupStart[static_cast<std::size_t>(run)];
+                const int count = ch->groupStart[static_cast<std::size_t>(g)] - first;
+                run = -1;
+                if (count == 0) continue;
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+                ctx.countDraw(count / 3);
+            }
+        }
+    }
+    const bool anyTiles = std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount > 0; });
+    if (anyTiles) {
+        if (Shader* s = ctx.shader(ShaderRegistry::kVoxelTile)) {
+            s->use();
+            ctx.applyCommon(*s, model);
+            glUniform4fv(s->uniform("uSelectColor"), 1, &selectColor.x);
+            glUniform1f(s->uniform("uFade"), fadeAmount());
+            glUniform1i(s->uniform("uAtlas"), 0);
+            ctx.numberAtlas().bind(0);
+            // Tiles lie on the top faces of the cubes below: pull them forward.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.f, -2.f);
+            for (const auto& ch : chunks_) {
+                if (ch->tile.indexCount == 0) continue;
+                glBindVertexArray(ch->tile.vao.id);
+                glDrawElements(GL_TRIANGLES, ch->tile.indexCount, GL_UNSIGNED_INT, nullptr);
+                ctx.countDraw(ch->tile.indexCount / 3);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void VoxelBatch::drawTransparent(const RenderContext& ctx) {
+    if (burstGpu_->indexCount == 0) return;
+    Shader* s = ctx.shader(ShaderRegistry::kVoxelBurst);
+    if (!s) return;
+    s->use();
+    ctx.applyCommon(*s, transform()->localToWorldMatrix());
+    glUniform1f(s->uniform("uTime"), static_cast<float>(time()));
+    glBindVertexArray(burstGpu_->vao.id);
+    glDrawElements(GL_TRIANGLES, burstGpu_->indexCount, GL_UNSIGNED_INT, nullptr);
+    ctx.countDraw(burstGpu_->indexCount / 3);
+    glBindVertexArray(0);
+}
+
+} // namespace vb

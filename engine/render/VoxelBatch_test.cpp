@@ -1,0 +1,283 @@
+#include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/render/VoxelBatch.hpp"
+#include "engine/tween/Ease.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+constexpr std::uint8_t bit(int face) { return static_cast<std::uint8_t>(1u << face); }
+constexpr std::uint8_t kAll = 0x3F;
+
+class VoxelBatchTest : public ::testing::Test {
+protected:
+    Scene scene;
+    VoxelBatch* batch = scene.createObject("shapes")->addComponent<VoxelBatch>();
+
+    static VoxelBatch::Cell cube(glm::ivec3 g, float growStart = -1.f) {
+        VoxelBatch::Cell c;
+        c.grid = g;
+        c.position = glm::vec3(g);
+        c.cube = true;
+        c.growStart = growStart;
+        return c;
+    }
+    static VoxelBatch::Cell tile(glm::ivec3 g) {
+        VoxelBatch::Cell c = cube(g);
+        c.cube = false;
+        return c;
+    }
+};
+
+// --- Culling ---
+
+TEST_F(VoxelBatchTest, NeighbouringCubesHideTheFacesBetweenThem) {
+    const int a = batch->add(cube({0, 0, 0}));
+    const int b = batch->add(cube({1, 0, 0}));
+    const int above = batch->add(cube({0, 1, 0}));
+    const int t = batch->add(tile({0, 0, 1}));
+    VoxelBatch::Cell hidden = cube({-1, 0, 0});
+    hidden.visible = false;
+    const int h = batch->add(hidden);
+    batch->prepare(10.0);
+
+    EXPECT_EQ(batch->faceMask(a), kAll & ~bit(VoxelCube::PosX) & ~bit(VoxelCube::PosY))
+        << "a tile (+z) and a hidden cube (-x) hide nothing";
+    EXPECT_EQ(batch->faceMask(b), kAll & ~bit(VoxelCube::NegX));
+    EXPECT_EQ(batch->faceMask(above), kAll & ~bit(VoxelCube::NegY));
+    EXPECT_EQ(batch->faceMask(t), 0) << "tiles have no cube faces";
+    EXPECT_EQ(batch->faceMask(h), 0);
+    const VoxelBatch::Stats s = batch->stats();
+    EXPECT_EQ(s.cubeFaces, 5 + 5 + 4);
+    EXPECT_EQ(s.tiles, 1);
+}
+
+// Which faces of a show, by the growth of a and of its neighbour b (grow starts,
+// -1 for none), evaluated at t = 10.
+TEST_F(VoxelBatchTest, GrowingCubesHideOnlyWhatTheyCover) {
+    struct Case {
+        const char* what;
+        glm::ivec3 bAt;
+        float aStart, bStart;
+        bool aFaceShows, bFaceShows;
+    } cases[] = {
+        {"side, both grown", {1, 0, 0}, -1, -1, false, false},
+        {"side, same start: always equally tall", {1, 0, 0}, 9.9f, 9.9f, false, false},
+        {"side, b started later: b is lower", {1, 0, 0}, 9.8f, 9.9f, true, false},
+        {"side, b finished: covers a growing a", {1, 0, 0}, 9.9f, 9.0f, false, true},
+        {"b on top of a growing a: gap above a", {0, 1, 0}, 9.9f, -1, true, true},
+        {"b on top of a grown a, b growing", {0, 1, 0}, -1, 9.9f, false, false},
+        {"b below a, b growing", {0, -1, 0}, -1, 9.9f, true, true},
+    };
+    for (const Case& c : cases) {
+        batch->clear();
+        const int a = batch->add(cube({0, 0, 0}, c.aStart));
+        const int b = batch->add(cube(c.bAt, c.bStart));
+        batch->prepare(10.0);
+        const int aFace = VoxelCube::faceOfNormal(c.bAt), bFace = VoxelCube::faceOfNormal(-c.bAt);
+        EXPECT_EQ((batch->faceMask(a) & bit(aFace)) != 0, c.aFaceShows) << c.what;
+        EXPECT_EQ((batch->faceMask(b) & bit(bFace)) != 0, c.bFaceShows) << c.what;
+    }
+}
+
+TEST_F(VoxelBatchTest, AFinishedGrowHidesTheRemainingFacesLaterWithoutATouch) {
+    const int old = batch->add(cube({0, 0, 0}));
+    const int below = batch->add(cube({1, -1, 0}));
+    batch->prepare(1.0);
+    VoxelBatch::Cell fresh = cube({1, 0, 0}, 1.0f); // coloured now, beside `old`, on `below`
+    fresh.burstStart = 1.0f;
+    const int id = batch->add(fresh);
+    batch->prepare(1.0);
+    EXPECT_TRUE(batch->faceMask(old) & bit(VoxelCube::PosX)) << "the new cube is still low";
+    EXPECT_FALSE(batch->faceMask(id) & bit(VoxelCube::NegX));
+    EXPECT_FALSE(batch->faceMask(below) & bit(VoxelCube::PosY)) << "it stands on that face";
+    EXPECT_EQ(batch->stats().bursts, 1);
+
+    EXPECT_EQ(batch->prepare(1.2), 0) << "nothing to do while it grows";
+    EXPECT_EQ(batch->prepare(1.31), 1);
+    EXPECT_FALSE(batch->faceMask(old) & bit(VoxelCube::PosX));
+    EXPECT_EQ(batch->stats().bursts, 1) << "the burst runs 0.5 s";
+    batch->prepare(1.5);
+    EXPECT_EQ(batch->stats().bursts, 0);
+}
+
+TEST_F(VoxelBatchTest, RemovingACubeShowsItsNeighboursFacesAtOnceAcrossChunks) {
+    // x = 15 and 16 are in different chunks.
+    const int a = batch->add(cube({15, 3, 3}));
+    const int b = batch->add(cube({16, 3, 3}));
+    batch->lazyRebuildsPerFrame = 0;
+    batch->prepare(0.0);
+    ASSERT_FALSE(batch->faceMask(a) & bit(VoxelCube::PosX));
+
+    VoxelBatch::Cell gone = batch->cell(b);
+    gone.visible = false;
+    batch->update(b, gone);
+    EXPECT_TRUE(batch->chunkDirty({0, 0, 0})) << "urgent even with no lazy budget";
+    EXPECT_TRUE(batch->chunkDirty({1, 0, 0}));
+    EXPECT_EQ(batch->prepare(0.0), 2);
+    EXPECT_TRUE(batch->faceMask(a) & bit(VoxelCube::PosX));
+
+    // Back again: hiding faces may wait for the lazy budget.
+    gone.visible = true;
+    batch->update(b, gone);
+    EXPECT_EQ(batch->prepare(0.0), 1) << "only b's own chunk at once";
+    EXPECT_TRUE(batch->faceMask(a) & bit(VoxelCube::PosX));
+    batch->lazyRebuildsPerFrame = 16;
+    EXPECT_EQ(batch->prepare(0.0), 1);
+    EXPECT_FALSE(batch->faceMask(a) & bit(VoxelCube::PosX));
+}
+
+// --- Chunk bookkeeping ---
+
+TEST_F(VoxelBatchTest, OnlyTheChunksAChangeTouchesAreRebuilt) {
+    // A 40 x 2 x 40 slab: 3 x 1 x 3 chunks.
+    for (int x = 0; x < 40; ++x)
+        for (int z = 0; z < 40; ++z)
+            for (int y = 0; y < 2; ++y) batch->add(cube({x, y, z}));
+    EXPECT_EQ(batch->stats().chunks, 9);
+    EXPECT_EQ(batch->prepare(0.0), 9);
+    EXPECT_EQ(batch->stats().dirtyChunks, 0);
+    EXPECT_EQ(batch->prepare(0.0), 0) << "nothing changed, nothing rebuilt";
+    // Outer faces of the slab only: top and bottom 2 x 1600, sides 4 x 40 x 2.
+    EXPECT_EQ(batch->stats().cubeFaces, 3200 + 320);
+
+    struct Case {
+        glm::ivec3 cell;
+        int chunksRebuilt;
+    } cases[] = {{{20, 1, 20}, 1}, {{16, 1, 20}, 2}, {{15, 0, 15}, 3}, {{16, 1, 16}, 3}};
+    for (const Case& c : cases) {
+        const int id = [&] {
+            for (int i = 0; i < batch->size(); ++i)
+                if (batch->cell(i).grid == c.cell) return i;
+            return -1;
+        }();
+        ASSERT_GE(id, 0);
+        VoxelBatch::Cell v = batch->cell(id);
+        v.visible = false; // a hole: its neighbours show faces into it
+        batch->update(id, v);
+        EXPECT_EQ(batch->prepare(0.0), c.chunksRebuilt) << c.cell.x << "," << c.cell.y << "," << c.cell.z;
+        v.visible = true;
+        batch->update(id, v);
+        batch->prepare(0.0);
+        batch->prepare(0.0);
+        EXPECT_EQ(batch->stats().cubeFaces, 3520);
+    }
+
+    // A new colour (occlusion, tint) touches only its own chunk.
+    VoxelBatch::Cell v = batch->cell(0);
+    v.ao.fill(160);
+    batch->update(0, v);
+    EXPECT_EQ(batch->stats().dirtyChunks, 1);
+    EXPECT_EQ(batch->prepare(0.0), 1);
+}
+
+TEST_F(VoxelBatchTest, LazyRebuildsAreSpreadOverFrames) {
+    // Three cubes growing together in three chunks, each beside an old one.
+    for (int c = 0; c < 3; ++c) {
+        batch->add(cube({c * 16, 0, 0}));
+        batch->add(cube({c * 16 + 1, 0, 0}, 0.f));
+    }
+    batch->prepare(0.0);
+    batch->lazyRebuildsPerFrame = 1;
+    EXPECT_EQ(batch->prepare(0.5), 1);
+    EXPECT_EQ(batch->stats().dirtyChunks, 2);
+    EXPECT_EQ(batch->prepare(0.5), 1);
+    EXPECT_EQ(batch->prepare(0.5), 1);
+    EXPECT_EQ(batch->prepare(0.5), 0);
+    EXPECT_EQ(batch->stats().cubeFaces, 3 * 10);
+}
+
+TEST_F(VoxelBatchTest, MovesKeepTheGridAndNegativePositionsGetTheirOwnChunks) {
+    EXPECT_EQ(VoxelBatch::chunkOf({-1, 0, 16}), glm::ivec3(-1, 0, 1));
+    EXPECT_EQ(VoxelBatch::chunkOf({15, -16, -17}), glm::ivec3(0, -1, -2));
+    const int a = batch->add(cube({-1, 0, 0}));
+    const int b = batch->add(cube({0, 0, 0}));
+    batch->prepare(0.0);
+    EXPECT_FALSE(batch->faceMask(b) & bit(VoxelCube::NegX));
+    VoxelBatch::Cell moved = batch->cell(a);
+    moved.grid = {5, 0, 0};
+    batch->update(a, moved);
+    batch->prepare(0.0);
+    EXPECT_TRUE(batch->faceMask(b) & bit(VoxelCube::NegX));
+    EXPECT_EQ(batch->faceMask(a), kAll);
+    // The old place is free again.
+    EXPECT_GE(batch->add(cube({-1, 0, 0})), 0);
+}
+
+TEST_F(VoxelBatchTest, RefusesWhatItCannotDrawWithAnError) {
+    Log::Capture log;
+    ASSERT_EQ(batch->add(cube({2, 2, 2})), 0);
+    EXPECT_EQ(batch->add(cube({2, 2, 2})), -1);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "(2, 2, 2) already has a cell"));
+
+    batch->update(7, cube({0, 0, 0}));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "no cell 7"));
+    EXPECT_EQ(batch->size(), 1);
+
+    VoxelBatch::Cell bad = cube({3, 3, 3});
+    bad.triangles.fill(0);
+    const int id = batch->add(bad);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "triangle order"));
+    EXPECT_EQ(batch->cell(id).triangles, VoxelCube::kTriangles);
+    batch->prepare(0.0);
+    EXPECT_EQ(batch->faceMask(id), kAll);
+}
+
+TEST_F(VoxelBatchTest, ClearDropsEverything) {
+    for (int i = 0; i < 5; ++i) batch->add(cube({i * 20, 0, 0}, 0.f));
+    batch->prepare(0.0);
+    batch->clear();
+    EXPECT_EQ(batch->size(), 0);
+    EXPECT_EQ(batch->prepare(1.0), 0) << "no grow of a cleared cell comes back";
+    const VoxelBatch::Stats s = batch->stats();
+    EXPECT_EQ(s.chunks, 0);
+    EXPECT_EQ(s.cubeFaces, 0);
+    EXPECT_EQ(batch->add(cube({0, 0, 0})), 0) << "ids start over";
+}
+
+// --- Look and animation ---
+
+TEST(VoxelBatchAnimation, GrowAndBurstFollowTheirEasings) {
+    const struct {
+        double now;
+        float grow, burstScale, burstAlpha;
+    } rows[] = {
+        {-1.0, 0.1f, 1.f, 1.f},
+        {0.0, 0.1f, 1.f, 1.f},
+        {0.15, 0.1f + 0.9f * evaluate(Ease::OutCubic, 0.5f), 1.f + evaluate(Ease::OutQuad, 0.3f),
+         1.f - evaluate(Ease::OutSine, 0.3f)},
+        {0.25, 0.1f + 0.9f * evaluate(Ease::OutCubic, 0.25f / 0.3f), 1.75f, 1.f - std::sin(0.25f * 3.14159265f)},
+        {0.3, 1.f, 1.84f, 1.f - evaluate(Ease::OutSine, 0.6f)},
+        {0.5, 1.f, 2.f, 0.f},
+        {9.0, 1.f, 2.f, 0.f},
+    };
+    for (const auto& r : rows) {
+        EXPECT_NEAR(VoxelBatch::growScale(0.f, r.now), r.grow, 1e-5) << r.now;
+        EXPECT_NEAR(VoxelBatch::burstScale(0.f, r.now), r.burstScale, 1e-5) << r.now;
+        EXPECT_NEAR(VoxelBatch::burstAlpha(0.f, r.now), r.burstAlpha, 1e-5) << r.now;
+    }
+    EXPECT_EQ(VoxelBatch::growScale(-1.f, 0.0), 1.f) << "no grow: full height";
+    EXPECT_NEAR(VoxelBatch::growScale(0.15f, 0.3), 0.1f + 0.9f * 0.875f, 1e-5) << "out-cubic at half time";
+}
+
+TEST(VoxelBatchAnimation, TilesFadeTowardTheirColourWithDistance) {
+    Scene scene;
+    auto* b = scene.createObject("shapes")->addComponent<VoxelBatch>();
+    const struct {
+        float distance, fade;
+    } rows[] = {{0.f, 0.f}, {70.f, 0.f}, {110.f, 0.5f}, {130.f, 0.84375f}, {150.f, 1.f}, {300.f, 1.f}};
+    for (const auto& r : rows) {
+        b->cameraDistance = r.distance;
+        EXPECT_NEAR(b->fadeAmount(), r.fade, 1e-5) << r.distance;
+    }
+    b->fadeStart = b->fadeEnd = 100.f; // a hard switch
+    b->cameraDistance = 99.f;
+    EXPECT_EQ(b->fadeAmount(), 0.f);
+    b->cameraDistance = 100.f;
+    EXPECT_EQ(b->fadeAmount(), 1.f);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "engine/ui/UiOrder.hpp"
+
+#include "engine/ui/ScrollRect.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace vb {
+
+namespace {
+
+RectTransform* rectOf(const GameObject& o) {
+    return dynamic_cast<RectTransform*>(o.transform());
+}
+
+bool isUiRoot(const GameObject& o) {
+    return rectOf(o) && !(o.parent() && rectOf(*o.parent()));
+}
+
+void findCanvases(const GameObject& o, std::vector<Canvas*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (isUiRoot(o)) {
+        if (Canvas* c = o.getComponent<Canvas>(); c && c->enabled()) out.push_back(c);
+    }
+    for (const auto& ch : o.children())
+        findCanvases(*ch, out);
+}
+
+// The objects whose rectangle clips what is below them: viewports of enabled
+// scroll views, as named by the ScrollRects at or above them.
+void viewportsOf(const ScrollRect& s, std::unordered_set<const GameObject*>& out) {
+    if (!s.isActiveAndEnabled()) return;
+    if (const RectTransform* v = s.viewport.get())
+        out.insert(v->gameObject());
+    else
+        out.insert(s.gameObject());
+}
+
+void walk(const GameObject& o, Canvas& canvas, std::optional<Rect> clip,
+          const std::unordered_set<const GameObject*>& viewports, std::vector<UiOrder::Item>& out) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) out.push_back({g, &canvas, clip});
+    if (viewports.count(&o))
+        if (const RectTransform* rt = rectOf(o))
+            clip = clip ? UiOrder::intersect(*clip, rt->rootRect()) : rt->rootRect();
+    for (const auto& ch : o.children())
+        walk(*ch, canvas, clip, viewports, out);
+}
+
+} // namespace
+
+Rect UiOrder::intersect(const Rect& a, const Rect& b) {
+    const glm::vec2 lo = glm::max(a.min(), b.min());
+    const glm::vec2 hi = glm::max(glm::min(a.max(), b.max()), lo);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+std::vector<Canvas*> UiOrder::canvases(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (const auto& root : scene.roots())
+        findCanvases(*root, out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UiOrder::collect(Canvas& canvas, std::vector<Item>& out) {
+    std::unordered_set<const GameObject*> viewports;
+    for (const ScrollRect* s : canvas.gameObject()->getComponentsInChildren<ScrollRect>())
+        viewportsOf(*s, viewports);
+    walk(*canvas.gameObject(), canvas, std::nullopt, viewports, out);
+}
+
+std::vector<UiOrder::Item> UiOrder::items(const Scene& scene) {
+    std::vector<Item> out;
+    for (Canvas* c : canvases(scene))
+        collect(*c, out);
+    return out;
+}
+
+Canvas* UiOrder::canvasOf(const GameObject& obj) {
+    const RectTransform* rt = rectOf(obj);
+    if (!rt) return nullptr;
+    Canvas* c = rt->uiRoot()->gameObject()->getComponent<Canvas>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+std::optional<Rect> UiOrder::clipOf(const GameObject& obj) {
+    std::vector<const GameObject*> above;
+    for (const GameObject* a = obj.parent(); a && rectOf(*a); a = a->parent())
+        above.push_back(a);
+    std::unordered_set<const GameObject*> viewports;
+    for (const GameObject* a : above)
+        for (const ScrollRect* s : a->getComponents<ScrollRect>())
+            viewportsOf(*s, viewports);
+    std::optional<Rect> clip;
+    for (auto it = above.rbegin(); it != above.rend(); ++it)
+        if (viewports.count(*it)) {
+            const Rect r = rectOf(**it)->rootRect();
+            clip = clip ? intersect(*clip, r) : r;
+        }
+    return clip;
+}
+
+} // namespace vb

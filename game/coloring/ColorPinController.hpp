@@ -1,0 +1,69 @@
+#pragma once
+// ColorPinController: one pin of the palette strip. A pin shows its colour on
+// its face and the number the player sees (palette number + 1) on its label;
+// tapping it selects that number. A pin whose number is coloured everywhere
+// in the model is marked used.
+//
+//   pin->Init(3, shape.Palette[3].toDisplay(), [this, pin] { onColorPinClicked(3, pin); }, false);
+//   pin->selectedState(true);         // the shadow of the selected pin
+//   pin->ColorUsed();                 // the number is done
+//
+// The pin template carries this component with an Image (the face) and a
+// Button on its root, a Text child (the label), an Image child `Used` and a
+// child `shadow`.
+//
+// A pin is dark when its colour's value (HSV) is at most 0.4: its label and
+// its used mark are then white, else the label keeps the template's colour
+// and the mark is black. The labels 6 and 9 are underlined so that they can
+// be told apart.
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Object.hpp"
+
+#include <glm/vec4.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+
+namespace vb {
+
+class Button;
+class GameObject;
+class Image;
+class Text;
+
+class ColorPinController : public Component {
+public:
+    static constexpr float kDarkValue = 0.4f;
+
+    Ref<Image> Used;           // the used mark
+    Ref<GameObject> shadow;    // shown while the pin is the selected one
+    std::function<void()> onclick;
+    int number = 0;            // the palette number, 0-based
+
+    // Sets the pin up for palette number `n` in display colour `color`
+    // (channels 0..1); `click` runs when the pin is tapped.
+    void Init(int n, glm::vec4 color, std::function<void()> click, bool isUsed);
+    // Marks the pin used: the label goes, the mark shows, and the pin's
+    // running tweens are finished with its scale back at 1.
+    void ColorUsed();
+    void selectedState(bool isSelecte);
+    bool isSame(int n) const { return number == n; }
+    int ColorNumber() const { return number; }
+
+    // The HSV value of a colour: its largest channel.
+    static float value(glm::vec4 color) { return std::max(color.r, std::max(color.g, color.b)); }
+    static bool isDark(glm::vec4 color) { return value(color) <= kDarkValue; }
+
+    bool used() const;
+    bool selected() const;
+    Image* face() const;
+    Text* label() const;
+    Button* button() const;
+
+    void inspect(nlohmann::json& out) const override;
+    const char* typeName() const override { return "ColorPinController"; }
+};
+
+} // namespace vb

@@ -1,0 +1,167 @@
+#pragma once
+// ColoringTestWorld: the whole main scene in simulated time, on a fresh asset
+// folder and key-value store, for the colouring controller's tests. Models
+// are placed straight into PixelBuilderModel's caches (or shipped, scrambled,
+// into the asset folder), entered, and driven frame by frame.
+//
+//   ColoringTestWorld w;
+//   w.putStory(0, ColoringTestWorld::layers({{0, 1}, {1}}));   // two layers
+//   w.enterStory(0);                                          // set-up done
+//   w.game().colorOneCube(*w.game().tileAt(0, 0, 0));
+//
+// Test code only: nothing in the game includes it.
+
+#include "engine/core/Random.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Paths.hpp"
+#include "engine/platform/Resources.hpp"
+#include "engine/platform/Runtime.hpp"
+#include "engine/platform/Settings.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/model/Scramble.hpp"
+#include "game/scene/MainScene.hpp"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vb {
+
+class ColoringTestWorld {
+public:
+    struct Voxel {
+        int x, y, z, number;
+    };
+
+    explicit ColoringTestWorld(bool tutorialDone = true) {
+        namespace fs = std::filesystem;
+        static int counter = 0;
+        dir = fs::temp_directory_path() / fmt::format("vb_coloring_{}_{}", ::getpid(), ++counter);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+        savedPaths = Paths::current();
+        Paths::setCurrent({dir, dir / "config", dir / "cache"});
+        savedSettings = Settings::current();
+        Settings::setCurrent(Settings::defaults());
+        previousStore = KeyValueStore::instance();
+        previousAssets = Resources::current();
+        store = KeyValueStore::open(dir / "prefs.db");
+        KeyValueStore::setInstance(store.get());
+        put("pixel_camera_data.json", "[]");
+        assets = std::make_unique<Resources>(dir / "assets");
+        Resources::setCurrent(assets.get());
+        PixelBuilderModel::resetForTests();
+        Random::seed(7);
+        PixelBuilderModel::FingerTutorFinished(tutorialDone);
+        rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
+        buildMainScene(rt->scene);
+    }
+    ~ColoringTestWorld() {
+        rt.reset();
+        PixelBuilderModel::resetForTests();
+        Resources::setCurrent(previousAssets);
+        KeyValueStore::setInstance(previousStore);
+        assets.reset();
+        store.reset();
+        Settings::setCurrent(savedSettings);
+        Paths::setCurrent(savedPaths);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    ColoringTestWorld(const ColoringTestWorld&) = delete;
+    ColoringTestWorld& operator=(const ColoringTestWorld&) = delete;
+
+    PixelBuilderManager& game() { return *PixelBuilderManager::Instance; }
+    KeyValueStore& kv() { return *store; }
+
+    // --- Models ---
+    // A model of the given extent holding these voxels, with `colours`
+    // distinct palette entries (mid-bright, so no pin is dark).
+    static Shape model(int sx, int sy, int sz, const std::vector<Voxel>& voxels, int colours) {
+        Shape s;
+        s.Name = "test model";
+        s.Points = VoxelGrid(sx, sz, sy);
+        for (const Voxel& v : voxels) s.Points.set(v.x, v.z, v.y, static_cast<std::uint8_t>(v.number));
+        s.Size = {sx, sy, sz, 0, 0};
+        for (int i = 0; i < colours; ++i)
+            s.Palette.push_back({static_cast<float>(120 + 2 * i), 160.f, static_cast<float>(200 - 3 * i), 255.f});
+        s.cameraData->distance = 120;
+        return s;
+    }
+    // One row of voxels along x per layer: layers[y] lists the numbers of
+    // the voxels (x = 0, 1, ...) of layer y; an empty list is an empty layer.
+    static Shape layers(const std::vector<std::vector<int>>& numbers, int colours = 0) {
+        std::vector<Voxel> voxels;
+        int width = 1, top = 0;
+        for (std::size_t y = 0; y < numbers.size(); ++y)
+            for (std::size_t x = 0; x < numbers[y].size(); ++x) {
+                voxels.push_back({static_cast<int>(x), static_cast<int>(y), 0, numbers[y][x]});
+                width = std::max(width, static_cast<int>(x) + 1);
+                top = std::max(top, numbers[y][x] + 1);
+            }
+        return model(width, static_cast<int>(numbers.size()), 1, voxels, std::max(colours, top));
+    }
+
+    // Places a record into the story cache as mode modeId's (record id modeId + 1).
+    Shape& putStory(int modeId, Shape s) {
+        s.ShapeID = std::to_string(modeId + 1);
+        PixelBuilderModel::currShape = nullptr;
+        return PixelBuilderModel::allShapes_story[modeId + 1] = std::move(s);
+    }
+    Shape& story(int modeId) { return PixelBuilderModel::allShapes_story.at(modeId + 1); }
+    // Ships a model file into the asset folder, scrambled as shipped files are.
+    void shipStory(int modeId, const std::string& text) {
+        put(fmt::format("data/{}.json", modeId + 1), scrambleText(text, Settings::current().scrambleKey()));
+    }
+    void put(const std::string& name, const std::string& content) {
+        const std::filesystem::path path = dir / "assets" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    // --- Time ---
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt->runFrame();
+    }
+    void advance(double seconds) {
+        const double end = rt->clock.time() + seconds;
+        while (rt->clock.time() + 1e-9 < end) rt->runFrame();
+    }
+    // Enters a story model and runs frames until its set-up has ended.
+    void enterStory(int modeId, const std::string& type = "normal") {
+        game().GoToLevel(modeId, type);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 2000 && game().building(); ++i) rt->runFrame();
+    }
+
+    // The saved record of story mode modeId, parsed; nullopt when none.
+    std::optional<Shape> saved(int modeId) {
+        const std::string text = store->getString(std::to_string(modeId + 1) + "_save");
+        if (text.empty()) return std::nullopt;
+        std::string error;
+        return Shape::fromJson(text, "saved", error);
+    }
+
+    std::unique_ptr<Runtime> rt;
+
+private:
+    std::filesystem::path dir;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<Resources> assets;
+    KeyValueStore* previousStore = nullptr;
+    Resources* previousAssets = nullptr;
+    Paths savedPaths;
+    Settings savedSettings;
+};
+
+} // namespace vb

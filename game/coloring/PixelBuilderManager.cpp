@@ -1,0 +1,307 @@
+#include "game/coloring/PixelBuilderManager.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "game/coloring/ColorPinController.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/HomePageManager.hpp"
+#include "game/services/StatisticsController.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+// Index:
+//   --- Single instance ---
+//   --- Helpers ---       records, colour counts, cell lookups, screen points
+//   --- Driver ---        calls and inspects
+
+namespace vb {
+
+using json = nlohmann::json;
+
+// --- Single instance ---
+
+void PixelBuilderManager::awake() {
+    if (!claimInstance(this)) return;
+    registerAutomation();
+}
+
+// --- Helpers ---
+
+bool PixelBuilderManager::bugMode() {
+    const HomePageManager* home = HomePageManager::Instance.get();
+    return home && home->isBugMode;
+}
+
+bool PixelBuilderManager::colorLeft(int n) const {
+    return n >= 0 && static_cast<std::size_t>(n) < colorCounts_.size() && colorCounts_[static_cast<std::size_t>(n)] > 0;
+}
+
+void PixelBuilderManager::addColorNum(int n) {
+    allColorNum.push_back(n);
+    ++colorCounts_[static_cast<std::size_t>(n)];
+}
+
+void PixelBuilderManager::removeColorNum(int n) {
+    // A number that is not left leaves the list unchanged.
+    if (!colorLeft(n)) return;
+    allColorNum.erase(std::find(allColorNum.begin(), allColorNum.end(), n));
+    --colorCounts_[static_cast<std::size_t>(n)];
+}
+
+void PixelBuilderManager::clearColorNums() {
+    allColorNum.clear();
+    std::fill(colorCounts_.begin(), colorCounts_.end(), 0);
+}
+
+void PixelBuilderManager::logEvent(const std::string& name, json params) const {
+    if (StatisticsController* stats = StatisticsController::Instance.get()) stats->LogEvent(name, params);
+}
+
+int PixelBuilderManager::indexInLayer(const ShapeDescription& cell) const {
+    const auto layer = static_cast<std::size_t>(cell.currLayerIndex());
+    if (layer >= layerFirstCell_.size()) return -1;
+    return static_cast<int>(cell.index() - layerFirstCell_[layer]);
+}
+
+ShapeDescription* PixelBuilderManager::firstTileWithNumber(int number) const {
+    if (currfilledLayers.empty()) return nullptr;
+    for (ShapeDescription* c : currfilledLayers.back())
+        if (!c->isFilled() && c->number() == number) return c;
+    return nullptr;
+}
+
+ShapeDescription* PixelBuilderManager::tileAt(int x, int y, int z) const {
+    if (currfilledLayers.empty()) return nullptr;
+    const glm::vec3 want(x, y, z);
+    for (ShapeDescription* c : currfilledLayers.back())
+        if (!c->isFilled() && c->point() && c->point()->pos == want) return c;
+    return nullptr;
+}
+
+glm::vec2 PixelBuilderManager::screenPointOf(const ShapeDescription& cell) const {
+    const Camera* cam = Camera::main();
+    const Transform* parent = shapes.get();
+    if (!cam || !parent) return {0.f, 0.f};
+    return glm::vec2(cam->worldToScreenPoint(parent->transformPoint(cell.pos())));
+}
+
+glm::vec2 PixelBuilderManager::pinScreenPoint(const ColorPinController& pin) const {
+    const auto* rect = dynamic_cast<const RectTransform*>(pin.transform());
+    if (!rect) return {0.f, 0.f};
+    const RectTransform* root = rect->uiRoot();
+    const Canvas* ui = root ? root->gameObject()->getComponent<Canvas>() : nullptr;
+    if (!ui) return {0.f, 0.f};
+    // The pin's position (its pivot) moved right by half its width.
+    const glm::vec2 pivot = glm::vec2(rect->localToRootMatrix() * glm::vec4(0.f, 0.f, 0.f, 1.f));
+    return ui->rootToScreen(pivot + glm::vec2(rect->rootRect().width / 2.f, 0.f));
+}
+
+float PixelBuilderManager::colorPinsWidth() const {
+    const ScrollRect* scroll = colorPinsScroll.get();
+    const RectTransform* content = scroll ? scroll->content.get() : nullptr;
+    return content ? content->sizeDelta().x : 0.f;
+}
+
+// --- Driver ---
+
+namespace {
+
+json vec(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+const char* typeText(ShapeType t) {
+    return t == ShapeType::CUBE ? "CUBE" : "TILE";
+}
+
+json cellSummary(const ShapeDescription& c) {
+    const glm::vec3 p = c.point() ? c.point()->pos : c.pos();
+    return {{"x", static_cast<int>(p.x)},
+            {"y", static_cast<int>(p.y)},
+            {"z", static_cast<int>(p.z)},
+            {"number", c.number()},
+            {"type", typeText(c.shapeTypeValue())}};
+}
+
+json transformState(const Ref<Transform>& t) {
+    json out = json::object();
+    if (const Transform* tr = t.get()) tr->inspect(out);
+    return out;
+}
+
+PixelBuilderManager& instance() {
+    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    if (!game) throw std::runtime_error("there is no colouring controller");
+    return *game;
+}
+
+int intMember(const json& cmd, const char* name) {
+    if (!cmd.contains(name) || !cmd[name].is_number_integer())
+        throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", name));
+    return cmd[name].get<int>();
+}
+
+} // namespace
+
+json PixelBuilderManager::inspectLayer(int layer) const {
+    if (layer < 0 || static_cast<std::size_t>(layer) >= currfilledLayers.size())
+        throw std::invalid_argument(fmt::format("layer {} is not built ({} layers are)", layer, currfilledLayers.size()));
+    json cellsOut = json::array();
+    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(*c));
+    return {{"index", layer}, {"cells", std::move(cellsOut)}};
+}
+
+json PixelBuilderManager::inspectCell(int x, int y, int z) const {
+    if (y < 0 || static_cast<std::size_t>(y) >= currfilledLayers.size())
+        throw std::invalid_argument(fmt::format("layer {} is not built", y));
+    const glm::vec3 want(x, y, z);
+    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(y)]) {
+        if (!c->point() || c->point()->pos != want) continue;
+        json colors = json::array();
+        for (const glm::vec4& v : c->vertexAOColors()) colors.push_back({v.r, v.g, v.b, v.a});
+        json triangles = json::array();
+        for (std::uint8_t t : c->triangles()) triangles.push_back(t);
+        const glm::vec4 tint = c->tileColor();
+        json out = cellSummary(*c);
+        out["indexInLayer"] = indexInLayer(*c);
+        out["pos"] = vec(c->pos());
+        out["color"] = {c->color().r, c->color().g, c->color().b, c->color().a};
+        out["vertexAOColors"] = std::move(colors);
+        out["triangles"] = std::move(triangles);
+        out["tileColor"] = {tint.r, tint.g, tint.b, tint.a};
+        out["tileSelected"] = c->tileSelected();
+        out["visible"] = c->visible();
+        out["needEff"] = c->needEff();
+        return out;
+    }
+    throw std::invalid_argument(fmt::format("no cell is built at ({}, {}, {})", x, y, z));
+}
+
+json PixelBuilderManager::inspectState() const {
+    json layers = json::array();
+    for (const auto& layer : currfilledLayers) {
+        json list = json::array();
+        for (const ShapeDescription* c : layer) list.push_back(cellSummary(*c));
+        layers.push_back(std::move(list));
+    }
+    json status = json::object();
+    for (const auto& [k, v] : currLayerStatus()) status[std::to_string(k)] = v;
+    json pins = json::array();
+    for (const Ref<ColorPinController>& ref : colorPins) {
+        const ColorPinController* pin = ref.get();
+        if (!pin) continue;
+        const auto* rect = dynamic_cast<const RectTransform*>(pin->transform());
+        const glm::vec2 a = rect ? rect->anchoredPosition() : glm::vec2(0.f);
+        pins.push_back({{"number", pin->ColorNumber()},
+                        {"x", a.x},
+                        {"y", a.y},
+                        {"localY", pin->transform()->localPosition().y},
+                        {"used", pin->used()},
+                        {"selected", pin->selected()}});
+    }
+    json out = {
+        {"enterOrigin", enterOrigin},
+        {"enterType", enterType},
+        {"currModeID", currModeID},
+        {"topicId_Index", topicId_Index},
+        {"enterTimeStamp", enterTimeStamp},
+        {"CurrLayerIndex", CurrLayerIndex},
+        {"currSelectColorNumber", currSelectColorNumber},
+        {"totalCubesCount", totalCubesCount},
+        {"colouredCount", colouredCount()},
+        {"allColorNum", allColorNum},
+        {"currLayerStatus", std::move(status)},
+        {"currlayerAllColorNumbers", currlayerAllColorNumbers},
+        {"currfilledLayers", std::move(layers)},
+        {"finished", finished},
+        {"success", success},
+        {"building", building_},
+        {"buildFailed", buildFailed_},
+        {"finishSaved", finishSaved_},
+        {"modelOpen", modelOpen_},
+        {"gestureHandlersRegistered", gesturesRegistered_},
+        {"offset", vec(offset)},
+        {"modelMiddlePoint", vec(modelMiddlePoint)},
+        {"colorPins", std::move(pins)},
+        {"colorPinsWidth", colorPinsWidth()},
+        {"leftColorCounts", leftColorCounts_},
+        {"rotateFlage", transformState(rotateFlage)},
+        {"shapeParentTrans", transformState(shapeParentTrans)},
+        {"shapes", transformState(shapes)},
+        {"plane", {{"shown", plane && plane->activeSelf()},
+                   {"localScale", plane ? vec(plane->transform()->localScale()) : json(nullptr)},
+                   {"localPosition", plane ? vec(plane->transform()->localPosition()) : json(nullptr)}}},
+        {"stage", getLogStage()},
+    };
+    if (const Shape* s = record()) {
+        json saved = json::object();
+        for (const auto& [k, v] : s->lastLayerStatus) saved[std::to_string(k)] = v;
+        out["record"] = {{"ShapeID", s->ShapeID},
+                         {"FinishedLayerID", s->FinishedLayerID},
+                         {"Size", {{"x", s->Size.x}, {"y", s->Size.y}, {"z", s->Size.z}}},
+                         {"FinishedCount", s->FinishedCount},
+                         {"lastLayerStatus", std::move(saved)},
+                         {"paletteSize", s->Palette.size()}};
+    } else {
+        out["record"] = nullptr;
+    }
+    return out;
+}
+
+void PixelBuilderManager::registerAutomation() {
+    Automation::addCall("PixelBuilderManager.GoToLevel", [](const json& args) {
+        PixelBuilderManager& game = instance();
+        if (args.empty()) throw std::invalid_argument("give [modeId, enterType] or [topicId, index, enterType]");
+        if (args.at(0).is_string()) {
+            const std::string type = args.size() > 2 ? args.at(2).get<std::string>() : "normal";
+            game.GoToLevel(args.at(0).get<std::string>(), args.at(1).get<int>(), type);
+        } else {
+            const std::string type = args.size() > 1 ? args.at(1).get<std::string>() : "normal";
+            game.GoToLevel(args.at(0).get<int>(), type);
+        }
+        return json{{"building", game.building()}, {"buildFailed", game.buildFailed()}};
+    });
+    Automation::addCall("PixelBuilderManager.colorCell", [](const json& args) {
+        PixelBuilderManager& game = instance();
+        const int x = args.at(0).get<int>(), y = args.at(1).get<int>(), z = args.at(2).get<int>();
+        if (!game.gestureHandlersRegistered())
+            throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
+        ShapeDescription* tile = game.tileAt(x, y, z);
+        if (!tile) throw std::invalid_argument(fmt::format("no tile at ({}, {}, {}) in the layer being coloured", x, y, z));
+        game.colorOneCube(*tile);
+        return json{{"CurrLayerIndex", game.CurrLayerIndex}, {"finished", game.finished}};
+    });
+    Automation::addCall("PixelBuilderManager.selectPin", [](const json& args) {
+        PixelBuilderManager& game = instance();
+        const int n = args.at(0).get<int>();
+        if (n < 0 || static_cast<std::size_t>(n) >= game.colorPins.size() || !game.colorPins[static_cast<std::size_t>(n)])
+            throw std::invalid_argument(fmt::format("there is no pin {}", n));
+        ColorPinController& pin = *game.colorPins[static_cast<std::size_t>(n)];
+        if (pin.onclick) pin.onclick();
+        return json(game.currSelectColorNumber);
+    });
+    Automation::addCall("PixelBuilderManager.ReturnLevelsPanel", [](const json&) {
+        instance().ReturnLevelsPanel();
+        return json();
+    });
+    Automation::addCall("PixelBuilderManager.OnNextClick", [](const json&) {
+        instance().OnNextClick();
+        return json();
+    });
+    Automation::addInspect("PixelBuilderManager", [] { return instance().inspectState(); });
+    Automation::addInspectWithArgs("layer", [](const json& cmd) { return instance().inspectLayer(intMember(cmd, "index")); });
+    Automation::addInspectWithArgs("cell", [](const json& cmd) {
+        return instance().inspectCell(intMember(cmd, "x"), intMember(cmd, "y"), intMember(cmd, "z"));
+    });
+}
+
+} // namespace vb

@@ -1,0 +1,135 @@
+// The palette strip: where the pins stand, what is selected first, what a pin
+// tap does, and the finger tutorial that follows the palette.
+
+#include "game/coloring/PixelBuilderManager.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "game/coloring/ColorPinController.hpp"
+#include "game/coloring/ColoringTestWorld.hpp"
+#include "game/pages/MusicController.hpp"
+#include "game/pages/PlayPanel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace vb {
+namespace {
+
+using W = ColoringTestWorld;
+
+TEST(PixelBuilderManagerPalette, TwelveColoursStandEvery198UnitsOnAStrip2456Wide) {
+    W w;
+    std::vector<int> numbers(11);
+    std::iota(numbers.begin(), numbers.end(), 0); // number 11 occurs nowhere
+    w.putStory(0, W::layers({numbers}, 12));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    ASSERT_EQ(g.colorPins.size(), 12u);
+    const nlohmann::json pins = g.inspectState()["colorPins"];
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FLOAT_EQ(pins[i]["x"].get<float>(), 90.f + 198.f * static_cast<float>(i)) << i;
+        EXPECT_EQ(g.colorPins[static_cast<std::size_t>(i)]->ColorNumber(), i);
+        EXPECT_EQ(g.colorPins[static_cast<std::size_t>(i)]->used(), i == 11) << i;
+    }
+    EXPECT_FLOAT_EQ(g.colorPinsWidth(), 2456.f);
+}
+
+float heightOf(const PixelBuilderManager& g, int pin) {
+    return g.colorPins[static_cast<std::size_t>(pin)]->transform()->localPosition().y;
+}
+
+TEST(PixelBuilderManagerPalette, TheFirstTilesNumberIsSelectedAndItsPinRises) {
+    W w;
+    w.putStory(0, W::layers({{2, 0, 2}, {1}}));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    EXPECT_EQ(g.currSelectColorNumber, 2);
+    EXPECT_EQ(g.currSelectColorPin.get(), g.colorPins[2].get());
+    w.advance(0.25);
+    EXPECT_FLOAT_EQ(heightOf(g, 2), -85.f);
+    EXPECT_TRUE(g.colorPins[2]->selected());
+    EXPECT_FALSE(g.colorPins[0]->selected());
+    EXPECT_TRUE(g.tileAt(0, 0, 0)->tileSelected());
+    EXPECT_FALSE(g.tileAt(1, 0, 0)->tileSelected());
+}
+
+TEST(PixelBuilderManagerPalette, AFinishedModelSelectsNothing) {
+    W w;
+    Shape s = W::layers({{0, 1}});
+    s.FinishedLayerID = 1;
+    w.putStory(0, s);
+    w.enterStory(0);
+    EXPECT_EQ(w.game().currSelectColorNumber, -1);
+    EXPECT_FALSE(w.game().currSelectColorPin);
+    for (const auto& pin : w.game().colorPins) {
+        EXPECT_TRUE(pin->used());
+        EXPECT_FALSE(pin->selected());
+    }
+}
+
+TEST(PixelBuilderManagerPalette, APinTapMovesTheSelectionUnlessItIsSelectedOrUsed) {
+    W w;
+    w.putStory(0, W::layers({{0, 1, 2, 1}, {1, 2}}, 4)); // number 3 occurs nowhere
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    w.advance(0.3);
+    const int sounds = MusicController::soundsPlayed();
+    for (int refused : {0, 3}) {
+        g.colorPins[static_cast<std::size_t>(refused)]->onclick();
+        EXPECT_EQ(g.currSelectColorNumber, 0);
+    }
+    EXPECT_EQ(MusicController::soundsPlayed(), sounds + 2);
+    g.colorPins[1]->onclick();
+    EXPECT_EQ(g.currSelectColorNumber, 1);
+    EXPECT_EQ(g.preSelectColorPin.get(), g.colorPins[0].get());
+    w.advance(0.25);
+    EXPECT_FLOAT_EQ(heightOf(g, 1), -85.f);
+    EXPECT_FLOAT_EQ(heightOf(g, 0), -105.f);
+    EXPECT_TRUE(g.colorPins[1]->selected());
+    EXPECT_FALSE(g.colorPins[0]->selected());
+    std::vector<bool> lit;
+    for (const ShapeDescription* c : g.currfilledLayers[0]) lit.push_back(c->tileSelected());
+    EXPECT_EQ(lit, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST(PixelBuilderManagerPalette, DuringTheTutorialOneNumberIsFinishedBeforeTheNext) {
+    W w(/*tutorialDone=*/false);
+    w.putStory(0, W::layers({{0, 1, 0}, {0, 1}}));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    PlayPanel& panel = *PlayPanel::Instance;
+    // The set-up points at the first tile.
+    EXPECT_EQ(panel.tutorWords, "Tap To Color");
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.tileAt(0, 0, 0)));
+
+    g.colorPins[1]->onclick();
+    EXPECT_EQ(g.currSelectColorNumber, 0); // tiles of 0 are left
+    g.colorOneCube(*g.tileAt(0, 0, 0));
+    g.colorOneCube(*g.tileAt(2, 0, 0));
+    // No 0 is left in the layer: the tutorial points at the pin of the next tile.
+    EXPECT_EQ(panel.tutorWords, "Choose the right color");
+    EXPECT_TRUE(panel.inspectState()["fingerDot"]["shown"].get<bool>());
+    EXPECT_EQ(panel.dotFingerPoint(), g.pinScreenPoint(*g.colorPins[1]));
+
+    g.colorPins[1]->onclick();
+    EXPECT_EQ(g.currSelectColorNumber, 1);
+    EXPECT_EQ(panel.tutorWords, "Tap To Color");
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.tileAt(1, 0, 0)));
+    EXPECT_TRUE(panel.inspectState()["finger_dot_slide"]["shown"].get<bool>());
+    EXPECT_FALSE(PixelBuilderModel::FingerTutorFinished());
+}
+
+TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {
+    W w(/*tutorialDone=*/false);
+    w.putStory(0, W::layers({{0, 1}, {1}}));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    g.colorOneCube(*g.tileAt(0, 0, 0));
+    EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
+    EXPECT_EQ(PlayPanel::Instance->openTip(), "tutor finish");
+}
+
+} // namespace
+} // namespace vb

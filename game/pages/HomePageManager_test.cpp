@@ -1,0 +1,61 @@
+#include "game/pages/HomePageManager.hpp"
+
+#include "game/coloring/ColoringTestWorld.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vb {
+namespace {
+
+TEST(HomePageManager, AStoryBelongsToTheFirstGroupThatHoldsIt) {
+    ColoringTestWorld w;
+    HomePageManager& home = *HomePageManager::Instance;
+    home.groupInfo = {{0, 1}, {2, 1}, {3}};
+    home.groupNames = {"Forest", "Seaside"};
+    struct Case {
+        int story;
+        const char* name;
+    };
+    for (const Case& c : {Case{1, "Forest"}, Case{2, "Seaside"}, Case{3, "default error"}, Case{9, "invalid storyid"}})
+        EXPECT_EQ(home.GetGroupNameByStoryId(c.story), c.name) << c.story;
+}
+
+TEST(HomePageManager, TheGroupTableIsAnArrayOfArraysOfStoryIds) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"[[0, 1], [], [2]]", true, ""},
+        {"[[0], \"1\"]", false, "group 1 is not an array"},
+        {"[[0, 1.5]]", false, "group 0 holds 1.5"},
+        {"{\"0\": [1]}", false, "expected an array"},
+        {"[[0]", false, "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        const auto table = HomePageManager::parseGroupTable(c.text, "pixel_group_data", error);
+        EXPECT_EQ(table.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(*table, (std::vector<std::vector<int>>{{0, 1}, {}, {2}}));
+        } else {
+            EXPECT_NE(error.find("pixel_group_data: "), std::string::npos) << error;
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(HomePageManager, TheGroupTableIsReadFromTheAssetsWhenThePageWakes) {
+    ColoringTestWorld w;
+    w.put("pixel_group_data.json", "[[4, 5], [6]]");
+    w.rt.reset();
+    w.rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
+    buildMainScene(w.rt->scene);
+    EXPECT_EQ(HomePageManager::Instance->groupInfo, (std::vector<std::vector<int>>{{4, 5}, {6}}));
+    EXPECT_EQ(HomePageManager::Instance->groupIndexOf(6), 1);
+}
+
+} // namespace
+} // namespace vb

@@ -1,0 +1,35 @@
+#include "game/pages/PageManager.hpp"
+
+#include "game/coloring/ColoringTestWorld.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vb {
+namespace {
+
+TEST(PageManager, StoryNamesComeFromTheStoryTableAndDefaultOtherwise) {
+    ColoringTestWorld w;
+    w.put("pixel_story_modeIDs.json",
+          R"({"0": {"modesID": [0, 1], "storyName": "Log Cabin", "isCoinUnlock": false, "unlockPrice": 0},
+              "3": {"modesID": [7], "storyName": "Campfire", "isCoinUnlock": true, "unlockPrice": 300}})");
+    w.rt.reset();
+    w.rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
+    buildMainScene(w.rt->scene);
+    const PageManager& pages = *PageManager::Instance;
+    EXPECT_EQ(pages.GetModeNameByStoryID(0), "Log Cabin");
+    EXPECT_EQ(pages.GetModeNameByStoryID(3), "Campfire");
+    EXPECT_EQ(pages.GetModeNameByStoryID(1), "default");
+    EXPECT_EQ(pages.GetModeNameByStoryID(-1), "default");
+}
+
+TEST(PageManager, ABrokenStoryTableIsNamedInTheError) {
+    for (const char* text : {"[1, 2]", R"({"x": {"storyName": "A"}})", R"({"1": {"modesID": []}})", "{"}) {
+        SCOPED_TRACE(text);
+        std::string error;
+        EXPECT_FALSE(PageManager::parseStoryNames(text, "pixel_story_modeIDs", error));
+        EXPECT_EQ(error.rfind("pixel_story_modeIDs: ", 0), 0u) << error;
+    }
+}
+
+} // namespace
+} // namespace vb

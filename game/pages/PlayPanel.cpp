@@ -1,0 +1,254 @@
+#include "game/pages/PlayPanel.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/tween/TweenManager.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/services/StatisticsController.hpp"
+
+// Index:
+//   --- Showing ---
+//   --- Prop dialog ---
+//   --- Finger tutorial ---
+//   --- Driver ---
+
+namespace vb {
+
+namespace {
+
+void setShown(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->setActive(on);
+}
+
+void setShown(const Ref<Text>& text, bool on) {
+    if (Text* t = text.get()) t->gameObject()->setActive(on);
+}
+
+bool isShown(const Ref<GameObject>& obj) {
+    return obj && obj->activeSelf();
+}
+
+constexpr std::string_view kTapToColor = "Tap To Color";
+constexpr std::string_view kChooseColor = "Choose the right color";
+constexpr std::string_view kTutorFinish = "tutor finish";
+
+} // namespace
+
+const std::vector<std::string_view>& PlayPanel::tipPanels() {
+    static const std::vector<std::string_view> names = {
+        "unlock bomb prop",   "ad ensure get bomb", "get more coloring",  "unlock coloring prop",
+        "tutor finish",       "want to use?",       "cost coin get bomg",
+    };
+    return names;
+}
+
+void PlayPanel::awake() {
+    if (!claimInstance(this)) return;
+    Automation::addInspect("PlayPanel", [] { return Instance ? Instance->inspectState() : nlohmann::json(nullptr); });
+}
+
+// --- Showing ---
+
+void PlayPanel::Show() {
+    setShown(obtainProp, false);
+    setShown(fingerDot, false);
+    setShown(fingerSlide, false);
+    setShown(finger_dot_slide, false);
+    setShown(PropIcon, false);
+    setShown(TutorDespText, false);
+    gameObject()->setActive(true);
+    setShown(videoReward, false);
+    HideCountDown();
+    RefreshBombPropStatus();
+}
+
+void PlayPanel::Hide() {
+    for (Sequence* wait : {&_30SecondWait, &_10SecondsWait, &_60SecondsWait}) {
+        if (wait->isActive()) wait->kill();
+        *wait = Sequence();
+    }
+    gameObject()->setActive(false);
+}
+
+bool PlayPanel::shown() const {
+    return gameObject()->activeSelf();
+}
+
+void PlayPanel::HideCountDown() {
+    Text* t = timeCountDown.get();
+    if (!t) return;
+    if (GameObject* display = t->gameObject()->parent()) display->setActive(false);
+}
+
+void PlayPanel::RefreshBombPropStatus() {
+    const int left = PixelBuilderModel::Prop_BombRemained();
+    if (left <= 0) {
+        setShown(bombStatus_left, false);
+        setShown(bombStatus_purchase, true);
+        return;
+    }
+    if (GameObject* badge = bombStatus_left.get())
+        if (GameObject* count = badge->find("prop count"))
+            if (Text* t = count->getComponent<Text>()) t->text = std::to_string(left);
+    setShown(bombStatus_left, true);
+    setShown(bombStatus_purchase, false);
+}
+
+// --- Prop dialog ---
+
+GameObject* PlayPanel::tipPanel(std::string_view name) const {
+    GameObject* dialog = obtainProp.get();
+    return dialog ? dialog->find(name) : nullptr;
+}
+
+void PlayPanel::ShowTip(const std::string& type, std::function<void()> onClicked,
+                        std::function<void()> onCloseClick) {
+    GameObject* panel = tipPanel(type);
+    if (!panel) {
+        Log::error("the prop dialog has no panel \"{0}\"", type);
+        return;
+    }
+    for (std::string_view name : tipPanels())
+        if (GameObject* p = tipPanel(name)) p->setActive(false);
+    Button* button = panel->find("button") ? panel->find("button")->getComponent<Button>() : nullptr;
+    Button* close = panel->find("close btn") ? panel->find("close btn")->getComponent<Button>() : nullptr;
+    if (button) {
+        button->onClick.clear();
+        if (onClicked) button->onClick.add(onClicked, this);
+    }
+    // Each panel's close button as the dialog needs it; the others keep what
+    // the dialog template gave them.
+    if (close && type == kTutorFinish) {
+        close->onClick.clear();
+        if (onClicked) close->onClick.add(onClicked, this);
+    } else if (close && type == "get more coloring") {
+        close->onClick.clear();
+        close->onClick.add(
+            [this, onCloseClick] {
+                CloseObtainProp();
+                if (onCloseClick) onCloseClick();
+            },
+            this);
+    } else if (close && type == "unlock bomb prop") {
+        close->onClick.clear();
+        close->onClick.add([this] { CloseObtainProp(); }, this);
+    }
+    panel->setActive(true);
+    setShown(obtainProp, true);
+    if (type != kTutorFinish)
+        if (StatisticsController* stats = StatisticsController::Instance.get())
+            stats->LogEvent("game_prop_pop_show", {{"name", ""}});
+}
+
+void PlayPanel::CloseObtainProp() {
+    setShown(obtainProp, false);
+}
+
+std::string PlayPanel::openTip() const {
+    if (!isShown(obtainProp)) return {};
+    for (std::string_view name : tipPanels())
+        if (GameObject* p = tipPanel(name); p && p->activeSelf()) return std::string(name);
+    return {};
+}
+
+// --- Finger tutorial ---
+
+void PlayPanel::placeAt(GameObject* hand, glm::vec2 screenPoint) {
+    if (!hand) return;
+    auto* rect = dynamic_cast<RectTransform*>(hand->transform());
+    if (!rect) return;
+    const RectTransform* root = rect->uiRoot();
+    const Canvas* canvas = root ? root->gameObject()->getComponent<Canvas>() : nullptr;
+    if (!canvas) return;
+    // The point on the canvas, then into the hand's parent's own space.
+    const glm::vec2 onCanvas = canvas->screenToRoot(screenPoint);
+    glm::mat4 parentToRoot(1.f);
+    if (auto* parent = dynamic_cast<const RectTransform*>(rect->parent())) parentToRoot = parent->localToRootMatrix();
+    const glm::vec4 local = glm::inverse(parentToRoot) * glm::vec4(onCanvas, 0.f, 1.f);
+    rect->setLocalPosition({local.x, local.y, rect->localPosition().z});
+}
+
+void PlayPanel::FingerTutor(glm::vec2 point, const std::string& tutorDesp) {
+    if (Text* line = TutorDespText.get()) {
+        line->text = tutorDesp;
+        line->gameObject()->setActive(true);
+    }
+    tutorWords = tutorDesp;
+    if (tutorDesp == kTapToColor) {
+        placeAt(finger_dot_slide.get(), point);
+        slidePoint_ = point;
+        setShown(finger_dot_slide, true);
+        setShown(fingerDot, false);
+    } else {
+        placeAt(fingerDot.get(), point);
+        dotPoint_ = point;
+        setShown(fingerDot, true);
+        setShown(finger_dot_slide, false);
+    }
+}
+
+void PlayPanel::OnFingerTutorInterrupt(glm::vec2 pos) {
+    setShown(finger_dot_slide, false);
+    setShown(TutorDespText, false);
+    if (finger3SecondsWait.isActive()) finger3SecondsWait.kill();
+    finger3SecondsWait = sequence().setTarget(this);
+    finger3SecondsWait.appendInterval(kTutorRepeatSeconds).appendCallback([this, pos] {
+        setShown(TutorDespText, true);
+        if (tutorWords == kChooseColor) return;
+        placeAt(finger_dot_slide.get(), pos);
+        slidePoint_ = pos;
+        setShown(finger_dot_slide, true);
+    });
+}
+
+void PlayPanel::GameFingerTutorFinished(glm::vec2 fingerPos) {
+    setShown(finger_dot_slide, false);
+    if (finger3SecondsWait.isActive()) finger3SecondsWait.kill();
+    finger3SecondsWait = Sequence();
+    auto onDone = [this, fingerPos] {
+        // The pin hand points at the colour to take for two seconds.
+        if (tutorFinishWait_.isActive()) tutorFinishWait_.kill();
+        tutorFinishWait_ = sequence().setTarget(this);
+        tutorFinishWait_.appendInterval(2.f).appendCallback([this] { setShown(fingerDot, false); });
+        CloseObtainProp();
+        FingerTutor(fingerPos, std::string(kChooseColor));
+    };
+    ShowTip(std::string(kTutorFinish), onDone, nullptr);
+    PixelBuilderModel::FingerTutorFinished(true);
+}
+
+void PlayPanel::FingerSlideFinished() {
+    setShown(fingerDot, false);
+    setShown(PropIcon, false);
+    setShown(fingerSlide, false);
+}
+
+// --- Driver ---
+
+nlohmann::json PlayPanel::inspectState() const {
+    auto hand = [](const Ref<GameObject>& h, glm::vec2 p) {
+        return nlohmann::json{{"shown", isShown(h)}, {"point", {p.x, p.y}}};
+    };
+    const Text* timer = timeCountDown.get();
+    const GameObject* display = timer ? timer->gameObject()->parent() : nullptr;
+    return {{"shown", shown()},
+            {"tutorWords", tutorWords},
+            {"tutorText", TutorDespText ? TutorDespText->text : std::string()},
+            {"tutorTextShown", TutorDespText && TutorDespText->gameObject()->activeSelf()},
+            {"finger_dot_slide", hand(finger_dot_slide, slidePoint_)},
+            {"fingerDot", hand(fingerDot, dotPoint_)},
+            {"tutorWaitRunning", finger3SecondsWait.isActive()},
+            {"obtainProp", openTip()},
+            {"videoReward", isShown(videoReward)},
+            {"timerShown", display && display->activeSelf()},
+            {"bombStatus_left", isShown(bombStatus_left)},
+            {"bombStatus_purchase", isShown(bombStatus_purchase)}};
+}
+
+} // namespace vb

@@ -1,0 +1,70 @@
+#include "game/pages/SwitchPagesManager.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/ui/Image.hpp"
+#include "game/coloring/ColoringTestWorld.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vb {
+namespace {
+
+struct Cover {
+    ColoringTestWorld w;
+    SwitchPagesManager& pages = *SwitchPagesManager::Instance;
+    GameObject* bg = w.rt->scene.find("canvas/switch pages/bg");
+    GameObject* anim = w.rt->scene.find("canvas/switch pages/_animation");
+    float alpha() const { return bg->getComponent<Image>()->color.a; }
+};
+
+TEST(SwitchPagesManager, TheCallbackRunsOnceTheScreenIsWhite) {
+    Cover c;
+    EXPECT_FALSE(c.bg->activeSelf());
+    int calls = 0;
+    float alphaAtCall = -1.f;
+    c.pages.Show([&] {
+        ++calls;
+        alphaAtCall = c.alpha();
+    });
+    EXPECT_TRUE(c.bg->activeSelf());
+    EXPECT_TRUE(c.anim->activeSelf());
+    EXPECT_TRUE(c.pages.isCovering());
+    c.w.advance(0.3);
+    EXPECT_EQ(calls, 0);
+    c.w.advance(0.06);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(alphaAtCall, 1.f);
+    EXPECT_FALSE(c.pages.isCovering());
+    c.w.advance(2.0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c.bg->activeSelf()); // the cover stays until a page takes it away
+}
+
+TEST(SwitchPagesManager, HideWaitsForTheCoverThenFadesItOutHalfASecondLater) {
+    Cover c;
+    c.pages.Show(nullptr);
+    c.w.advance(0.1);
+    c.pages.Hide();
+    c.w.advance(0.25); // the cover is white now
+    EXPECT_FLOAT_EQ(c.alpha(), 1.f);
+    c.w.advance(0.5);
+    EXPECT_TRUE(c.bg->activeSelf());
+    EXPECT_LT(c.alpha(), 1.f);
+    c.w.advance(0.4);
+    EXPECT_FALSE(c.bg->activeSelf());
+    EXPECT_FALSE(c.anim->activeSelf());
+}
+
+TEST(SwitchPagesManager, HideWithoutACoverDoesNothing) {
+    Cover c;
+    Log::Capture log;
+    c.pages.Hide();
+    c.w.advance(1.0);
+    EXPECT_FALSE(c.bg->activeSelf());
+    EXPECT_FALSE(c.anim->activeSelf());
+    EXPECT_FALSE(log.contains(LogLevel::Info, "will hide the animation"));
+}
+
+} // namespace
+} // namespace vb
