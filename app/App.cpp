@@ -9,7 +9,10 @@
 #include "engine/platform/Resources.hpp"
 #include "engine/platform/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiRenderer.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/scene/MainScene.hpp"
@@ -18,6 +21,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -57,7 +61,26 @@ struct CommandLine {
     std::optional<std::string> script;
     std::optional<std::uint64_t> seed;
     std::optional<std::string> contentHost, eventLogHost, probeUrl;
+    std::optional<std::string> model;
 };
+
+// "--model 3" is story model 3 (mode id 2); "--model Home5" is topic Home's
+// model 5. False for anything else.
+bool enterModel(const std::string& id) {
+    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    if (!game || id.empty()) return false;
+    std::size_t digits = id.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1]))) --digits;
+    if (digits == id.size() || id.size() - digits > 6) return false;
+    const int number = std::stoi(id.substr(digits));
+    if (digits == 0) {
+        if (number < 1) return false;
+        game->GoToLevel(number - 1, "normal");
+    } else {
+        game->GoToLevel(id.substr(0, digits), number, "normal");
+    }
+    return true;
+}
 
 std::filesystem::path exeDir(const char* argv0) {
     std::error_code ec;
@@ -140,6 +163,14 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
     return 0;
 }
 
+// Every canvas of the scene (the roots that carry one).
+std::vector<Canvas*> canvasesOf(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (const auto& root : scene.roots())
+        if (Canvas* c = root->getComponent<Canvas>()) out.push_back(c);
+    return out;
+}
+
 int runWindowed(Runtime& rt, const CommandLine& cl) {
     std::string error;
     auto window = Window::open({}, error);
@@ -147,9 +178,20 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
     }
-    // The frame is drawn by onRender and shown after the frame ends, so a
-    // screenshot draws the current state again and reads it before showing.
-    rt.onRender.add([&] { window->clear({0.96f, 0.94f, 0.90f, 1.f}); });
+    // The 3D pass, then the UI over it. The frame is drawn by onRender and
+    // shown after the frame ends, so a screenshot draws the current state
+    // again and reads it before showing.
+    Renderer renderer;
+    std::unique_ptr<UiRenderer> ui = UiRenderer::create(error);
+    if (!ui) Log::error("the UI cannot be drawn: {}", error);
+    enableDrawing(rt.scene);
+    rt.onRender.add([&] {
+        const glm::ivec2 size = window->drawableSize();
+        for (Canvas* c : canvasesOf(rt.scene))
+            if (c->screenSize() != glm::vec2(size)) c->setScreenSize(glm::vec2(size));
+        renderer.render(rt.scene, size);
+        if (ui) ui->render(rt.scene, size);
+    });
     Automation::addCommand("screenshot", [&](const nlohmann::json& cmd) -> nlohmann::json {
         if (!cmd.contains("file") || !cmd["file"].is_string()) throw std::invalid_argument("missing \"file\"");
         rt.onRender();
@@ -202,6 +244,8 @@ int runApp(int argc, char** argv) {
     cli.add_option("--content-host", cl.contentHost, "Where model thumbnails come from")->type_name("URL");
     cli.add_option("--event-log-host", cl.eventLogHost, "Where the first-open report goes")->type_name("URL");
     cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
+    cli.add_option("--model", cl.model, "Start colouring this model: 3 is story model 3, Home5 topic Home's model 5")
+        ->type_name("ID");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -260,6 +304,13 @@ int runApp(int argc, char** argv) {
         rt.onQuit.add([] {
             if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->saveOnQuit();
         });
+        // Until the pages lead into it, the window opens on a model to colour.
+        const std::string model = cl.model ? *cl.model : (cl.headless ? "" : "1");
+        if (!model.empty() && !enterModel(model)) {
+            std::fprintf(stderr, "voxbloom: --model %s names no model (3 for story model 3, Home5 for a topic's)\n",
+                         model.c_str());
+            return 2;
+        }
         code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }

@@ -1,5 +1,8 @@
 #include "game/scene/MainScene.hpp"
 
+#include "engine/render/VoxelBatch.hpp"
+#include "game/coloring/CellRenderer.hpp"
+
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/render/Camera.hpp"
@@ -141,9 +144,15 @@ struct Rig {
     GameObject* finishEffect;
 };
 
+constexpr float kCameraFieldOfView = 20.f;
+
 GameObject* buildCamera(Scene& s) {
     GameObject* cam = s.createObject("Main Camera");
-    cam->addComponent<Camera>()->setPixelSize(Canvas::kReferenceSize);
+    auto* camera = cam->addComponent<Camera>();
+    camera->setPixelSize(Canvas::kReferenceSize);
+    // The camera distances of the models (50 to 250, 180 by default) are
+    // meant for a narrow lens: at 180 a 20-cell model fills most of the width.
+    camera->fieldOfView = kCameraFieldOfView;
     auto* controller = cam->addComponent<CameraController>();
     controller->changeCamera(controller->distance());
     return cam;
@@ -453,6 +462,48 @@ GameObject* buildMainScene(Scene& scene) {
     game->positionDesp = play.positionDesp;
     game->rotationDesp = play.rotationDesp;
     return root;
+}
+
+} // namespace vb
+
+namespace vb {
+
+namespace {
+// The play background is the backdrop of the 3D view: the camera clears with
+// the background image's colour, and the image itself stays undrawn, since
+// the UI is drawn over the model.
+class CameraBackdrop : public Component {
+public:
+    Ref<Image> source;
+    void lateUpdate() override {
+        Image* img = source.get();
+        Camera* cam = gameObject()->getComponent<Camera>();
+        if (img && cam) cam->backgroundColor = {img->color.r, img->color.g, img->color.b, 1.f};
+    }
+    const char* typeName() const override { return "CameraBackdrop"; }
+};
+} // namespace
+
+void enableDrawing(Scene& scene) {
+    GameObject* shapes = scene.find("coloring/rotateFlage/shapeParentTrans/shapes");
+    if (!shapes || !PixelBuilderManager::Instance) {
+        Log::error("the colouring rig is missing; nothing to draw the model with");
+        return;
+    }
+    if (shapes->getComponent<CellRenderer>()) return;
+    auto* batch = shapes->addComponent<VoxelBatch>();
+    // With the narrow lens a cell is about 15 pixels high at the entry
+    // distance of 180: numbers stay readable up to about 220 and give way to
+    // the colours as the player zooms out beyond it.
+    batch->fadeStart = 220.f;
+    batch->fadeEnd = 320.f;
+    shapes->addComponent<CellRenderer>()->bind(&PixelBuilderManager::Instance->cells, batch);
+    Image* bg = PixelBuilderManager::Instance->gameBg.get();
+    GameObject* camera = scene.find("Main Camera");
+    if (bg && camera) {
+        bg->setEnabled(false);
+        camera->addComponent<CameraBackdrop>()->source = bg;
+    }
 }
 
 } // namespace vb

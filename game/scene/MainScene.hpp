@@ -35,6 +35,10 @@ class Prefab;
 // holds the single-instance services (OvixADManager, StatisticsController).
 GameObject* buildMainScene(Scene& scene);
 
+// Draws the colouring scene's cells: adds the VoxelBatch and the CellRenderer
+// to the rig's `shapes`. Called by the windowed app once its renderer exists.
+void enableDrawing(Scene& scene);
+
 // The palette pin template: a face Image, a Button and a ColorPinController on
 // the root, children "label" (Text), "Used" (Image, hidden) and "shadow" (hidden).
 const Prefab& colorPinPrefab();

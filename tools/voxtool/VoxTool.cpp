@@ -5,6 +5,7 @@
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ContentBuilder.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
+#include "tools/voxtool/SoundSynth.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
 #include <CLI/CLI.hpp>
@@ -72,6 +73,35 @@ int build(const std::string& contentArg, const std::string& assetsArg, bool chec
     }
     out << fmt::format("{} models; {} files written, {} stale files removed\n", report.models, report.written,
                        report.removed);
+    return 0;
+}
+
+// The asset folder given, or assets/ of the repository voxtool runs in.
+std::optional<fs::path> assetFolder(const std::string& given, const char* command, std::ostream& err) {
+    if (!given.empty()) return fs::path(given);
+    std::error_code ec;
+    std::optional<fs::path> root = VoxTool::findRepoRoot(fs::current_path(ec));
+    if (!root) root = VoxTool::findRepoRoot(executableFolder());
+    if (!root) {
+        err << "voxtool " << command << ": no folder with content/ and assets/ here or above; give --assets\n";
+        return std::nullopt;
+    }
+    return *root / "assets";
+}
+
+int sounds(const std::string& assetsArg, std::ostream& out, std::ostream& err) {
+    const std::optional<fs::path> assets = assetFolder(assetsArg, "sounds", err);
+    if (!assets) return 1;
+    SoundSynth::Report report;
+    std::string error;
+    if (!SoundSynth::writeAll(*assets, report, error)) {
+        err << "error: " << error << '\n';
+        return 1;
+    }
+    out << fmt::format("{} sounds and {} play lists; {} files written, {} unchanged, {:.1f} MiB in {}\n",
+                       SoundSynth::soundNames().size(), SoundSynth::listNames().size(), report.written,
+                       report.unchanged, static_cast<double>(report.bytes) / (1024.0 * 1024.0),
+                       (*assets / "sounds").string());
     return 0;
 }
 
@@ -182,6 +212,11 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     CLI::App* infoCmd = app.add_subcommand("info", "Print a model file's size, voxel count and colour count");
     infoCmd->add_option("FILE", infoFile, "A model file (scrambled or plain)")->required();
 
+    std::string soundsAssetsDir;
+    CLI::App* soundsCmd = app.add_subcommand(
+        "sounds", "Make every sound and play list of the game into assets/sounds (22 050 Hz mono WAV)");
+    soundsCmd->add_option("--assets", soundsAssetsDir, "The asset folder (default: assets/ of the repository)");
+
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -197,6 +232,7 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     }
 
     if (buildCmd->parsed()) return build(contentDir, assetsDir, checkOnly, out, err);
+    if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
     if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
     bool scrambled = false;
     if (unscrambleCmd->parsed()) {

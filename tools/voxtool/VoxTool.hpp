@@ -5,6 +5,7 @@
 //   voxtool import IN.vox OUT.json [--colors N]
 //   voxtool unscramble FILE
 //   voxtool info FILE
+//   voxtool sounds [--assets DIR]
 //
 //   std::ostringstream out, err;
 //   int code = VoxTool::run({"voxtool", "info", "assets/data/1.txt"}, out, err);
