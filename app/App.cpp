@@ -1,9 +1,11 @@
 #include "app/App.hpp"
 
 #include "app/driver/Driver.hpp"
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/input/GestureRecognizer.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
@@ -12,6 +14,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiRenderer.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
@@ -163,14 +166,6 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
     return 0;
 }
 
-// Every canvas of the scene (the roots that carry one).
-std::vector<Canvas*> canvasesOf(const Scene& scene) {
-    std::vector<Canvas*> out;
-    for (const auto& root : scene.roots())
-        if (Canvas* c = root->getComponent<Canvas>()) out.push_back(c);
-    return out;
-}
-
 int runWindowed(Runtime& rt, const CommandLine& cl) {
     std::string error;
     auto window = Window::open({}, error);
@@ -187,8 +182,8 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
     enableDrawing(rt.scene);
     rt.onRender.add([&] {
         const glm::ivec2 size = window->drawableSize();
-        for (Canvas* c : canvasesOf(rt.scene))
-            if (c->screenSize() != glm::vec2(size)) c->setScreenSize(glm::vec2(size));
+        // The UI renderer sizes the canvases; the gestures' thresholds follow too.
+        if (GestureRecognizer* g = GestureRecognizer::current()) g->setScreenSize(glm::vec2(size));
         renderer.render(rt.scene, size);
         if (ui) ui->render(rt.scene, size);
     });
@@ -290,6 +285,9 @@ int runApp(int argc, char** argv) {
     Resources resources(*assets);
     Resources::setCurrent(&resources);
 
+    // Sound: the mixer in the window, its silent twin headless (same state).
+    Audio::current().open(cl.headless);
+
     auto store = KeyValueStore::open(paths.data / "voxbloom.db");
     KeyValueStore::setInstance(store.get());
 
@@ -297,6 +295,14 @@ int runApp(int argc, char** argv) {
     int code = 0;
     {
         Runtime rt({.simulated = cl.headless});
+        rt.onFrameStart.add([] { Audio::current().update(); });
+        // The gesture phase: the UI takes the presses that start on it, the
+        // gestures the rest.
+        GestureRecognizer gestures;
+        rt.onGestures.add([] {
+            if (EventSystem::Instance) EventSystem::Instance->processFrame();
+        });
+        rt.onGestures.add([&] { gestures.processFrame(rt.input); });
         buildMainScene(rt.scene);
         PixelBuilderModel::registerAutomation();
         // Leaving the game with a model open keeps its progress, as the back
@@ -315,6 +321,7 @@ int runApp(int argc, char** argv) {
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }
     KeyValueStore::setInstance(nullptr);
+    Audio::current().close();
     Resources::setCurrent(nullptr);
     return code;
 }

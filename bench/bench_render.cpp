@@ -92,7 +92,8 @@ const Model& monument() {
         // The file is z up; our layers are y.
         out.size = {vm.sizeX, vm.sizeZ, vm.sizeY};
         out.solid.assign(static_cast<std::size_t>(out.size.x * out.size.y * out.size.z), 0);
-        for (const auto& v : vm.voxels) out.solid[static_cast<std::size_t>(out.index({v.x, v.z, v.y}))] = 1;
+        for (const auto& v : vm.voxels)
+            out.solid[static_cast<std::size_t>(out.index({v.x, v.z, v.y}))] = 1;
         const glm::vec3 offset = glm::vec3(out.size) * 0.5f;
         for (const auto& v : vm.voxels) {
             VoxelBatch::Cell c;
@@ -137,7 +138,9 @@ GameObject* setUpScene(Scene& scene) {
     return shapes;
 }
 
-double millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double millis(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -172,7 +175,8 @@ void BM_MonumentVoxelBatch(benchmark::State& state) {
     if (!ready(state)) return;
     Scene scene;
     auto* batch = setUpScene(scene)->addComponent<VoxelBatch>();
-    for (const auto& c : monument().cells) batch->add(c);
+    for (const auto& c : monument().cells)
+        batch->add(c);
     frame(scene); // builds and uploads every chunk
     frame(scene);
     std::vector<double> times;
@@ -222,7 +226,8 @@ void BM_MonumentMeshPerCube(benchmark::State& state) {
         r->mesh = cube->clone();
         std::vector<glm::vec4>& colors = r->mesh->editColors();
         for (int i = 0; i < 24; ++i)
-            colors[static_cast<std::size_t>(i)] = glm::vec4(glm::vec3(c.color), c.ao[static_cast<std::size_t>(i)] / 255.f);
+            colors[static_cast<std::size_t>(i)] =
+                glm::vec4(glm::vec3(c.color), c.ao[static_cast<std::size_t>(i)] / 255.f);
         r->sharedMaterial = material;
     }
     frame(scene); // uploads every mesh
@@ -248,7 +253,8 @@ void BM_MonumentFirstBuild(benchmark::State& state) {
     for (auto _ : state) {
         batch->clear();
         const auto t0 = std::chrono::steady_clock::now();
-        for (const auto& c : monument().cells) batch->add(c);
+        for (const auto& c : monument().cells)
+            batch->add(c);
         frame(scene);
         const double ms = millis(std::chrono::steady_clock::now() - t0);
         times.push_back(ms);
@@ -271,7 +277,8 @@ void BM_ReuploadOneColouredCell(benchmark::State& state) {
     auto* batch = setUpScene(scene)->addComponent<VoxelBatch>();
     const Model& m = monument();
     std::vector<int> idAt(m.solid.size(), -1);
-    for (const auto& c : m.cells) idAt[static_cast<std::size_t>(m.index(c.grid))] = batch->add(c);
+    for (const auto& c : m.cells)
+        idAt[static_cast<std::size_t>(m.index(c.grid))] = batch->add(c);
     double now = 100.0;
     batch->pinTime(now);
     frame(scene);

@@ -125,6 +125,7 @@ json Driver::handle(const json& cmd) {
     if (name == "advance") return cmdAdvance(cmd);
     if (name == "pointer") return cmdPointer(cmd);
     if (name == "tap") return cmdTap(cmd);
+    if (name == "tap_cell") return cmdTapCell(cmd);
     if (name == "drag") return cmdDrag(cmd);
     if (name == "pinch") return cmdPinch(cmd);
     if (name == "wheel") return cmdWheel(cmd);
@@ -199,12 +200,35 @@ json Driver::cmdPointer(const json& cmd) {
 }
 
 json Driver::cmdTap(const json& cmd) {
-    const glm::vec2 at{static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))};
-    startPending([this, at](int k) {
-        if (k == 0) queuePointer(rt_.input, PointerEvent::Phase::Down, 0, at);
-        if (k == 1) queuePointer(rt_.input, PointerEvent::Phase::Up, 0, at);
-        return k < 2;
-    });
+    startTap({static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))});
+    return nullptr;
+}
+
+void Driver::startTap(glm::vec2 at, std::function<json()> result) {
+    startPending(
+        [this, at](int k) {
+            if (k == 0) queuePointer(rt_.input, PointerEvent::Phase::Down, 0, at);
+            if (k == 1) queuePointer(rt_.input, PointerEvent::Phase::Up, 0, at);
+            return k < 2;
+        },
+        std::move(result));
+}
+
+json Driver::cmdTapCell(const json& cmd) {
+    json voxel = json::array();
+    for (const char* axis : {"x", "y", "z"}) {
+        const double v = number(cmd, axis);
+        if (v != static_cast<int>(v)) throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", axis));
+        voxel.push_back(static_cast<int>(v));
+    }
+    const Automation::Call* where = Automation::findCall("PixelBuilderManager.cellScreenPoint");
+    if (!where) return fail("there is no model whose cells can be tapped");
+    // The game answers [x, y] in screen pixels, or throws why the cell cannot be tapped.
+    const json p = (*where)(voxel);
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return fail(fmt::format("the game gave no screen point for the cell: {}", p.dump()));
+    const glm::vec2 at{p[0].get<float>(), p[1].get<float>()};
+    startTap(at, [at] { return json{{"x", at.x}, {"y", at.y}}; });
     return nullptr;
 }
 

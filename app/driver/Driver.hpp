@@ -10,6 +10,7 @@
 
 #include "engine/platform/Runtime.hpp"
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include <deque>
@@ -58,6 +59,11 @@ private:
     json cmdAdvance(const json& cmd);
     json cmdPointer(const json& cmd);
     json cmdTap(const json& cmd);
+    // Taps where the cell of voxel (x, y, z) shows, as the game tells
+    // ("PixelBuilderManager.cellScreenPoint"); an error when it does not show.
+    json cmdTapCell(const json& cmd);
+    // Down at `at`, one frame, up: a tap through the input path.
+    void startTap(glm::vec2 at, std::function<json()> result = nullptr);
     json cmdDrag(const json& cmd);
     json cmdPinch(const json& cmd);
     json cmdWheel(const json& cmd);

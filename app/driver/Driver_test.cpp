@@ -92,4 +92,36 @@ TEST_F(DriverTest, InputCommandsQueueEventsFrameByFrame) {
     EXPECT_TRUE(rt.input.pointersDown().empty());
 }
 
+TEST_F(DriverTest, TapCellTapsWhereTheGameSaysTheCellShows) {
+    std::vector<std::pair<std::uint64_t, PointerEvent>> seen;
+    rt.onGestures.add([&] {
+        for (const PointerEvent& e : rt.input.pointerEvents()) seen.emplace_back(rt.clock.frameCount(), e);
+    });
+    json none = run({{"cmd", "tap_cell"}, {"x", 1}, {"y", 2}, {"z", 3}});
+    EXPECT_FALSE(none["ok"].get<bool>()) << "no colouring scene, no cells";
+
+    Automation::addCall("PixelBuilderManager.cellScreenPoint", [](const json& args) {
+        if (args != json({1, 2, 3})) throw std::invalid_argument("no cell is built there");
+        return json({123.5, 456});
+    });
+    json a = run({{"cmd", "tap_cell"}, {"x", 1}, {"y", 2}, {"z", 3}});
+    ASSERT_TRUE(a["ok"].get<bool>()) << a.dump();
+    EXPECT_EQ(a["x"], 123.5);
+    EXPECT_EQ(a["y"], 456);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second.phase, PointerEvent::Phase::Down);
+    EXPECT_EQ(seen[0].second.pos, glm::vec2(123.5f, 456.f));
+    EXPECT_EQ(seen[1].second.phase, PointerEvent::Phase::Up);
+    EXPECT_EQ(seen[1].first, seen[0].first + 1) << "down, one frame, up, as a tap";
+
+    seen.clear();
+    json bad = run({{"cmd", "tap_cell"}, {"x", 4}, {"y", 2}, {"z", 3}});
+    EXPECT_FALSE(bad["ok"].get<bool>());
+    EXPECT_NE(bad["error"].get<std::string>().find("no cell is built there"), std::string::npos);
+    EXPECT_FALSE(run({{"cmd", "tap_cell"}, {"x", 1.5}, {"y", 2}, {"z", 3}})["ok"].get<bool>());
+    rt.runFrame();
+    EXPECT_TRUE(seen.empty()) << "nothing is tapped for a cell that does not show";
+    Automation::removeCall("PixelBuilderManager.cellScreenPoint");
+}
+
 } // namespace

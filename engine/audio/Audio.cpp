@@ -43,7 +43,9 @@ bool isAudioFile(const fs::path& p) {
     return ext == ".wav" || ext == ".ogg";
 }
 
-int mixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
+int mixerVolume(float volume) {
+    return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
+}
 
 float clampUnit(float v) {
     if (!(v >= 0.f)) return 0.f; // also NaN
@@ -59,7 +61,7 @@ struct Audio::Impl {
     };
     struct Track {
         fs::path path;
-        double seconds = 0.0; // 0: unknown (never ends by the clock)
+        double seconds = 0.0;       // 0: unknown (never ends by the clock)
         Mix_Music* music = nullptr; // Device only
     };
     struct List {
@@ -89,20 +91,20 @@ namespace {
 // The length in seconds of a WAV file, which also proves it decodes; nullopt
 // (with the reason) when it does not.
 std::optional<double> wavSeconds(const fs::path& path, std::string& why) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavSpec;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &wavSpec, &data, &length)) {
         why = SDL_GetError();
         return std::nullopt;
     }
     SDL_FreeWAV(data);
-    const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) {
+    const int frameBytes = (SDL_AUDIO_BITSIZE(wavSpec.format) / 8) * wavSpec.channels;
+    if (frameBytes <= 0 || wavSpec.freq <= 0) {
         why = "no samples";
         return std::nullopt;
     }
-    return static_cast<double>(length / static_cast<Uint32>(frameBytes)) / spec.freq;
+    return static_cast<double>(length / static_cast<Uint32>(frameBytes)) / wavSpec.freq;
 }
 
 // Loads (Device) or checks (Headless) one track. False, with the reason, when
@@ -145,7 +147,8 @@ std::vector<fs::path> listFiles(const Resources& res, std::string_view name) {
                 out.push_back(*p);
         if (!out.empty()) return out;
     }
-    if (auto p = res.file(std::string(kSoundFolder) + std::string(name), {".wav", ".ogg"}); p && isAudioFile(*p))
+    if (auto p = res.file(std::string(kSoundFolder) + std::string(name), {".wav", ".ogg"});
+        p && isAudioFile(*p))
         out.push_back(*p);
     return out;
 }
@@ -156,7 +159,9 @@ std::vector<fs::path> listFiles(const Resources& res, std::string_view name) {
 
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
-Audio::~Audio() { close(); }
+Audio::~Audio() {
+    close();
+}
 
 Audio& Audio::current() {
     static Audio audio;
@@ -207,7 +212,9 @@ bool Audio::open(bool headless) {
 
 void Audio::close() {
     fade_ = Fade{};
-    if (mode_ == Mode::Device) {
+    // Still open at exit (the app forgot close) after SDL itself was shut
+    // down: the device is gone already and must not be touched.
+    if (mode_ == Mode::Device && SDL_WasInit(SDL_INIT_AUDIO)) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         impl_->freeAll();
@@ -318,8 +325,8 @@ void Audio::playList(std::string_view name) {
                 if (loadTrack(mode_, p, t.seconds, t.music, why))
                     list.tracks.push_back(t);
                 else
-                    Log::warning("audio: play list '{0}': {1} cannot be read: {2}", listName, p.filename().string(),
-                                 why);
+                    Log::warning("audio: play list '{0}': {1} cannot be read: {2}", listName,
+                                 p.filename().string(), why);
             }
         }
         return impl_->lists.emplace(std::string(listName), std::move(list)).first->second;
@@ -335,7 +342,8 @@ void Audio::playList(std::string_view name) {
         list = &resolve(kFallbackList);
         chosen = kFallbackList;
         if (list->tracks.empty()) {
-            if (!known) Log::warning("audio: play list '{0}' not found either; no music plays", kFallbackList);
+            if (!known)
+                Log::warning("audio: play list '{0}' not found either; no music plays", kFallbackList);
             stopList();
             list_ = name;
             return;
@@ -404,7 +412,8 @@ void Audio::update() {
             fade_ = Fade{};
             if (then) then();
         } else {
-            setVolume(fade_.from + (fade_.to - fade_.from) * static_cast<float>(fade_.elapsed / fade_.seconds));
+            setVolume(fade_.from +
+                      (fade_.to - fade_.from) * static_cast<float>(fade_.elapsed / fade_.seconds));
         }
     }
 }

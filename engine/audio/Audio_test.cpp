@@ -75,7 +75,7 @@ protected:
         root = tmp / "assets";
         writeWav(root / "sounds/button.wav", 0.1);
         writeWav(root / "sounds/scene end.wav", 0.2);
-        writeWav(root / "sounds/lists/calm/2.wav", 0.25);  // natural order: 2 before 10
+        writeWav(root / "sounds/lists/calm/2.wav", 0.25); // natural order: 2 before 10
         writeWav(root / "sounds/lists/calm/10.wav", 0.5);
         writeWav(root / "sounds/gamebgm.wav", 1.0);
         std::ofstream(root / "sounds/broken.wav") << "not a sound";
@@ -203,8 +203,10 @@ TEST_F(AudioTest, SoundsLoadByNameAndMissingOnesWarnOnceAndNothingElse) {
         const char* name;
         bool refusedByRoot; // Resources itself reports the name
     };
-    const Case cases[] = {
-        {"no such sound", false}, {"broken", false}, {"../outside/secret", true}, {"lists/../../outside/secret", true}};
+    const Case cases[] = {{"no such sound", false},
+                          {"broken", false},
+                          {"../outside/secret", true},
+                          {"lists/../../outside/secret", true}};
     for (const Case& c : cases) {
         Log::Capture log;
         audio.playSound(c.name);

@@ -25,8 +25,12 @@ void GlDevice::contextLost() {
     ++gGeneration;
 }
 
-bool GlDevice::available() { return gAvailable; }
-std::uint64_t GlDevice::generation() { return gGeneration; }
+bool GlDevice::available() {
+    return gAvailable;
+}
+std::uint64_t GlDevice::generation() {
+    return gGeneration;
+}
 
 std::string GlDevice::versionLineFor(std::string_view glVersion) {
     return glVersion.find("OpenGL ES") != std::string_view::npos ? "#version 300 es" : "#version 330 core";
@@ -37,7 +41,9 @@ std::string GlDevice::versionLine() {
     return versionLineFor(v ? std::string_view(v) : std::string_view());
 }
 
-bool GlDevice::isGles() { return !epoxy_is_desktop_gl(); }
+bool GlDevice::isGles() {
+    return !epoxy_is_desktop_gl();
+}
 
 bool GlDevice::hasExtension(std::string_view name) {
     GLint n = 0;

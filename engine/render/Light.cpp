@@ -6,7 +6,9 @@
 
 namespace vb {
 
-glm::vec3 Light::direction() const { return glm::normalize(transform()->forward()); }
+glm::vec3 Light::direction() const {
+    return glm::normalize(transform()->forward());
+}
 
 glm::vec3 Light::radiance() const {
     if (!isActiveAndEnabled()) return glm::vec3(0.f);

@@ -13,8 +13,8 @@ TEST(Light, AmbientIsFlatOrASkyEquatorGroundGradient) {
     EXPECT_EQ(a.at({0, 1, 0}), glm::vec3(204.f / 255.f));
     EXPECT_EQ(a.at({0, -1, 0}), glm::vec3(204.f / 255.f));
 
-    const glm::vec4 sky(47 / 255.f, 46 / 255.f, 51 / 255.f, 1), equator(178 / 255.f, 176 / 255.f, 170 / 255.f, 1),
-        ground(135 / 255.f, 121 / 255.f, 121 / 255.f, 1);
+    const glm::vec4 sky(47 / 255.f, 46 / 255.f, 51 / 255.f, 1),
+        equator(178 / 255.f, 176 / 255.f, 170 / 255.f, 1), ground(135 / 255.f, 121 / 255.f, 121 / 255.f, 1);
     a.setGradient(sky, equator, ground);
     const struct {
         glm::vec3 normal;

@@ -2,9 +2,13 @@
 
 namespace vb {
 
-Material::Material(std::string shaderName) { setShader(std::move(shaderName)); }
+Material::Material(std::string shaderName) {
+    setShader(std::move(shaderName));
+}
 
-std::shared_ptr<Material> Material::clone() const { return std::make_shared<Material>(*this); }
+std::shared_ptr<Material> Material::clone() const {
+    return std::make_shared<Material>(*this);
+}
 
 void Material::setShader(std::string name) {
     shaderName_ = std::move(name);

@@ -66,20 +66,25 @@ TEST(MeshRenderer, OwnMaterialIsACopyMadeOnce) {
 }
 
 TEST(ShaderRegistry, KnowsTheGameShadersAndTakesNewOnes) {
-    for (const char* name : {ShaderRegistry::kUnlit, ShaderRegistry::kDiffuse, ShaderRegistry::kStoryDiffuse,
-                             ShaderRegistry::kCube, ShaderRegistry::kTile, ShaderRegistry::kParticle,
-                             ShaderRegistry::kVoxelCube, ShaderRegistry::kVoxelTile, ShaderRegistry::kVoxelBurst}) {
+    for (const char* name :
+         {ShaderRegistry::kUnlit, ShaderRegistry::kDiffuse, ShaderRegistry::kStoryDiffuse,
+          ShaderRegistry::kCube, ShaderRegistry::kTile, ShaderRegistry::kParticle, ShaderRegistry::kVoxelCube,
+          ShaderRegistry::kVoxelTile, ShaderRegistry::kVoxelBurst}) {
         const ShaderSource* s = ShaderRegistry::find(name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_FALSE(s->vertex.empty());
         EXPECT_EQ(s->vertex.find("#version"), std::string::npos) << "the version line is chosen at run time";
         // Every declared property is a uniform of the program.
         for (const ShaderProperty& p : s->properties)
-            EXPECT_TRUE(s->fragment.find(p.name) != std::string::npos || s->vertex.find(p.name) != std::string::npos)
+            EXPECT_TRUE(s->fragment.find(p.name) != std::string::npos ||
+                        s->vertex.find(p.name) != std::string::npos)
                 << name << " " << p.name;
     }
     const unsigned before = ShaderRegistry::revision();
-    ShaderRegistry::add({"Test/Flat", "void main() {}", "void main() {}", {{"_Glow", ShaderProperty::Kind::Float, {2.f, 0, 0, 0}}}});
+    ShaderRegistry::add({"Test/Flat",
+                         "void main() {}",
+                         "void main() {}",
+                         {{"_Glow", ShaderProperty::Kind::Float, {2.f, 0, 0, 0}}}});
     EXPECT_GT(ShaderRegistry::revision(), before);
     EXPECT_EQ(Material("Test/Flat").getFloat("_Glow"), 2.f);
     ShaderRegistry::add({"Test/Flat", "void main() {}", "void main() {}", {}});

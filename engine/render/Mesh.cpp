@@ -95,7 +95,8 @@ void Mesh::recalculateNormals() {
         n[b] += f;
         n[c] += f;
     }
-    for (glm::vec3& v : n) v = glm::length(v) > 0.f ? glm::normalize(v) : glm::vec3(0.f, 1.f, 0.f);
+    for (glm::vec3& v : n)
+        v = glm::length(v) > 0.f ? glm::normalize(v) : glm::vec3(0.f, 1.f, 0.f);
     setNormals(std::move(n));
 }
 
@@ -145,7 +146,8 @@ void Mesh::upload() {
         ibo_ = GlDevice::createBuffer();
     }
     const std::size_t n = positions_.size();
-    const std::size_t sizes[4] = {normals_.empty() ? 0 : n * sizeof(glm::vec3), uv_.empty() ? 0 : n * sizeof(glm::vec2),
+    const std::size_t sizes[4] = {normals_.empty() ? 0 : n * sizeof(glm::vec3),
+                                  uv_.empty() ? 0 : n * sizeof(glm::vec2),
                                   colors_.empty() ? 0 : n * sizeof(glm::vec4), 0};
     // One buffer, the attributes one after the other.
     const std::size_t posBytes = n * sizeof(glm::vec3);

@@ -36,7 +36,9 @@ struct Canvas {
     int size;
     std::vector<std::uint8_t>& rgba;
     void set(int x, int y, glm::u8vec4 c) {
-        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4];
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                 static_cast<std::size_t>(x)) *
+                                4];
         p[0] = c.r;
         p[1] = c.g;
         p[2] = c.b;
@@ -45,7 +47,9 @@ struct Canvas {
     // Ink over paper by coverage 0..255.
     void ink(int x, int y, int coverage) {
         if (x < 0 || y < 0 || x >= size || y >= size || coverage <= 0) return;
-        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4];
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                 static_cast<std::size_t>(x)) *
+                                4];
         const int a = std::min(coverage, 255);
         for (int k = 0; k < 3; ++k) {
             const int ink = NumberAtlas::kInk[k];
@@ -74,8 +78,16 @@ struct Coverage {
 
 // 3 × 5 digits, one row per 3 bits, top row first.
 constexpr std::array<std::array<std::uint8_t, 5>, 10> kBlockDigits = {{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
 }};
 
 Coverage blockNumber(const std::string& text, int cell) {
@@ -110,8 +122,9 @@ Coverage fontNumber(TTF_Font* font, const std::string& text) {
     // what is drawn rather than by the font's line box.
     SDL_LockSurface(s);
     auto alpha = [&](int x, int y) {
-        return static_cast<const std::uint8_t*>(s->pixels)[static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch) +
-                                                           static_cast<std::size_t>(x) * 4 + 3];
+        return static_cast<const std::uint8_t*>(
+            s->pixels)[static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch) +
+                       static_cast<std::size_t>(x) * 4 + 3];
     };
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
     for (int y = 0; y < s->h; ++y)
@@ -127,7 +140,8 @@ Coverage fontNumber(TTF_Font* font, const std::string& text) {
         c.h = y1 - y0 + 1;
         c.a.resize(static_cast<std::size_t>(c.w * c.h));
         for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) c.a[static_cast<std::size_t>(y * c.w + x)] = alpha(x0 + x, y0 + y);
+            for (int x = 0; x < c.w; ++x)
+                c.a[static_cast<std::size_t>(y * c.w + x)] = alpha(x0 + x, y0 + y);
     }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
@@ -137,7 +151,8 @@ Coverage fontNumber(TTF_Font* font, const std::string& text) {
 void place(Canvas& canvas, const Coverage& g, glm::ivec4 rect) {
     const int ox = rect.x + (rect.z - g.w) / 2, oy = rect.y + (rect.w - g.h) / 2;
     for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x) canvas.ink(ox + x, oy + y, g.a[static_cast<std::size_t>(y * g.w + x)]);
+        for (int x = 0; x < g.w; ++x)
+            canvas.ink(ox + x, oy + y, g.a[static_cast<std::size_t>(y * g.w + x)]);
 }
 
 } // namespace
@@ -152,7 +167,9 @@ NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
 
     const bool ttfStarted = TTF_WasInit() == 0 && TTF_Init() == 0;
     TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), std::max(6, cell * 9 / 20)) : nullptr;
-    if (!font) Log::error("number atlas: cannot open the font {}: {} (drawing blocky digits)", fontPath, TTF_GetError());
+    if (!font)
+        Log::error("number atlas: cannot open the font {}: {} (drawing blocky digits)", fontPath,
+                   TTF_GetError());
     img.fromFont = font != nullptr;
     for (int k = 1; k < kGlyphs; ++k) {
         const std::string text = std::to_string(k);

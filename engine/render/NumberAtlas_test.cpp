@@ -13,9 +13,10 @@ TEST(NumberAtlas, OffsetsPickColumnKMod8AndRowKDiv8FromTheBottom) {
     const struct {
         int glyph;
         glm::vec2 offset;
-    } rows[] = {{1, {0.125f, 0.f}}, {7, {0.875f, 0.f}}, {8, {0.f, 0.125f}}, {9, {0.125f, 0.125f}},
-                {63, {0.875f, 0.875f}}, {0, {0.f, 0.f}}};
-    for (const auto& r : rows) EXPECT_EQ(NumberAtlas::offset(r.glyph), r.offset) << "glyph " << r.glyph;
+    } rows[] = {{1, {0.125f, 0.f}},    {7, {0.875f, 0.f}},     {8, {0.f, 0.125f}},
+                {9, {0.125f, 0.125f}}, {63, {0.875f, 0.875f}}, {0, {0.f, 0.f}}};
+    for (const auto& r : rows)
+        EXPECT_EQ(NumberAtlas::offset(r.glyph), r.offset) << "glyph " << r.glyph;
     // The cell rectangle in image rows (top to bottom) is the same cell as the
     // offset in texture space (bottom to top).
     for (int k = 0; k < NumberAtlas::kGlyphs; ++k) {
@@ -73,7 +74,8 @@ void expectNumbersInTheirCells(const NumberAtlas::Image& img) {
 }
 
 TEST(NumberAtlas, DrawsEveryNumberCentredInItsCellWithTheFont) {
-    if (!std::filesystem::exists(NumberAtlas::kDefaultFont)) GTEST_SKIP() << "no " << NumberAtlas::kDefaultFont;
+    if (!std::filesystem::exists(NumberAtlas::kDefaultFont))
+        GTEST_SKIP() << "no " << NumberAtlas::kDefaultFont;
     const NumberAtlas::Image img = NumberAtlas::build(NumberAtlas::kDefaultFont, 512);
     EXPECT_TRUE(img.fromFont);
     EXPECT_EQ(img.size, 512);
@@ -83,7 +85,8 @@ TEST(NumberAtlas, DrawsEveryNumberCentredInItsCellWithTheFont) {
     auto px = [&](int x, int y) { return &img.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4]; };
     EXPECT_EQ(px(r.x + 32, r.y + 32)[0], NumberAtlas::kPaper.r);
     EXPECT_EQ(px(r.x, r.y + 32)[0], NumberAtlas::kRim.r);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) ASSERT_EQ(img.rgba[i], 255);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        ASSERT_EQ(img.rgba[i], 255);
 }
 
 TEST(NumberAtlas, FallsBackToBlockDigitsWithoutAFont) {

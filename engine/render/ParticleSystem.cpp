@@ -12,9 +12,13 @@
 
 namespace vb {
 
-float ParticleSystem::Range::draw() const { return Random::real(min, max); }
+float ParticleSystem::Range::draw() const {
+    return Random::real(min, max);
+}
 
-void ParticleSystem::emit(int count) { emit(count, transform()->position()); }
+void ParticleSystem::emit(int count) {
+    emit(count, transform()->position());
+}
 
 void ParticleSystem::emit(int count, glm::vec3 at) {
     const glm::quat orient = transform()->rotation();

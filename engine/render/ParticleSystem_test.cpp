@@ -42,7 +42,8 @@ TEST(ParticleSystem, BurstsDrawEveryParticleFromItsRangesAndTheSeed) {
     ps->clear();
     Random::seed(11);
     ps->emit(200);
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(ps->particles()[i].velocity, first[i].velocity);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(ps->particles()[i].velocity, first[i].velocity);
 
     ps->maxParticles = 250;
     ps->emit(100, {0, 0, 0});
@@ -78,7 +79,8 @@ TEST(ParticleSystem, PlaysAtItsRateThroughTheFrameLoopAndStopsWhenHidden) {
     o->setActive(false);
     o->setActive(true);
     ASSERT_TRUE(ps->isPlaying());
-    for (int i = 0; i < 20; ++i) rt.runFrame(); // 1 s
+    for (int i = 0; i < 20; ++i)
+        rt.runFrame(); // 1 s
     EXPECT_NEAR(static_cast<double>(ps->particleCount()), 30.0, 2.0);
     o->setActive(false);
     EXPECT_EQ(ps->particleCount(), 0u);

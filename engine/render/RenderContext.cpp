@@ -7,11 +7,23 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include <algorithm>
+
 namespace vb {
 
-Shader* RenderContext::shader(std::string_view name) const { return renderer->shader(name); }
+Shader* RenderContext::shader(std::string_view name) const {
+    return renderer->shader(name);
+}
 
-Texture& RenderContext::numberAtlas() const { return *renderer->numberAtlas(); }
+Texture& RenderContext::numberAtlas() const {
+    return *renderer->numberAtlas();
+}
+
+glm::vec3 RenderContext::lightAt(glm::vec3 n) const {
+    const glm::vec3 ambient = n.y >= 0.f ? glm::mix(ambientEquator, ambientSky, n.y)
+                                         : glm::mix(ambientEquator, ambientGround, -n.y);
+    return ambient + lightColor * std::max(glm::dot(n, -lightDirection), 0.f);
+}
 
 void RenderContext::applyCommon(const Shader& s, const glm::mat4& model) const {
     const glm::mat4 mvp = viewProjection * model;

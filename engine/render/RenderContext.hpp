@@ -43,6 +43,9 @@ struct RenderContext {
     // The compiled program of a registered shader, or nullptr (logged once).
     Shader* shader(std::string_view name) const;
     Texture& numberAtlas() const;
+    // The light reaching a surface with this unit world normal: the ambient
+    // gradient plus the main light, as the shaders' lighting() computes it.
+    glm::vec3 lightAt(glm::vec3 normal) const;
     // Sets the matrices and lighting uniforms every program shares.
     void applyCommon(const Shader& shader, const glm::mat4& model) const;
     void countDraw(std::int64_t triangles) const;

@@ -43,7 +43,8 @@ std::unique_ptr<RenderTexture> RenderTexture::create(int width, int height, std:
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = fmt::format("the driver refuses a {} x {} render target (status 0x{:04x})", width, height, status);
+        error = fmt::format("the driver refuses a {} x {} render target (status 0x{:04x})", width, height,
+                            status);
         return nullptr;
     }
     return rt;
@@ -76,8 +77,8 @@ std::vector<std::uint8_t> RenderTexture::readPixels() {
     const std::size_t row = static_cast<std::size_t>(width_) * 4;
     std::vector<std::uint8_t> out(gl.size());
     for (int y = 0; y < height_; ++y)
-        std::memcpy(&out[row * static_cast<std::size_t>(y)], &gl[row * static_cast<std::size_t>(height_ - 1 - y)],
-                    row);
+        std::memcpy(&out[row * static_cast<std::size_t>(y)],
+                    &gl[row * static_cast<std::size_t>(height_ - 1 - y)], row);
     return out;
 }
 
@@ -99,13 +100,14 @@ bool RenderTexture::savePng(const std::filesystem::path& file, std::string& erro
 
 bool RenderTexture::writePng(const std::filesystem::path& file, int width, int height,
                              const std::vector<std::uint8_t>& rgba, std::string& error) {
-    if (width < 1 || height < 1 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        error = fmt::format("cannot write {}: {} bytes are not {} x {} pixels", file.string(), rgba.size(), width,
-                            height);
+    if (width < 1 || height < 1 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        error = fmt::format("cannot write {}: {} bytes are not {} x {} pixels", file.string(), rgba.size(),
+                            width, height);
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                                        32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         error = fmt::format("cannot write {}: {}", file.string(), SDL_GetError());
         return false;

@@ -64,7 +64,9 @@ Renderer::~Renderer() {
     GlDevice::contextLost();
 }
 
-Renderer* Renderer::current() { return gCurrent; }
+Renderer* Renderer::current() {
+    return gCurrent;
+}
 
 Shader* Renderer::shader(std::string_view name) {
     if (ShaderRegistry::revision() != shaderRevision_) {
@@ -110,7 +112,8 @@ void collect(const GameObject& o, std::uint32_t mask, Drawables& out) {
                 out.particles.push_back(p);
         }
     }
-    for (const auto& ch : o.children()) collect(*ch, mask, out);
+    for (const auto& ch : o.children())
+        collect(*ch, mask, out);
 }
 
 } // namespace
@@ -175,7 +178,8 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Drawables d;
-    for (const auto& root : scene.roots()) collect(*root, cullingMask, d);
+    for (const auto& root : scene.roots())
+        collect(*root, cullingMask, d);
 
     // Opaque: depth-tested and written, clockwise front faces.
     glEnable(GL_DEPTH_TEST);
@@ -207,12 +211,15 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
     std::stable_sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second->sortingOrder < b.second->sortingOrder;
     });
-    for (auto& [dist, m] : transparent) drawMesh(ctx, *m->mesh, *m->sharedMaterial, m->transform()->localToWorldMatrix());
+    for (auto& [dist, m] : transparent)
+        drawMesh(ctx, *m->mesh, *m->sharedMaterial, m->transform()->localToWorldMatrix());
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
-    for (VoxelBatch* b : d.batches) b->drawTransparent(ctx);
+    for (VoxelBatch* b : d.batches)
+        b->drawTransparent(ctx);
     glDisable(GL_CULL_FACE);
-    for (ParticleSystem* p : d.particles) drawParticles(ctx, *p);
+    for (ParticleSystem* p : d.particles)
+        drawParticles(ctx, *p);
 
     // Leave a clean state for the UI pass.
     glDepthMask(GL_TRUE);
@@ -238,13 +245,17 @@ void Renderer::applyMaterial(const Shader& s, const Material& m) {
     if (src) {
         for (const ShaderProperty& p : src->properties) {
             switch (p.kind) {
-            case ShaderProperty::Kind::Float: glUniform1f(s.uniform(p.name), m.getFloat(p.name)); break;
+            case ShaderProperty::Kind::Float:
+                glUniform1f(s.uniform(p.name), m.getFloat(p.name));
+                break;
             case ShaderProperty::Kind::Color: {
                 const glm::vec4 c = m.getColor(p.name);
                 glUniform4fv(s.uniform(p.name), 1, &c.x);
                 break;
             }
-            case ShaderProperty::Kind::Texture: bindTexture(p.name, m.getTexture(p.name)); break;
+            case ShaderProperty::Kind::Texture:
+                bindTexture(p.name, m.getTexture(p.name));
+                break;
             }
         }
     }
@@ -257,10 +268,12 @@ void Renderer::applyMaterial(const Shader& s, const Material& m) {
         if (!src || !src->property(name)) bindTexture(name, t);
     if (s.uniform("_MainTex") >= 0 && !m.getTexture("_MainTex") && !(src && src->property("_MainTex")))
         bindTexture("_MainTex", nullptr);
-    glUniform4f(s.uniform("_MainTex_ST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    glUniform4f(s.uniform("_MainTex_ST"), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
+                m.textureOffset.y);
 }
 
-void Renderer::drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& material, const glm::mat4& model) {
+void Renderer::drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& material,
+                        const glm::mat4& model) {
     Shader* s = shader(material.shaderName());
     // A material whose shader is missing or broken still shows, unlit.
     if (!s) s = shader(ShaderRegistry::kUnlit);
@@ -331,9 +344,10 @@ void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
         std::vector<std::uint32_t> idx;
         idx.reserve(particleQuads_ * 6);
         for (std::uint32_t q = 0; q < particleQuads_; ++q)
-            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(q * 4 + i);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-                     GL_STATIC_DRAW);
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                idx.push_back(q * 4 + i);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
     }
     s->use();
     ctx.applyCommon(*s, glm::mat4(1.f));

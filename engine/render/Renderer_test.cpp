@@ -62,8 +62,9 @@ protected:
 ::testing::AssertionResult rgbNear(glm::u8vec4 p, glm::ivec3 e, int tol) {
     if (std::abs(int(p.r) - e.r) <= tol && std::abs(int(p.g) - e.g) <= tol && std::abs(int(p.b) - e.b) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << int(p.r) << ", " << int(p.g) << ", " << int(p.b)
-                                         << "), expected (" << e.r << ", " << e.g << ", " << e.b << ") +- " << tol;
+    return ::testing::AssertionFailure()
+           << "pixel (" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << "), expected (" << e.r << ", "
+           << e.g << ", " << e.b << ") +- " << tol;
 }
 #define EXPECT_RGB_NEAR(px, expected, tol) EXPECT_TRUE(rgbNear((px), (expected), (tol)))
 
@@ -86,14 +87,17 @@ VoxelBatch::Cell cell(glm::ivec3 grid, glm::vec3 position, glm::vec4 color, bool
 }
 
 // Local cell coordinates of the top-down batch to world: (x, y, z) -> (x, z, -y).
-glm::vec3 world(glm::vec3 local) { return {local.x, local.z, -local.y}; }
+glm::vec3 world(glm::vec3 local) {
+    return {local.x, local.z, -local.y};
+}
 
 TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     VoxelBatch* batch = topDownBatch(scene);
     batch->selectColor = {0.f, 0.f, 1.f, 1.f};
     batch->add(cell({0, 0, 0}, {-2.f, 0, 0}, {1, 0, 0, 1}, true));
     VoxelBatch::Cell green = cell({2, 0, 0}, {-0.5f, 0, 0}, {0, 1, 0, 1}, true);
-    for (int v : VoxelCube::kFaceVertices[VoxelCube::PosY]) green.ao[static_cast<std::size_t>(v)] = 161; // 0.63
+    for (int v : VoxelCube::kFaceVertices[VoxelCube::PosY])
+        green.ao[static_cast<std::size_t>(v)] = 161; // 0.63
     batch->add(green);
     VoxelBatch::Cell eight = cell({4, 0, 0}, {1.5f, 0, 0}, {1, 0.5f, 0, 1}, false);
     eight.glyph = 8;
@@ -142,7 +146,8 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     // Far away a tile is its cell's colour only.
     batch->cameraDistance = 200.f;
     draw();
-    for (float d : {-0.3f, 0.f, 0.3f}) EXPECT_RGB_NEAR(at(world({1.5f + d, 0, d})), rgb({1, 0.5f, 0}), 3);
+    for (float d : {-0.3f, 0.f, 0.3f})
+        EXPECT_RGB_NEAR(at(world({1.5f + d, 0, d})), rgb({1, 0.5f, 0}), 3);
     // Colouring the tile makes it a cube.
     VoxelBatch::Cell coloured = batch->cell(eightId);
     coloured.cube = true;
@@ -195,8 +200,8 @@ TEST_F(RenderGLRenderer, EveryCubeFaceShowsFromItsSide) {
     // the upper one shows; cells sit on their plane, so centre them on y = 0.
     batch->add(cell({0, 0, 0}, {0, -1.f, 0}, {1, 1, 1, 1}, true));
     batch->add(cell({0, 1, 0}, {0, 0.f, 0}, {1, 1, 1, 1}, true));
-    const glm::vec3 sides[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0.01f}, {0, -1, 0.01f}, {0, 0, 1}, {0, 0, -1},
-                               {0.6f, 0.5f, -0.6f}, {-0.6f, -0.5f, 0.6f}};
+    const glm::vec3 sides[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0.01f},       {0, -1, 0.01f},
+                               {0, 0, 1}, {0, 0, -1}, {0.6f, 0.5f, -0.6f}, {-0.6f, -0.5f, 0.6f}};
     for (const glm::vec3& side : sides) {
         camera->transform()->setPosition(glm::normalize(side) * 6.f);
         camera->transform()->lookAt({0, 0, 0});

@@ -23,7 +23,8 @@ std::string infoLog(GLuint object, bool program) {
     else
         glGetShaderInfoLog(object, length, nullptr, text.data());
     std::string s(text.data());
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\0')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\0'))
+        s.pop_back();
     return s;
 }
 
@@ -59,7 +60,8 @@ std::string Shader::composeSource(std::string_view versionLine, std::string_view
 std::unique_ptr<Shader> Shader::compile(std::string name, std::string_view vertexBody,
                                         std::string_view fragmentBody, std::string_view versionLine) {
     const GLuint vs = compileStage(name, GL_VERTEX_SHADER, composeSource(versionLine, vertexBody));
-    const GLuint fs = vs ? compileStage(name, GL_FRAGMENT_SHADER, composeSource(versionLine, fragmentBody)) : 0;
+    const GLuint fs =
+        vs ? compileStage(name, GL_FRAGMENT_SHADER, composeSource(versionLine, fragmentBody)) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         return nullptr;
@@ -85,9 +87,13 @@ std::unique_ptr<Shader> Shader::compile(std::string name, std::string_view verte
     return shader;
 }
 
-Shader::~Shader() { GlDevice::deleteProgram(program_); }
+Shader::~Shader() {
+    GlDevice::deleteProgram(program_);
+}
 
-void Shader::use() const { glUseProgram(program_.id); }
+void Shader::use() const {
+    glUseProgram(program_.id);
+}
 
 int Shader::uniform(std::string_view name) const {
     auto it = locations_.find(std::string(name));

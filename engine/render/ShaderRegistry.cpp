@@ -1,7 +1,5 @@
 #include "engine/render/ShaderRegistry.hpp"
 
-#include "engine/render/VoxelCube.hpp"
-
 #include <fmt/format.h>
 
 #include <map>
@@ -10,7 +8,7 @@
 namespace vb {
 
 // Index:
-//   --- Shared GLSL ---   uniforms, lighting, the cube tables
+//   --- Shared GLSL ---   uniforms, lighting, tile corners
 //   --- Built-ins ---     the game's shaders
 //   --- Registry ---
 
@@ -47,25 +45,9 @@ layout(location = 3) in vec4 aColor;
 uniform vec4 _MainTex_ST;
 )";
 
-std::string vec3Array(const char* name, auto&& at) {
-    std::string s = fmt::format("const vec3 {}[24] = vec3[24](", name);
-    for (int i = 0; i < 24; ++i) {
-        const glm::vec3 v = at(i);
-        s += fmt::format("{}vec3({:.1f}, {:.1f}, {:.1f})", i ? ", " : "", v.x, v.y, v.z);
-    }
-    return s + ");\n";
-}
-
-// The cube corners and face normals by vertex number, written out from VoxelCube
-// so the shader and the CPU side can never disagree.
-std::string cubeTables() {
-    return vec3Array("kCorner", [](int i) { return VoxelCube::corner(i); }) +
-           vec3Array("kNormal", [](int i) { return glm::vec3(VoxelCube::kAxes[i].n); });
-}
-
 // Tile corners in the cell's plane (x, z), in the order the batch indexes them.
-constexpr const char* kTileCorners =
-    "const vec2 kTileCorner[4] = vec2[4](vec2(-0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, -0.5));\n";
+constexpr const char* kTileCorners = "const vec2 kTileCorner[4] = vec2[4](vec2(-0.5, -0.5), vec2(-0.5, 0.5), "
+                                     "vec2(0.5, 0.5), vec2(0.5, -0.5));\n";
 
 // --- Built-ins ---
 
@@ -186,34 +168,30 @@ void main() {
 }
 )";
 
-// The batch's cube vertex: the cell's plane point, the vertex number, the
-// colour with the occlusion factor in alpha, and the grow start. The cube
-// stands on the cell's plane and grows out of it: y from 0.1 to 1 of its
-// height over 0.3 s, out-cubic.
-std::string voxelCubeVertex() {
-    return std::string(kCommon) + cubeTables() + R"(
-layout(location = 0) in vec3 aCell;
-layout(location = 1) in uint aCode;
+// The batch's cube vertex: where it is at the cube's full height, its face
+// and whether it is on the cube's top, the colour with the occlusion factor in
+// alpha, and the grow start. The cube stands on the cell's plane and grows out
+// of it: its top from 0.1 to 1 over 0.3 s, out-cubic. The light of each face
+// direction comes ready from the batch.
+const std::string kVoxelCubeVertex = std::string(kCommon) + R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aGrowStart;
 uniform float uTime;
+uniform vec3 uFaceLight[6];
 out vec3 vColor;
-float growScale(float start) {
-    if (start < 0.0) return 1.0;
-    float p = clamp((uTime - start) / 0.3, 0.0, 1.0);
-    float q = 1.0 - p;
-    return 0.1 + 0.9 * (1.0 - q * q * q);
-}
 void main() {
-    int i = int(aCode);
-    vec3 c = kCorner[i];
-    float s = growScale(aGrowStart);
-    vec3 p = aCell + vec3(c.x, (c.y + 0.5) * s, c.z);
-    vColor = aColor.rgb * aColor.a * lighting(normalize(uNormalMatrix * kNormal[i]));
+    vec3 p = aPosition;
+    if (aGrowStart >= 0.0) {
+        float t = clamp((uTime - aGrowStart) / 0.3, 0.0, 1.0);
+        float q = 1.0 - t;
+        p.y += aInfo.y * (0.9 * (1.0 - q * q * q) - 0.9);
+    }
+    vColor = aColor.rgb * aColor.a * uFaceLight[int(aInfo.x)];
     gl_Position = uMVP * vec4(p, 1.0);
 }
 )";
-}
 
 constexpr const char* kVoxelCubeFragment = R"(
 in vec3 vColor;
@@ -227,7 +205,7 @@ void main() {
 // the bottom), tinted, and blended toward the cell colour by uFade.
 const std::string kVoxelTileVertex = std::string(kCommon) + kTileCorners + R"(
 layout(location = 0) in vec3 aCell;
-layout(location = 1) in uvec4 aInfo;
+layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
 uniform vec4 uSelectColor;
 out vec2 vUv;
@@ -237,7 +215,7 @@ void main() {
     vec2 c = kTileCorner[int(aInfo.x)];
     int g = int(aInfo.y);
     vUv = (vec2(float(g % 8), float(g / 8)) + c + 0.5) * 0.125;
-    vTint = aInfo.z != 0u ? uSelectColor : vec4(0.95);
+    vTint = aInfo.z > 0.5 ? uSelectColor : vec4(0.95);
     vFadeColor = aColor.rgb;
     gl_Position = uMVP * vec4(aCell + vec3(c.x, 0.0, c.y), 1.0);
 }
@@ -260,7 +238,7 @@ void main() {
 // tile plane, scaling 1 → 2 (out-quad) while it fades out (out-sine) over 0.5 s.
 const std::string kVoxelBurstVertex = std::string(kCommon) + kTileCorners + R"(
 layout(location = 0) in vec3 aCell;
-layout(location = 1) in uint aCode;
+layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aStart;
 uniform float uTime;
@@ -270,7 +248,7 @@ void main() {
     float s = 1.0 + (1.0 - (1.0 - p) * (1.0 - p));
     float fade = sin(p * 1.57079632679);
     vColor = vec4(aColor.rgb, aColor.a * (1.0 - fade));
-    vec2 c = kTileCorner[int(aCode)] * s;
+    vec2 c = kTileCorner[int(aInfo.x)] * s;
     gl_Position = uMVP * vec4(aCell + vec3(c.x, 0.02, c.y), 1.0);
 }
 )";
@@ -308,7 +286,7 @@ std::vector<ShaderSource> builtins() {
                    false,
                    {0.125f, 0.125f}});
     out.push_back({ShaderRegistry::kParticle, kParticleVertex, kParticleFragment, {mainTex, color}, true});
-    out.push_back({ShaderRegistry::kVoxelCube, voxelCubeVertex(), kVoxelCubeFragment, {}});
+    out.push_back({ShaderRegistry::kVoxelCube, kVoxelCubeVertex, kVoxelCubeFragment, {}});
     out.push_back({ShaderRegistry::kVoxelTile, kVoxelTileVertex, kVoxelTileFragment, {}});
     out.push_back({ShaderRegistry::kVoxelBurst, kVoxelBurstVertex, kVoxelBurstFragment, {}, true});
     return out;
@@ -362,10 +340,13 @@ void ShaderRegistry::add(ShaderSource source) {
 
 std::vector<std::string> ShaderRegistry::names() {
     std::vector<std::string> out;
-    for (const auto& s : registry().sources) out.push_back(s->name);
+    for (const auto& s : registry().sources)
+        out.push_back(s->name);
     return out;
 }
 
-unsigned ShaderRegistry::revision() { return registry().revision; }
+unsigned ShaderRegistry::revision() {
+    return registry().revision;
+}
 
 } // namespace vb

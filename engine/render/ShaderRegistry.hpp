@@ -45,7 +45,7 @@ struct ShaderProperty {
 
 struct ShaderSource {
     std::string name;
-    std::string vertex;   // bodies without a version line (see Shader)
+    std::string vertex; // bodies without a version line (see Shader)
     std::string fragment;
     std::vector<ShaderProperty> properties;
     // Materials of this shader blend by default (drawn after opaque things).

@@ -18,7 +18,8 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::span<co
     }
     const std::size_t need = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (rgba.size() != need) {
-        error = fmt::format("a texture of {} x {} pixels needs {} bytes, got {}", width, height, need, rgba.size());
+        error = fmt::format("a texture of {} x {} pixels needs {} bytes, got {}", width, height, need,
+                            rgba.size());
         return nullptr;
     }
     std::shared_ptr<Texture> t(new Texture());
@@ -46,8 +47,8 @@ std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file, std::s
         rgba.resize(row * static_cast<std::size_t>(s->h));
         SDL_LockSurface(s);
         for (int y = 0; y < s->h; ++y)
-            std::memcpy(&rgba[row * static_cast<std::size_t>(y)], static_cast<const std::uint8_t*>(s->pixels) +
-                                                                      static_cast<std::size_t>(y) * s->pitch,
+            std::memcpy(&rgba[row * static_cast<std::size_t>(y)],
+                        static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch,
                         row);
         SDL_UnlockSurface(s);
     }
@@ -75,7 +76,9 @@ std::shared_ptr<Texture> Texture::adopt(GlHandle handle, int width, int height) 
     return t;
 }
 
-Texture::~Texture() { GlDevice::deleteTexture(handle_); }
+Texture::~Texture() {
+    GlDevice::deleteTexture(handle_);
+}
 
 void Texture::setFilter(Filter f) {
     if (f != filter_) parametersDirty_ = true;

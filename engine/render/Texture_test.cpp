@@ -39,16 +39,17 @@ TEST(Texture, PixelSizesAreChecked) {
 
 class TextureFiles : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vb-texture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("vb-texture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     void SetUp() override { std::filesystem::create_directories(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(TextureFiles, APngWrittenIsReadBackPixelForPixelTopRowFirst) {
     // 3 x 2: a red, green, blue top row over a translucent bottom row.
-    const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                          10, 20, 30, 128, 40, 50, 60, 0, 70, 80, 90, 255};
+    const std::vector<std::uint8_t> px = {255, 0,  0,  255, 0,  255, 0,  255, 0,  0,  255, 255,
+                                          10,  20, 30, 128, 40, 50,  60, 0,   70, 80, 90,  255};
     std::string error;
     ASSERT_TRUE(RenderTexture::writePng(dir / "rgb.png", 3, 2, px, error)) << error;
     auto t = Texture::load(dir / "rgb.png", error);

@@ -10,6 +10,7 @@
 #include "engine/tween/Ease.hpp"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -29,21 +30,22 @@ namespace {
 
 // --- Vertex layouts ---
 
-// 24 bytes: the cell's plane point, the cube vertex number, colour with the
-// occlusion factor in alpha, the grow start. Bursts use the same layout with
-// the tile corner as the number and the burst start.
+// 24 bytes. Cubes: the vertex at the cube's full height, its face and whether
+// it is on the cube's top (info), colour with the occlusion factor in alpha,
+// the grow start. Bursts use the same layout: the cell's plane point, the
+// quad corner as info.x, the colour, the burst start.
 struct CubeVertex {
-    glm::vec3 cell;
-    std::uint8_t code, pad0, pad1, pad2;
+    glm::vec3 position;
+    std::uint8_t info[4];
     std::uint8_t rgba[4];
     float start;
 };
 static_assert(sizeof(CubeVertex) == 24);
 
-// 20 bytes: plane point, tile corner 0..3, glyph, selected flag, cell colour.
+// 20 bytes: plane point, (tile corner 0..3, glyph, selected flag), cell colour.
 struct TileVertex {
     glm::vec3 cell;
-    std::uint8_t corner, glyph, selected, pad;
+    std::uint8_t info[4];
     std::uint8_t rgba[4];
 };
 static_assert(sizeof(TileVertex) == 20);
@@ -57,11 +59,15 @@ constexpr std::array<int, 6> kDrawOrder = {VoxelCube::NegX, VoxelCube::PosY, Vox
 // Tile corners (−x −z), (−x +z), (+x +z), (+x −z): clockwise seen from above.
 constexpr std::uint32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 std::uint64_t chunkKey(glm::ivec3 c) {
     constexpr std::int64_t kBias = 1 << 20;
-    auto part = [](int v) { return static_cast<std::uint64_t>((static_cast<std::int64_t>(v) + kBias) & 0x1FFFFF); };
+    auto part = [](int v) {
+        return static_cast<std::uint64_t>((static_cast<std::int64_t>(v) + kBias) & 0x1FFFFF);
+    };
     return part(c.x) << 42 | part(c.y) << 21 | part(c.z);
 }
 
@@ -79,14 +85,16 @@ double growKey(const VoxelBatch::Cell& c) {
     return c.growStart < 0.f ? -std::numeric_limits<double>::infinity() : static_cast<double>(c.growStart);
 }
 
-bool solid(const VoxelBatch::Cell& c) { return c.cube && c.visible; }
+bool solid(const VoxelBatch::Cell& c) {
+    return c.cube && c.visible;
+}
 
 void cubeLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(CubeVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribIPointer(1, 1, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(12));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
     glEnableVertexAttribArray(3);
@@ -98,7 +106,7 @@ void tileLayout() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribIPointer(1, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(12));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
     glDisableVertexAttribArray(3);
@@ -112,14 +120,17 @@ void tileLayout() {
 struct VoxelBatch::GpuBuffers {
     GlHandle vao, vbo, ibo;
     int indexCount = 0;
+    // 16-bit indices where the vertices allow: half the index traffic.
+    GLenum indexType = GL_UNSIGNED_SHORT;
 
     ~GpuBuffers() {
         GlDevice::deleteVertexArray(vao);
         GlDevice::deleteBuffer(vbo);
         GlDevice::deleteBuffer(ibo);
     }
-    void upload(const void* vertices, std::size_t vertexBytes, const std::vector<std::uint32_t>& indices,
-                void (*layout)()) {
+    std::size_t indexBytes() const { return indexType == GL_UNSIGNED_SHORT ? 2 : 4; }
+    void upload(const void* vertices, std::size_t vertexCount, std::size_t vertexSize,
+                const std::vector<std::uint32_t>& indices, void (*layout)()) {
         indexCount = static_cast<int>(indices.size());
         if (indices.empty()) return;
         if (!GlDevice::owns(vao)) {
@@ -129,12 +140,24 @@ struct VoxelBatch::GpuBuffers {
         }
         glBindVertexArray(vao.id);
         glBindBuffer(GL_ARRAY_BUFFER, vbo.id);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * vertexSize), vertices,
+                     GL_DYNAMIC_DRAW);
         layout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.id);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_DYNAMIC_DRAW);
+        indexType = vertexCount <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        if (indexType == GL_UNSIGNED_SHORT) {
+            std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(),
+                         GL_DYNAMIC_DRAW);
+        } else {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                         GL_DYNAMIC_DRAW);
+        }
         glBindVertexArray(0);
+    }
+    void draw(int first, int count) const {
+        glDrawElements(GL_TRIANGLES, count, indexType,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * indexBytes()));
     }
 };
 
@@ -169,7 +192,8 @@ struct VoxelBatch::BurstStage {
     std::uint64_t uploadedGeneration = 0;
 };
 
-VoxelBatch::VoxelBatch() : burstGpu_(std::make_unique<GpuBuffers>()), burstStage_(std::make_unique<BurstStage>()) {}
+VoxelBatch::VoxelBatch()
+    : burstGpu_(std::make_unique<GpuBuffers>()), burstStage_(std::make_unique<BurstStage>()) {}
 
 VoxelBatch::~VoxelBatch() = default;
 
@@ -251,7 +275,8 @@ int VoxelBatch::add(const Cell& in) {
     Chunk& ch = *chunks_[static_cast<std::size_t>(ci)];
     std::int32_t& slot = ch.slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
     if (slot >= 0) {
-        Log::error("voxel batch: the grid position ({}, {}, {}) already has a cell", c.grid.x, c.grid.y, c.grid.z);
+        Log::error("voxel batch: the grid position ({}, {}, {}) already has a cell", c.grid.x, c.grid.y,
+                   c.grid.z);
         return -1;
     }
     const int id = static_cast<int>(cells_.size());
@@ -278,10 +303,11 @@ void VoxelBatch::update(int id, const Cell& in) {
     const Cell before = old;
     if (c.grid != old.grid) {
         const int ni = chunkIndexFor(chunkOf(c.grid));
-        std::int32_t& to = chunks_[static_cast<std::size_t>(ni)]->slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
+        std::int32_t& to =
+            chunks_[static_cast<std::size_t>(ni)]->slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
         if (to >= 0) {
-            Log::error("voxel batch: cannot move cell {} onto ({}, {}, {}): it already has a cell", id, c.grid.x,
-                       c.grid.y, c.grid.z);
+            Log::error("voxel batch: cannot move cell {} onto ({}, {}, {}): it already has a cell", id,
+                       c.grid.x, c.grid.y, c.grid.z);
             return;
         }
         const int oi = chunkOfCell_[static_cast<std::size_t>(id)];
@@ -389,9 +415,12 @@ bool VoxelBatch::bursting(const Cell& c, double now) {
 bool VoxelBatch::covered(const Cell& a, int face, const Cell* b, double now) const {
     if (!b || !solid(*b)) return false;
     switch (face) {
-    case VoxelCube::PosY: return grown(a, now);  // b stands on a's full height
-    case VoxelCube::NegY: return grown(*b, now); // a stands on b's top
-    default: return grown(*b, now) || growKey(*b) <= growKey(a);
+    case VoxelCube::PosY:
+        return grown(a, now); // b stands on a's full height
+    case VoxelCube::NegY:
+        return grown(*b, now); // a stands on b's top
+    default:
+        return grown(*b, now) || growKey(*b) <= growKey(a);
     }
 }
 
@@ -402,11 +431,13 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
     ch.tileIndices.clear();
     ch.cubeFaces = 0;
     ch.tiles = 0;
-    for (auto& g : groups_) g.clear();
+    for (auto& g : groups_)
+        g.clear();
     ch.lo = glm::vec3(std::numeric_limits<float>::max());
     ch.hi = glm::vec3(std::numeric_limits<float>::lowest());
     Chunk* across[VoxelCube::kFaces];
-    for (int f = 0; f < VoxelCube::kFaces; ++f) across[f] = findChunk(ch.coord + VoxelCube::kFaceNormals[f]);
+    for (int f = 0; f < VoxelCube::kFaces; ++f)
+        across[f] = findChunk(ch.coord + VoxelCube::kFaceNormals[f]);
 
     for (int s = 0; s < kChunkCells; ++s) {
         const std::int32_t id = ch.slots[static_cast<std::size_t>(s)];
@@ -419,9 +450,12 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
         if (!c.cube) {
             const auto base = static_cast<std::uint32_t>(ch.tileVertices.size());
             for (std::uint8_t k = 0; k < 4; ++k)
-                ch.tileVertices.push_back({c.position, k, static_cast<std::uint8_t>(c.glyph),
-                                           static_cast<std::uint8_t>(c.selected ? 1 : 0), 0, {r, g, b, 255}});
-            for (std::uint32_t i : kQuadIndices) ch.tileIndices.push_back(base + i);
+                ch.tileVertices.push_back({c.position,
+                                           {k, static_cast<std::uint8_t>(c.glyph),
+                                            static_cast<std::uint8_t>(c.selected ? 1 : 0), 0},
+                                           {r, g, b, 255}});
+            for (std::uint32_t i : kQuadIndices)
+                ch.tileIndices.push_back(base + i);
             ++ch.tiles;
             continue;
         }
@@ -437,13 +471,21 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
                 other = ch.slots[static_cast<std::size_t>(slotOf(n))];
             else if (const Chunk* o = across[face])
                 other = o->slots[static_cast<std::size_t>(slotOf(localOf(n)))];
-            if (covered(c, face, other < 0 ? nullptr : &cells_[static_cast<std::size_t>(other)], now)) continue;
+            if (covered(c, face, other < 0 ? nullptr : &cells_[static_cast<std::size_t>(other)], now))
+                continue;
             mask = static_cast<std::uint8_t>(mask | (1u << face));
             const auto base = static_cast<std::uint32_t>(ch.cubeVertices.size());
-            for (std::uint8_t v : VoxelCube::kFaceVertices[static_cast<std::size_t>(face)])
-                ch.cubeVertices.push_back({c.position, v, 0, 0, 0, {r, g, b, c.ao[v]}, c.growStart});
+            for (std::uint8_t v : VoxelCube::kFaceVertices[static_cast<std::size_t>(face)]) {
+                // The cube stands on the cell's plane: its centre is half a unit up.
+                const glm::vec3 corner = VoxelCube::corner(v);
+                const glm::vec3 p = c.position + glm::vec3(corner.x, corner.y + 0.5f, corner.z);
+                const auto top = static_cast<std::uint8_t>(corner.y > 0.f ? 1 : 0);
+                ch.cubeVertices.push_back(
+                    {p, {static_cast<std::uint8_t>(face), top, 0, 0}, {r, g, b, c.ao[v]}, c.growStart});
+            }
             auto& group = groups_[static_cast<std::size_t>(face)];
-            for (int k = 0; k < 6; ++k) group.push_back(base + VoxelCube::kSlotInFace[tri[k]]);
+            for (int k = 0; k < 6; ++k)
+                group.push_back(base + VoxelCube::kSlotInFace[tri[k]]);
             ++ch.cubeFaces;
         }
     }
@@ -476,10 +518,13 @@ void VoxelBatch::rebuildBursts(double now) {
     for (int id : bursts_) {
         const Cell& c = cells_[static_cast<std::size_t>(id)];
         const auto base = static_cast<std::uint32_t>(st.vertices.size());
-        const std::uint8_t rgba[4] = {toByte(c.color.r), toByte(c.color.g), toByte(c.color.b), toByte(c.color.a)};
+        const std::uint8_t rgba[4] = {toByte(c.color.r), toByte(c.color.g), toByte(c.color.b),
+                                      toByte(c.color.a)};
         for (std::uint8_t k = 0; k < 4; ++k)
-            st.vertices.push_back({c.position, k, 0, 0, 0, {rgba[0], rgba[1], rgba[2], rgba[3]}, c.burstStart});
-        for (std::uint32_t i : kQuadIndices) st.indices.push_back(base + i);
+            st.vertices.push_back(
+                {c.position, {k, 0, 0, 0}, {rgba[0], rgba[1], rgba[2], rgba[3]}, c.burstStart});
+        for (std::uint32_t i : kQuadIndices)
+            st.indices.push_back(base + i);
     }
     st.staged = true;
     burstsDirty_ = false;
@@ -561,9 +606,9 @@ void VoxelBatch::upload() {
         // A new context (the window was made again) has none of our buffers.
         if (!ch.staged && ch.uploadedGeneration != gen) rebuild(ch, time());
         if (!ch.staged) continue;
-        ch.cube.upload(ch.cubeVertices.data(), ch.cubeVertices.size() * sizeof(CubeVertex), ch.cubeIndices,
+        ch.cube.upload(ch.cubeVertices.data(), ch.cubeVertices.size(), sizeof(CubeVertex), ch.cubeIndices,
                        cubeLayout);
-        ch.tile.upload(ch.tileVertices.data(), ch.tileVertices.size() * sizeof(TileVertex), ch.tileIndices,
+        ch.tile.upload(ch.tileVertices.data(), ch.tileVertices.size(), sizeof(TileVertex), ch.tileIndices,
                        tileLayout);
         // The GPU has it now; the CPU copy would only double the memory.
         std::vector<CubeVertex>().swap(ch.cubeVertices);
@@ -579,7 +624,7 @@ void VoxelBatch::upload() {
         rebuildBursts(time());
     }
     if (st.staged) {
-        burstGpu_->upload(st.vertices.data(), st.vertices.size() * sizeof(CubeVertex), st.indices, cubeLayout);
+        burstGpu_->upload(st.vertices.data(), st.vertices.size(), sizeof(CubeVertex), st.indices, cubeLayout);
         st.staged = false;
         st.uploadedGeneration = gen;
     }
@@ -592,6 +637,14 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
         s->use();
         ctx.applyCommon(*s, model);
         glUniform1f(s->uniform("uTime"), static_cast<float>(time()));
+        // Every face of a direction gets the same light: work it out here once
+        // instead of in every vertex.
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
+        glm::vec3 faceLight[VoxelCube::kFaces];
+        for (int f = 0; f < VoxelCube::kFaces; ++f)
+            faceLight[f] = ctx.lightAt(glm::normalize(
+                normalMatrix * glm::vec3(VoxelCube::kFaceNormals[static_cast<std::size_t>(f)])));
+        glUniform3fv(s->uniform("uFaceLight"), VoxelCube::kFaces, &faceLight[0].x);
         // Faces turned away from the camera are not even sent: per chunk, a
         // direction is drawn only when one of its faces' planes can face the
         // camera. Saves about half the vertex work, which is what a software
@@ -624,13 +677,13 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
                 const int count = ch->groupStart[static_cast<std::size_t>(g)] - first;
                 run = -1;
                 if (count == 0) continue;
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+                ch->cube.draw(first, count);
                 ctx.countDraw(count / 3);
             }
         }
     }
-    const bool anyTiles = std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount > 0; });
+    const bool anyTiles =
+        std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount > 0; });
     if (anyTiles) {
         if (Shader* s = ctx.shader(ShaderRegistry::kVoxelTile)) {
             s->use();
@@ -645,7 +698,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             for (const auto& ch : chunks_) {
                 if (ch->tile.indexCount == 0) continue;
                 glBindVertexArray(ch->tile.vao.id);
-                glDrawElements(GL_TRIANGLES, ch->tile.indexCount, GL_UNSIGNED_INT, nullptr);
+                ch->tile.draw(0, ch->tile.indexCount);
                 ctx.countDraw(ch->tile.indexCount / 3);
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
@@ -662,7 +715,7 @@ void VoxelBatch::drawTransparent(const RenderContext& ctx) {
     ctx.applyCommon(*s, transform()->localToWorldMatrix());
     glUniform1f(s->uniform("uTime"), static_cast<float>(time()));
     glBindVertexArray(burstGpu_->vao.id);
-    glDrawElements(GL_TRIANGLES, burstGpu_->indexCount, GL_UNSIGNED_INT, nullptr);
+    burstGpu_->draw(0, burstGpu_->indexCount);
     ctx.countDraw(burstGpu_->indexCount / 3);
     glBindVertexArray(0);
 }

@@ -39,7 +39,9 @@
 // only the faces that show; a change rebuilds only the chunks it touches.
 // Changes that can uncover faces rebuild at once; ones that only hide more
 // faces (a neighbour finished growing) rebuild a few chunks per frame, since
-// drawing a hidden face a little longer looks the same.
+// drawing a hidden face a little longer looks the same. When drawing, a
+// chunk's faces are grouped by direction and a direction none of whose faces
+// can be turned toward the camera is not sent at all.
 //
 // Animation. Grow (y scale 0.1 → 1 over 0.3 s, out-cubic, from the tile plane)
 // and burst (a quad of the cell colour just above the plane, scale 1 → 2
@@ -77,9 +79,9 @@ public:
         glm::ivec3 grid{0};
         glm::vec3 position{0.f};
         glm::vec4 color{1.f};
-        std::array<std::uint8_t, 24> ao = filledAo();           // factor × 255 per cube vertex
+        std::array<std::uint8_t, 24> ao = filledAo();                   // factor × 255 per cube vertex
         std::array<std::uint8_t, 36> triangles = VoxelCube::kTriangles; // vertex numbers 0..23
-        bool cube = false;   // a coloured cube, else a numbered tile
+        bool cube = false; // a coloured cube, else a numbered tile
         bool visible = true;
         bool selected = false; // tile tint: selectColor, else white × 0.95
         int glyph = 1;         // the atlas cell the tile shows, 0..63
@@ -88,7 +90,8 @@ public:
 
         static constexpr std::array<std::uint8_t, 24> filledAo() {
             std::array<std::uint8_t, 24> a{};
-            for (auto& v : a) v = 255;
+            for (auto& v : a)
+                v = 255;
             return a;
         }
     };
@@ -197,7 +200,7 @@ private:
     void trackAnimations(int id, const Cell* before);
 
     std::array<std::vector<std::uint32_t>, VoxelCube::kFaces> groups_; // rebuild scratch
-    std::vector<std::pair<float, Chunk*>> drawOrder_;                 // draw scratch
+    std::vector<std::pair<float, Chunk*>> drawOrder_;                  // draw scratch
     std::vector<Cell> cells_;
     std::vector<int> chunkOfCell_;
     std::vector<std::uint8_t> faceMask_;

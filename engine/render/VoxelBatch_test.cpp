@@ -9,7 +9,9 @@ using namespace vb;
 
 namespace {
 
-constexpr std::uint8_t bit(int face) { return static_cast<std::uint8_t>(1u << face); }
+constexpr std::uint8_t bit(int face) {
+    return static_cast<std::uint8_t>(1u << face);
+}
 constexpr std::uint8_t kAll = 0x3F;
 
 class VoxelBatchTest : public ::testing::Test {
@@ -136,7 +138,8 @@ TEST_F(VoxelBatchTest, OnlyTheChunksAChangeTouchesAreRebuilt) {
     // A 40 x 2 x 40 slab: 3 x 1 x 3 chunks.
     for (int x = 0; x < 40; ++x)
         for (int z = 0; z < 40; ++z)
-            for (int y = 0; y < 2; ++y) batch->add(cube({x, y, z}));
+            for (int y = 0; y < 2; ++y)
+                batch->add(cube({x, y, z}));
     EXPECT_EQ(batch->stats().chunks, 9);
     EXPECT_EQ(batch->prepare(0.0), 9);
     EXPECT_EQ(batch->stats().dirtyChunks, 0);
@@ -227,7 +230,8 @@ TEST_F(VoxelBatchTest, RefusesWhatItCannotDrawWithAnError) {
 }
 
 TEST_F(VoxelBatchTest, ClearDropsEverything) {
-    for (int i = 0; i < 5; ++i) batch->add(cube({i * 20, 0, 0}, 0.f));
+    for (int i = 0; i < 5; ++i)
+        batch->add(cube({i * 20, 0, 0}, 0.f));
     batch->prepare(0.0);
     batch->clear();
     EXPECT_EQ(batch->size(), 0);
@@ -249,7 +253,8 @@ TEST(VoxelBatchAnimation, GrowAndBurstFollowTheirEasings) {
         {0.0, 0.1f, 1.f, 1.f},
         {0.15, 0.1f + 0.9f * evaluate(Ease::OutCubic, 0.5f), 1.f + evaluate(Ease::OutQuad, 0.3f),
          1.f - evaluate(Ease::OutSine, 0.3f)},
-        {0.25, 0.1f + 0.9f * evaluate(Ease::OutCubic, 0.25f / 0.3f), 1.75f, 1.f - std::sin(0.25f * 3.14159265f)},
+        {0.25, 0.1f + 0.9f * evaluate(Ease::OutCubic, 0.25f / 0.3f), 1.75f,
+         1.f - std::sin(0.25f * 3.14159265f)},
         {0.3, 1.f, 1.84f, 1.f - evaluate(Ease::OutSine, 0.6f)},
         {0.5, 1.f, 2.f, 0.f},
         {9.0, 1.f, 2.f, 0.f},

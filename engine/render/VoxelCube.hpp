@@ -58,20 +58,24 @@ inline constexpr std::array<CubeAxes, 24> kCubeAxes = {{
     {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // 23
 }};
 
-inline constexpr std::array<glm::ivec3, 6> kCubeFaceNormals = {{
-    {0, 0, 1}, {0, 1, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}}};
+inline constexpr std::array<glm::ivec3, 6> kCubeFaceNormals = {
+    {{0, 0, 1}, {0, 1, 0}, {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}}};
 
-constexpr glm::ivec3 doubledCorner(int i) { return kCubeAxes[i].n + kCubeAxes[i].s1 + kCubeAxes[i].s2; }
+constexpr glm::ivec3 doubledCorner(int i) {
+    return kCubeAxes[i].n + kCubeAxes[i].s1 + kCubeAxes[i].s2;
+}
 
 constexpr int faceOfNormal(glm::ivec3 n) {
     for (int f = 0; f < 6; ++f)
-        if (kCubeFaceNormals[f].x == n.x && kCubeFaceNormals[f].y == n.y && kCubeFaceNormals[f].z == n.z) return f;
+        if (kCubeFaceNormals[f].x == n.x && kCubeFaceNormals[f].y == n.y && kCubeFaceNormals[f].z == n.z)
+            return f;
     return -1;
 }
 
 inline constexpr std::array<std::uint8_t, 24> kCubeFaceOfVertex = [] {
     std::array<std::uint8_t, 24> out{};
-    for (int i = 0; i < 24; ++i) out[i] = static_cast<std::uint8_t>(faceOfNormal(kCubeAxes[i].n));
+    for (int i = 0; i < 24; ++i)
+        out[i] = static_cast<std::uint8_t>(faceOfNormal(kCubeAxes[i].n));
     return out;
 }();
 
@@ -88,7 +92,8 @@ inline constexpr std::array<std::array<std::uint8_t, 4>, 6> kCubeFaceVertices = 
 inline constexpr std::array<std::uint8_t, 24> kCubeSlotInFace = [] {
     std::array<std::uint8_t, 24> out{};
     for (int f = 0; f < 6; ++f)
-        for (int k = 0; k < 4; ++k) out[kCubeFaceVertices[f][k]] = static_cast<std::uint8_t>(k);
+        for (int k = 0; k < 4; ++k)
+            out[kCubeFaceVertices[f][k]] = static_cast<std::uint8_t>(k);
     return out;
 }();
 
@@ -118,7 +123,8 @@ inline constexpr std::array<std::uint8_t, 36> kCubeTriangles = [] {
             d = t;
         }
         const int tri[6] = {a, b, c, a, c, d};
-        for (int k = 0; k < 6; ++k) out[f * 6 + k] = static_cast<std::uint8_t>(tri[k]);
+        for (int k = 0; k < 6; ++k)
+            out[f * 6 + k] = static_cast<std::uint8_t>(tri[k]);
     }
     return out;
 }();

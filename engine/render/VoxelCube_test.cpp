@@ -1,7 +1,7 @@
 #include "engine/render/VoxelCube.hpp"
 
-#include <gtest/gtest.h>
 #include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <tuple>
@@ -16,14 +16,14 @@ TEST(VoxelCube, CornersFollowTheOffsetRows) {
         int vertex;
         glm::vec3 corner;
     } rows[] = {
-        {0, {0.5f, -0.5f, 0.5f}},   {1, {-0.5f, -0.5f, 0.5f}}, {2, {0.5f, 0.5f, 0.5f}},
-        {3, {-0.5f, 0.5f, 0.5f}},   {4, {0.5f, 0.5f, -0.5f}},  {5, {-0.5f, 0.5f, -0.5f}},
-        {6, {0.5f, -0.5f, -0.5f}},  {7, {-0.5f, -0.5f, -0.5f}}, {8, {0.5f, 0.5f, 0.5f}},
-        {9, {-0.5f, 0.5f, 0.5f}},   {10, {0.5f, 0.5f, -0.5f}}, {11, {-0.5f, 0.5f, -0.5f}},
-        {12, {0.5f, -0.5f, -0.5f}}, {13, {0.5f, -0.5f, 0.5f}}, {14, {-0.5f, -0.5f, 0.5f}},
-        {15, {-0.5f, -0.5f, -0.5f}}, {16, {-0.5f, -0.5f, 0.5f}}, {17, {-0.5f, 0.5f, 0.5f}},
-        {18, {-0.5f, 0.5f, -0.5f}}, {19, {-0.5f, -0.5f, -0.5f}}, {20, {0.5f, -0.5f, -0.5f}},
-        {21, {0.5f, 0.5f, -0.5f}},  {22, {0.5f, 0.5f, 0.5f}},  {23, {0.5f, -0.5f, 0.5f}},
+        {0, {0.5f, -0.5f, 0.5f}},    {1, {-0.5f, -0.5f, 0.5f}},   {2, {0.5f, 0.5f, 0.5f}},
+        {3, {-0.5f, 0.5f, 0.5f}},    {4, {0.5f, 0.5f, -0.5f}},    {5, {-0.5f, 0.5f, -0.5f}},
+        {6, {0.5f, -0.5f, -0.5f}},   {7, {-0.5f, -0.5f, -0.5f}},  {8, {0.5f, 0.5f, 0.5f}},
+        {9, {-0.5f, 0.5f, 0.5f}},    {10, {0.5f, 0.5f, -0.5f}},   {11, {-0.5f, 0.5f, -0.5f}},
+        {12, {0.5f, -0.5f, -0.5f}},  {13, {0.5f, -0.5f, 0.5f}},   {14, {-0.5f, -0.5f, 0.5f}},
+        {15, {-0.5f, -0.5f, -0.5f}}, {16, {-0.5f, -0.5f, 0.5f}},  {17, {-0.5f, 0.5f, 0.5f}},
+        {18, {-0.5f, 0.5f, -0.5f}},  {19, {-0.5f, -0.5f, -0.5f}}, {20, {0.5f, -0.5f, -0.5f}},
+        {21, {0.5f, 0.5f, -0.5f}},   {22, {0.5f, 0.5f, 0.5f}},    {23, {0.5f, -0.5f, 0.5f}},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(VoxelCube::corner(r.vertex), r.corner) << "vertex " << r.vertex;
@@ -47,7 +47,8 @@ TEST(VoxelCube, EveryFaceHasFourDistinctCornersAndEveryCubeCornerThreeFaces) {
         EXPECT_EQ(onFace.size(), 4u) << "face " << f;
     }
     EXPECT_EQ(uses.size(), 8u);
-    for (const auto& [corner, n] : uses) EXPECT_EQ(n, 3);
+    for (const auto& [corner, n] : uses)
+        EXPECT_EQ(n, 3);
 }
 
 TEST(VoxelCube, DefaultTrianglesFaceOutAndCoverEachFace) {
@@ -64,7 +65,8 @@ TEST(VoxelCube, DefaultTrianglesFaceOutAndCoverEachFace) {
     }
     // Faces in order of their first vertex: +z (0), +y (4), -z (6), -y (12), -x (16), +x (20).
     const int first[6] = {0, 4, 6, 12, 16, 20};
-    for (int f = 0; f < 6; ++f) EXPECT_EQ(t[f * 6], first[f]);
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(t[f * 6], first[f]);
 }
 
 TEST(VoxelCube, ValidTrianglesRejectsOrdersTheBatchCannotSplitByFace) {

@@ -13,10 +13,17 @@
 
 namespace vb {
 
+namespace {
+// UI art is made for the 1080-wide layout and mostly drawn smaller: the
+// sprites we make from pixels and files sample from mipmaps.
+std::shared_ptr<Sprite> mipmapped(std::shared_ptr<Texture> t, std::string name) {
+    t->setFilter(Texture::Filter::Mipmap);
+    return Sprite::fromTexture(std::move(t), std::move(name));
+}
+} // namespace
+
 std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture> texture, std::string name) {
     VB_ASSERT(texture && "a sprite shows a texture");
-    // UI art is made for the 1080-wide layout and mostly drawn smaller.
-    texture->setFilter(Texture::Filter::Mipmap);
     std::shared_ptr<Sprite> s(new Sprite());
     s->texture_ = std::move(texture);
     s->name = std::move(name);
@@ -28,7 +35,7 @@ std::shared_ptr<Sprite> Sprite::fromPixels(glm::ivec2 size, std::span<const std:
     std::string error;
     std::shared_ptr<Texture> t = Texture::fromPixels(size.x, size.y, rgba, error);
     VB_ASSERT(t && "sprite pixels are 1..8192 a side and width * height * 4 bytes (RGBA)");
-    return fromTexture(std::move(t), std::move(name));
+    return mipmapped(std::move(t), std::move(name));
 }
 
 glm::ivec2 Sprite::size() const {
@@ -76,13 +83,13 @@ std::shared_ptr<Sprite> Sprite::decode(std::span<const std::uint8_t> bytes, std:
     const int w = rgba->w, h = rgba->h;
     SDL_FreeSurface(rgba);
     std::shared_ptr<Texture> t = Texture::fromPixels(w, h, px, error);
-    return t ? fromTexture(std::move(t), std::move(name)) : nullptr;
+    return t ? mipmapped(std::move(t), std::move(name)) : nullptr;
 }
 
 std::shared_ptr<Sprite> Sprite::load(const std::filesystem::path& file, std::string name,
                                      std::string& error) {
     std::shared_ptr<Texture> t = Texture::load(file, error);
-    return t ? fromTexture(std::move(t), std::move(name)) : nullptr;
+    return t ? mipmapped(std::move(t), std::move(name)) : nullptr;
 }
 
 } // namespace vb

@@ -30,7 +30,9 @@ public:
     // asserts: pixels made by code are never outside input.
     static std::shared_ptr<Sprite> fromPixels(glm::ivec2 size, std::span<const std::uint8_t> rgba,
                                               std::string name = {});
-    // A sprite showing all of `texture` (not null).
+    // A sprite showing all of `texture` (not null), sampled as the texture says;
+    // the other makers give their textures mipmaps (UI art is mostly drawn
+    // smaller than made).
     static std::shared_ptr<Sprite> fromTexture(std::shared_ptr<Texture> texture, std::string name = {});
     // Decodes PNG or JPEG bytes; nullptr with `error` filled when they are not
     // a picture or its size is refused.

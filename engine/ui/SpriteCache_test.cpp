@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace vb;
 namespace fs = std::filesystem;
@@ -90,7 +91,15 @@ TEST_F(Sprites, MissingAndBrokenPicturesLogOnceAndGiveNothing) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "icons/none"));
     EXPECT_FALSE(SpriteCache::shared().get(""));
 
+    // Bytes from elsewhere (a download) decode the same way as files.
+    std::ifstream in(root / "icons/star.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     std::string error;
+    auto decoded = Sprite::decode(bytes, "12_3", error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->name, "12_3");
+    EXPECT_EQ(decoded->pixel(3, 1), glm::u8vec4(180, 100, 7, 252));
     const std::uint8_t junk[] = {0x89, 'P', 'N', 'G', 0, 1, 2};
     EXPECT_FALSE(Sprite::decode(junk, "junk", error));
     EXPECT_FALSE(error.empty());

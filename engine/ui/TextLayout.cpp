@@ -8,8 +8,8 @@ namespace vb {
 
 // Index:
 //   --- UTF-8 ---
-//   --- Letters and lines ---   the greedy line breaker
-//   --- Placing ---             alignment, glyph quads, underlines
+//   --- Letters and lines ---   build(), first half: letters and the greedy line breaker
+//   --- Placing ---             build(), second half: alignment, glyph quads, underlines
 
 namespace {
 

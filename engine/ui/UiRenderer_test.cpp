@@ -15,6 +15,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace vb;
 
 namespace {
@@ -40,26 +42,35 @@ protected:
             SDL_GL_DeleteContext(context);
         }
         if (window) SDL_DestroyWindow(window);
-        if (tried) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        context = nullptr, window = nullptr, tried = false;
+        // SDL's video stays up to the end of the process: quitting it unloads
+        // the GL driver, whose last few allocations would then read as leaks
+        // of an unknown module in the sanitizer pass.
+        context = nullptr, window = nullptr;
+    }
+
+    // The window and context for every test of the suite; false without a display.
+    static bool startGl() {
+        if (tried) return ui != nullptr;
+        tried = true;
+        // A real display only: SDL's offscreen fallback is no window system,
+        // and its surfaceless contexts are not what the game runs on.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("ui test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) return false;
+        std::string error;
+        ui = UiRenderer::create(error);
+        EXPECT_TRUE(ui) << error;
+        return ui != nullptr;
     }
 
     void SetUp() override {
-        if (!tried) {
-            tried = true;
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            window = SDL_CreateWindow("ui test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (window) context = SDL_GL_CreateContext(window);
-            if (context) {
-                std::string error;
-                ui = UiRenderer::create(error);
-                EXPECT_TRUE(ui) << error;
-            }
-        }
-        if (!ui) GTEST_SKIP() << "no display with OpenGL 3.3: " << SDL_GetError();
+        if (!startGl())
+            GTEST_SKIP() << "no display with OpenGL 3.3 (tests/e2e/test_ui.py runs these under Xvfb)";
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &colour_);
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);

@@ -41,17 +41,20 @@
 //   PixelBuilderManager_setup.cpp    entering, set-up, leaving, teardown
 //   PixelBuilderManager_rules.cpp    colouring rules, layers, finish sequence
 //   PixelBuilderManager_palette.cpp  palette strip, pin taps, finger tutorial
+//   PixelBuilderManager_input.cpp    touch handlers, the focus button, cells on screen
 //
 // Driver: `call` "PixelBuilderManager.GoToLevel" ([modeId, enterType] or
 // [topicId, index, enterType]), ".colorCell" [x, y, z], ".selectPin" [number],
-// ".ReturnLevelsPanel", ".OnNextClick"; `inspect` "PixelBuilderManager", "layer"
-// (with "index") and "cell" (with "x", "y", "z").
+// ".ReturnLevelsPanel", ".OnNextClick", ".OnFocusCameraClick", ".cellScreenPoint"
+// [x, y, z] (the pixel a tap on that cell lands on); `inspect`
+// "PixelBuilderManager", "layer" (with "index") and "cell" (with "x", "y", "z").
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
 #include "engine/routine/Routine.hpp"
 #include "game/coloring/CellStore.hpp"
+#include "game/coloring/VoxelRayWalk.hpp"
 #include "game/model/Point.hpp"
 
 #include <glm/vec2.hpp>
@@ -59,7 +62,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +82,7 @@ class Slider;
 class StoryPageManager;
 class Text;
 class Transform;
+struct Gesture;
 struct Shape;
 
 class PixelBuilderManager : public Component, public SingleInstance<PixelBuilderManager> {
@@ -141,8 +147,16 @@ public:
     bool success = false;  // the finish sequence has started
     // The cells whose tile shows the selected number highlighted.
     std::vector<ShapeDescription*> currSelectedColorShapes;
-    // Input state shared with the touch handlers.
+    // Input state shared with the touch handlers: a one-finger drag turns the
+    // model; this touch has coloured a cell.
     bool ModelRotating = false, isColoring = false, firstPushed = false;
+    // Touch state: a pinch / a two-finger drag is under way; this touch has
+    // given its first haptic; the cell last under the finger (see
+    // pickedStillExists()).
+    bool onPinching = false, onMoving = false, currTouchVibrate = false;
+    const ShapeDescription* currPickedObject = nullptr;
+    // Finds the cell under the finger (kept in step with the built layers).
+    VoxelRayWalk rayWalk;
     // Props: the bomb is armed / the colouring prop runs, and its timer.
     bool propClicked_Bomb = false, propClicked_Coloring = false;
     RoutineHandle propCountDownCor;
@@ -247,6 +261,41 @@ public:
     // Width of the strip's content.
     float colorPinsWidth() const;
 
+    // --- Touch input (PixelBuilderManager_input.cpp) ---
+    static constexpr float kTapRadius = 20.f;           // pixels: a touch lifted this close to its start is a tap
+    static constexpr float kRayLength = 10000.f;        // how far a touch reaches into the scene
+    static constexpr float kPixelsPerDegree = 5.f;      // a one-finger drag turns and tilts by 1° per 5 pixels
+    static constexpr float kPitchMin = 10.f, kPitchMax = 70.f; // the tilt stays within these degrees
+    static constexpr float kPixelsPerUnit = 80.f;       // a two-finger drag moves the model 1 unit per 80 pixels
+    static constexpr float kGlideRate = 5.f;            // turning glides the model toward its centre at 5 × Δt
+    static constexpr float kCursorZ = -8.f;             // the colouring prop's cursor floats in front of the model
+    static constexpr float kFocusTurn = 0.2f;           // seconds of the focus button's turn back
+    // The gesture handlers, subscribed while a model is playable. Touch held,
+    // every frame a finger is down: colours the matching tile under it.
+    void OnTouchDown(const Gesture& gesture);
+    // A finger lifted: a tap pushes the camera in, a lifted pinch springs back.
+    void OnTouchUp(const Gesture& gesture);
+    // Two fingers apart or together: zoom.
+    void OnPinch(const Gesture& gesture);
+    // Two fingers moving together: move the model in the view.
+    void on2FingerDrag(const Gesture& gesture);
+    // One finger dragging (not after it coloured): turn and tilt the model.
+    void OnDrag(const Gesture& gesture);
+    // A drag ended.
+    void MoveStop(const Gesture& gesture);
+    // The focus button: the model turns back to its start view over 0.2 s
+    // and the camera glides to the model's distance.
+    void OnFocusCameraClick();
+    // The built cell a touch at this screen point lands on, or null.
+    ShapeDescription* cellUnder(glm::vec2 screen);
+    // The screen point (pixels) where a tap lands on the built cell of voxel
+    // (x, y, z): its middle, or another point of it when that is covered.
+    // nullopt with the reason in `error` when there is no such cell, or none
+    // of it shows on the screen.
+    std::optional<glm::vec2> cellScreenPoint(int x, int y, int z, std::string& error);
+    // currPickedObject is a cell of the model still open.
+    bool pickedStillExists() const;
+
     // --- Helpers ---
     // The record being coloured: PixelBuilderModel::currShape as the set-up
     // found it; null without a model.
@@ -268,6 +317,9 @@ public:
     nlohmann::json inspectLayer(int layer) const;
     nlohmann::json inspectCell(int x, int y, int z) const;
     static void registerAutomation();
+    // The driver's calls into the touch input: the focus button and the
+    // screen point of a cell.
+    static void registerInputAutomation();
     const char* typeName() const override { return "PixelBuilderManager"; }
 
 protected:
@@ -281,6 +333,8 @@ private:
     void detachStatus();
     void registerHandlers();
     void unregisterHandlers();
+    void placeCursor(glm::vec2 screen);
+    void hideCursor();
     void setProgressDisplay();
     void movePin(ColorPinController& pin, float height);
     ShapeDescription* firstTileWithNumber(int number) const;
@@ -310,6 +364,7 @@ private:
     bool modelOpen_ = false;
     bool finishSaved_ = false; // the finish sequence has saved the record
     bool gesturesRegistered_ = false;
+    std::uint64_t pickedGeneration_ = 0; // the store's generation when currPickedObject was taken
     float tileCameraDistance_ = 0.f;
 };
 

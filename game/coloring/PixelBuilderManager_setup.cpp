@@ -13,6 +13,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/input/GestureRecognizer.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
@@ -391,13 +392,31 @@ void PixelBuilderManager::leaveAfterFailure() {
 // --- Teardown ---
 
 void PixelBuilderManager::registerHandlers() {
+    unregisterHandlers();
     gesturesRegistered_ = true;
+    if (GestureRecognizer* gestures = GestureRecognizer::current()) {
+        // A handler outlives nothing: once this controller is gone it does nothing.
+        auto bind = [self = Ref<PixelBuilderManager>(this)](void (PixelBuilderManager::*handler)(const Gesture&)) {
+            return [self, handler](const Gesture& g) {
+                if (PixelBuilderManager* game = self.get()) (game->*handler)(g);
+            };
+        };
+        gestures->touchHeld.add(bind(&PixelBuilderManager::OnTouchDown), this);
+        gestures->touchUp.add(bind(&PixelBuilderManager::OnTouchUp), this);
+        gestures->pinch.add(bind(&PixelBuilderManager::OnPinch), this);
+        gestures->twoFingerDrag.add(bind(&PixelBuilderManager::on2FingerDrag), this);
+        gestures->drag.add(bind(&PixelBuilderManager::OnDrag), this);
+        gestures->dragEnd.add(bind(&PixelBuilderManager::MoveStop), this);
+    } else {
+        Log::info("no gesture recognizer runs: touches do not reach the model");
+    }
     if (CameraController* cam = CameraController::Instance.get())
         cam->OnCameraChanged.add([this](float d) { OnCameraDistanceChanged(d); }, this);
 }
 
 void PixelBuilderManager::unregisterHandlers() {
     gesturesRegistered_ = false;
+    if (GestureRecognizer* gestures = GestureRecognizer::current()) gestures->removeOwner(this);
     if (CameraController* cam = CameraController::Instance.get()) cam->OnCameraChanged.removeOwner(this);
 }
 

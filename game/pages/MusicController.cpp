@@ -1,5 +1,6 @@
 #include "game/pages/MusicController.hpp"
 
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 
@@ -26,9 +27,18 @@ void MusicController::PlaySoundPlayList(const std::string& name) {
     state().name = name;
     state().playing = true;
     Log::info("play list {0} started", name);
+    // Settle the running list at half volume, switch, and fade the new one in.
+    Audio::current().fadeListTo(0.5f, 1.5f, [name] {
+        Audio& a = Audio::current();
+        a.playList(name);
+        a.fadeListTo(0.5f, 1.5f);
+    });
 }
 
 void MusicController::StopPlayListSound() {
+    // Runs also while the music is off: a list that is playing fades out.
+    Audio& a = Audio::current();
+    if (a.isListPlaying() || a.isFading()) a.fadeListTo(0.f, 1.f, [] { Audio::current().stopList(); });
     if (!state().playing) return;
     state().playing = false;
     Log::info("play list {0} stopped", state().name);
@@ -39,6 +49,7 @@ void MusicController::PlayMusicByName(const std::string& musicName) {
     if (!PixelBuilderModel::music_on()) return;
     state().lastSound = musicName;
     ++state().sounds;
+    Audio::current().playSound(musicName);
 }
 
 const std::string& MusicController::lastSound() {

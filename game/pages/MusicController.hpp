@@ -1,9 +1,9 @@
 #pragma once
-// MusicController: the game's sound functions, all static. It keeps which
-// play list is on and whether it plays, honours the music switch
-// (PixelBuilderModel::music_on) and logs what it does. The audio engine that
-// will make it audible (sounds by name, the play-list player with its volume
-// fades) comes with a later piece of work and plugs in behind these calls.
+// MusicController: the game's sound functions, all static. It honours the
+// music switch (PixelBuilderModel::music_on), plays through the engine's Audio
+// (sounds by name, the play-list player with its volume fades), and keeps
+// what the game asked for: which play list is on and whether it should play
+// (the player reaches that after its fades).
 //
 //   MusicController::PlaySoundPlayList("gamebgm");   // silent while music is off
 //   MusicController::StopPlayListSound();            // stops even while music is off

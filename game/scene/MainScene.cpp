@@ -8,6 +8,8 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UiArt.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -144,14 +146,15 @@ struct Rig {
     GameObject* finishEffect;
 };
 
-constexpr float kCameraFieldOfView = 20.f;
+constexpr float kCameraFieldOfView = 16.f;
 
 GameObject* buildCamera(Scene& s) {
     GameObject* cam = s.createObject("Main Camera");
     auto* camera = cam->addComponent<Camera>();
     camera->setPixelSize(Canvas::kReferenceSize);
     // The camera distances of the models (50 to 250, 180 by default) are
-    // meant for a narrow lens: at 180 a 20-cell model fills most of the width.
+    // meant for a narrow lens: at 180 a 24-cell model fills the width and a
+    // cell is about 19 pixels high on a 960-pixel screen.
     camera->fieldOfView = kCameraFieldOfView;
     auto* controller = cam->addComponent<CameraController>();
     controller->changeCamera(controller->distance());
@@ -229,14 +232,17 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     text(ui.rotationDesp, "", 30.f);
     ui.rotationDesp->setActive(false);
 
-    // The palette strip along the bottom edge.
-    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 240.f}, {0.5f, 0.f}, {0.f, 0.f});
+    // The palette strip along the bottom edge. The controller puts the content
+    // at the strip's own origin and hangs the pins 85 to 105 units below it, so
+    // the strip's pivot (and the content's) is its upper left corner.
+    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 280.f});
+    rectOf(strip)->pivot = {0.f, 1.f};
     image(strip, {1.f, 1.f, 1.f, 0.85f});
     GameObject* content = s.createObject<RectTransform>("content", strip);
     RectTransform* contentRect = rectOf(content);
     contentRect->anchorMin = {0.f, 0.f};
     contentRect->anchorMax = {0.f, 1.f};
-    contentRect->pivot = {0.f, 0.5f};
+    contentRect->pivot = {0.f, 1.f};
     contentRect->setSizeDelta({0.f, 0.f});
     ui.pins = strip->addComponent<ScrollRect>();
     ui.pins->content = contentRect;
@@ -267,9 +273,13 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
 
     Text* tutorLine = text(element(s, "TutorDespText", root, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, 500.f}), "", 52.f);
     tutorLine->gameObject()->setActive(false);
+    // The tutorial pointers: soft dots over the model. They only point, so a
+    // tap through them still reaches the tile underneath.
     auto hand = [&](const char* name) {
-        GameObject* h = element(s, name, root, {140.f, 160.f});
-        image(h);
+        GameObject* h = element(s, name, root, {110.f, 110.f});
+        Image* dot = image(h, {1.f, 1.f, 1.f, 0.8f});
+        dot->setSprite(UiArt::kCircle);
+        dot->raycastTarget = false;
         h->setActive(false);
         return h;
     };
@@ -420,8 +430,12 @@ GameObject* buildMainScene(Scene& scene) {
     GameObject* canvasObj = scene.createObject<RectTransform>("canvas");
     auto* canvas = canvasObj->addComponent<Canvas>();
     canvas->setScreenSize(Canvas::kReferenceSize);
+    // Presses on the UI go to its buttons and scroll views (the frame loop runs
+    // it in the gesture phase, before the gestures).
+    canvasObj->addComponent<EventSystem>();
     GameObject* bg = fullScreen(scene, "gameBg", canvasObj);
     Image* bgImage = image(bg);
+    bgImage->raycastTarget = false; // touches on the background reach the model
     const Pages pages = buildPages(scene, canvasObj);
     const PlayUi play = buildPlayPanel(scene, canvasObj);
     Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject(), play.flyCoin);
@@ -492,7 +506,7 @@ void enableDrawing(Scene& scene) {
     }
     if (shapes->getComponent<CellRenderer>()) return;
     auto* batch = shapes->addComponent<VoxelBatch>();
-    // With the narrow lens a cell is about 15 pixels high at the entry
+    // With the narrow lens a cell is about 19 pixels high at the entry
     // distance of 180: numbers stay readable up to about 220 and give way to
     // the colours as the player zooms out beyond it.
     batch->fadeStart = 220.f;

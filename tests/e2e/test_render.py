@@ -24,6 +24,13 @@ def main():
         return 1
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)  # the X11 window of Xvfb, not an offscreen stand-in
+    # The software GL driver compiles shaders to machine code and registers
+    # their unwind tables; a sanitizer that walks stacks the slow way on every
+    # allocation then waits on the unwinder's own lock forever. The tests keep
+    # the driver loaded instead, so the fast walk still lets the leak checker
+    # name it.
+    asan = [o for o in env.get("ASAN_OPTIONS", "").split(":") if o and not o.startswith("fast_unwind_on_malloc=")]
+    env["ASAN_OPTIONS"] = ":".join(asan + ["fast_unwind_on_malloc=1"])
     proc = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", tests, "--gtest_filter=RenderGL*",
                            "--gtest_brief=0"], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, timeout=280)

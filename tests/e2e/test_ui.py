@@ -23,6 +23,11 @@ def main():
         print("xvfb-run is missing: scripts/install-deps installs it")
         return 1
     env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy")
+    # Full stack walks on every allocation deadlock inside the software GL
+    # driver's shader compiler (its JIT registers unwind tables under the lock
+    # the walk needs), so this run takes the sanitizer's quick walk.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("fast_unwind_on_malloc=0", "fast_unwind_on_malloc=1")
     args = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", tests, "--gtest_filter=UiGL*"]
     run = subprocess.run(args, capture_output=True, text=True, env=env, timeout=280)
     out = run.stdout + run.stderr

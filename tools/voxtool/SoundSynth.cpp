@@ -36,9 +36,15 @@ constexpr double kTwoPi = 2.0 * kPi;
 
 using Buf = std::vector<float>;
 
-double midiHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0); }
-long samplesOf(double seconds) { return std::lround(seconds * kRate); }
-float noise() { return Random::real(-1.f, 1.f); }
+double midiHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
+}
+long samplesOf(double seconds) {
+    return std::lround(seconds * kRate);
+}
+float noise() {
+    return Random::real(-1.f, 1.f);
+}
 
 // --- Building blocks ---
 
@@ -251,8 +257,8 @@ void bell(Mix& m, double t0, double f, double dur, float gain, double decay = 0.
     const long s0 = samplesOf(t0), n = samplesOf(len);
     for (long i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double env = std::min(1.0, t / 0.003) * std::exp(-t / decay) *
-                           (t > dur ? std::exp(-(t - dur) / 0.35) : 1.0);
+        const double env =
+            std::min(1.0, t / 0.003) * std::exp(-t / decay) * (t > dur ? std::exp(-(t - dur) / 0.35) : 1.0);
         const double index = bright * (0.2 + 1.1 * std::exp(-t / 0.22));
         const double y = std::sin(kTwoPi * f * t + index * std::sin(kTwoPi * f * t)) +
                          0.16 * bright * std::exp(-t / 0.05) * std::sin(kTwoPi * 4.0 * f * t);
@@ -320,7 +326,8 @@ void pluck(Mix& m, double t0, double f, float gain, double t60 = 1.6, double bri
         const float x = i < burst ? excite[static_cast<std::size_t>(i)] : 0.f;
         const float out = x + loss * fed;
         y[static_cast<std::size_t>(i) % ring] = out;
-        const float edge = i > n - fade ? static_cast<float>(n - i) / fade : std::min(1.f, i / (kRate * 0.003f));
+        const float edge =
+            i > n - fade ? static_cast<float>(n - i) / fade : std::min(1.f, i / (kRate * 0.003f));
         m.add(s0 + i, gain * edge * out);
     }
 }
@@ -428,9 +435,11 @@ void sea(Mix& m, float gain, int waves) {
         const double t = static_cast<double>(i) / kRate;
         const double x = std::fmod(t, period) / period;
         // A slow rise and a quicker fall, like a wave running up the sand.
-        const double swell = x < 0.6 ? std::pow(std::sin(kPi * x / 1.2), 2.0) : std::pow(std::cos(kPi * (x - 0.6) / 0.8), 2.0);
+        const double swell =
+            x < 0.6 ? std::pow(std::sin(kPi * x / 1.2), 2.0) : std::pow(std::cos(kPi * (x - 0.6) / 0.8), 2.0);
         lp.a = lp2.a = static_cast<float>(std::exp(-kTwoPi * (250.0 + 900.0 * swell) / kRate));
-        m.add(static_cast<long>(i), static_cast<float>(gain * (0.15 + 0.85 * swell)) * lp2.low(lp.low(noise())) * 3.f);
+        m.add(static_cast<long>(i),
+              static_cast<float>(gain * (0.15 + 0.85 * swell)) * lp2.low(lp.low(noise())) * 3.f);
     }
 }
 
@@ -446,8 +455,12 @@ struct Chord {
         return root + tones[static_cast<std::size_t>(index - octave * size)] + 12 * octave;
     }
 };
-Chord major(int root) { return {root, {0, 4, 7}}; }
-Chord minor(int root) { return {root, {0, 3, 7}}; }
+Chord major(int root) {
+    return {root, {0, 4, 7}};
+}
+Chord minor(int root) {
+    return {root, {0, 3, 7}};
+}
 
 struct Note {
     double beat; // from the start of the loop
@@ -457,7 +470,8 @@ struct Note {
 
 // A melody written bar by bar: each bar a list of (MIDI note, beats); a note
 // of 0 is a rest.
-std::vector<Note> melody(int beatsPerBar, std::initializer_list<std::initializer_list<std::pair<int, double>>> bars) {
+std::vector<Note> melody(int beatsPerBar,
+                         std::initializer_list<std::initializer_list<std::pair<int, double>>> bars) {
     std::vector<Note> out;
     int bar = 0;
     for (const auto& notes : bars) {
@@ -544,8 +558,8 @@ Buf fireworks() {
                   Random::real(0.0008f, 0.0025f));
         }
         for (int k = 0; k < 4; ++k)
-            bell(m, bursts[b] + 0.15 + 0.5 * Random::value(), Random::real(2400.f, 4200.f), 0.01f, 0.05f, 0.06,
-                 0.4);
+            bell(m, bursts[b] + 0.15 + 0.5 * Random::value(), Random::real(2400.f, 4200.f), 0.01f, 0.05f,
+                 0.06, 0.4);
     }
     addRoom(m, 0.35f, 0.8f);
     trim(m.data, 0.25);
@@ -591,7 +605,7 @@ Buf sceneEnd() {
     // tonic, pad and harp together, the top voice stepping down to the third.
     Mix m(4.2, false);
     const double change = 1.35;
-    for (int midi : {53, 57, 60, 67})   // F A C + G
+    for (int midi : {53, 57, 60, 67}) // F A C + G
         pad(m, 0.0, midiHz(midi), change + 0.1, 0.22f, 1800.0, 0.08, 0.8);
     for (int midi : {48, 55, 60, 64, 67}) // C G C E G
         pad(m, change, midiHz(midi), 2.0, 0.22f, 1800.0, 0.15, 1.0);
@@ -604,7 +618,7 @@ Buf sceneEnd() {
     for (int midi : {48, 55, 60, 64, 67, 72})
         pluck(m, change + 0.05 * k++, midiHz(midi), 0.32f, 2.4, 0.45);
     bell(m, 0.0, midiHz(74), change - 0.1, 0.16f, 1.0, 0.5); // D, the ninth...
-    bell(m, change, midiHz(76), 2.0, 0.2f, 1.4, 0.5);      // ...falls to E
+    bell(m, change, midiHz(76), 2.0, 0.2f, 1.4, 0.5);        // ...falls to E
     addRoom(m, 0.45f, 1.0f);
     trim(m.data, 0.6);
     return m.data;
@@ -615,7 +629,8 @@ Buf sceneEnd() {
 Buf gamebgm() {
     // Calm and bright, C major: pad, a gentle plucked arpeggio, a soft bass and
     // an electric-piano melody. 8 bars at 60 bpm: 32 s.
-    const Score s{60.0, 4, {major(60), minor(57), major(53), major(55), major(60), minor(52), major(53), major(55)}};
+    const Score s{
+        60.0, 4, {major(60), minor(57), major(53), major(55), major(60), minor(52), major(53), major(55)}};
     Mix m(s.seconds(), true);
     padChords(m, s, 0, 0.13f, 1500.0);
     for (std::size_t b = 0; b < s.chords.size(); ++b) {
@@ -625,7 +640,8 @@ Buf gamebgm() {
         bass(m, s.at(bar + 2), midiHz(c.tone(2) - 24), s.at(1.9), 0.3f);
         const std::array<int, 8> arp = {0, 1, 2, 3, 4, 3, 2, 1};
         for (int k = 0; k < 8; ++k)
-            pluck(m, s.at(bar + 0.5 * k), midiHz(c.tone(arp[static_cast<std::size_t>(k)]) + 12), 0.13f, 1.4, 0.35);
+            pluck(m, s.at(bar + 0.5 * k), midiHz(c.tone(arp[static_cast<std::size_t>(k)]) + 12), 0.13f, 1.4,
+                  0.35);
     }
     const auto tune = melody(4, {{{76, 1.5}, {74, 0.5}, {72, 1}, {67, 1}},
                                  {{69, 1}, {72, 1}, {76, 2}},
@@ -644,8 +660,10 @@ Buf gamebgm() {
 Buf forest() {
     // A woodland waltz in G: plucked guitar, a breathy flute, a dark warm pad
     // and a few birds. 12 bars of 3/4 at 72 bpm: 30 s.
-    const Score s{72.0, 3, {major(55), minor(52), major(60), major(62), major(55), minor(59), major(60), major(62),
-                            minor(52), major(60), minor(57), major(62)}};
+    const Score s{72.0,
+                  3,
+                  {major(55), minor(52), major(60), major(62), major(55), minor(59), major(60), major(62),
+                   minor(52), major(60), minor(57), major(62)}};
     Mix m(s.seconds(), true);
     padChords(m, s, -1, 0.11f, 900.0);
     for (std::size_t b = 0; b < s.chords.size(); ++b) {
@@ -685,7 +703,8 @@ Buf forest() {
 Buf seaside() {
     // By the sea in F: harp arpeggios rising like spray, a sparse marimba tune,
     // an airy pad and waves. 8 bars at 64 bpm: 30 s.
-    const Score s{64.0, 4, {major(53), minor(50), major(58), major(60), major(53), minor(57), major(58), major(60)}};
+    const Score s{
+        64.0, 4, {major(53), minor(50), major(58), major(60), major(53), minor(57), major(58), major(60)}};
     Mix m(s.seconds(), true);
     sea(m, 0.05f, 4);
     padChords(m, s, 0, 0.09f, 1200.0);
@@ -706,7 +725,8 @@ Buf seaside() {
                                  {{76, 2}, {72, 2}}});
     for (const Note& n : tune) {
         marimba(m, s.at(n.beat), midiHz(n.midi), 0.3f, 0.6);
-        if (n.beats >= 2) marimba(m, s.at(n.beat + 1), midiHz(n.midi), 0.12f, 0.6); // a soft echo on long notes
+        if (n.beats >= 2)
+            marimba(m, s.at(n.beat + 1), midiHz(n.midi), 0.12f, 0.6); // a soft echo on long notes
     }
     addRoom(m, 0.45f, 0.9f);
     return m.data;
@@ -715,8 +735,10 @@ Buf seaside() {
 Buf farm() {
     // A cheerful farmyard in D: oom-pah bass, banjo strums on the off-beats,
     // a whistled tune and a soft shaker. 12 bars at 96 bpm: 30 s.
-    const Score s{96.0, 4, {major(62), major(55), major(62), major(57), major(62), major(55), major(57), major(62),
-                            minor(59), major(55), major(57), major(57)}};
+    const Score s{96.0,
+                  4,
+                  {major(62), major(55), major(62), major(57), major(62), major(55), major(57), major(62),
+                   minor(59), major(55), major(57), major(57)}};
     Mix m(s.seconds(), true);
     padChords(m, s, -1, 0.06f, 1000.0);
     for (std::size_t b = 0; b < s.chords.size(); ++b) {
@@ -754,18 +776,23 @@ Buf farm() {
 struct Recipe {
     const char* name;
     bool list;
-    float peak;          // normalised level; the blip that repeats while dragging sits lower
-    std::uint64_t seed;  // its own, so each sound stands alone
+    float peak;         // normalised level; the blip that repeats while dragging sits lower
+    std::uint64_t seed; // its own, so each sound stands alone
     Buf (*make)();
 };
 
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> r = {
-        {"button", false, 0.8f, 101, button},       {"paint", false, 0.55f, 102, paint},
-        {"fireworks", false, 0.89f, 103, fireworks}, {"statfly", false, 0.75f, 104, statfly},
-        {"flystar", false, 0.7f, 105, flystar},     {"farewell", false, 0.75f, 106, farewell},
-        {"scene end", false, 0.85f, 107, sceneEnd},  {"gamebgm", true, 0.7f, 201, gamebgm},
-        {"forest", true, 0.7f, 202, forest},         {"seaside", true, 0.7f, 203, seaside},
+        {"button", false, 0.8f, 101, button},
+        {"paint", false, 0.55f, 102, paint},
+        {"fireworks", false, 0.89f, 103, fireworks},
+        {"statfly", false, 0.75f, 104, statfly},
+        {"flystar", false, 0.7f, 105, flystar},
+        {"farewell", false, 0.75f, 106, farewell},
+        {"scene end", false, 0.85f, 107, sceneEnd},
+        {"gamebgm", true, 0.7f, 201, gamebgm},
+        {"forest", true, 0.7f, 202, forest},
+        {"seaside", true, 0.7f, 203, seaside},
         {"farm", true, 0.7f, 204, farm},
     };
     return r;
@@ -857,7 +884,8 @@ bool SoundSynth::writeAll(const fs::path& assets, Report& report, std::string& e
         report.bytes += bytes.size();
         {
             std::ifstream in(target, std::ios::binary);
-            if (in && std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == bytes) {
+            if (in &&
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == bytes) {
                 ++report.unchanged;
                 continue;
             }

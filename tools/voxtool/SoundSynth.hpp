@@ -52,8 +52,8 @@ public:
     static std::string wav(std::span<const float> samples);
 
     struct Report {
-        int written = 0;         // files created or changed
-        int unchanged = 0;       // files that already held these bytes
+        int written = 0;          // files created or changed
+        int unchanged = 0;        // files that already held these bytes
         std::uintmax_t bytes = 0; // size of all files
     };
     // Writes every sound under assets (sounds/...), leaving files that already

@@ -106,9 +106,9 @@ TEST(SoundSynth, LengthsLevelsAndEdgesAreClean) {
         double minSeconds, maxSeconds;
     };
     const Case cases[] = {
-        {"button", false, 0.05, 0.3},   {"paint", false, 0.05, 0.25},     {"fireworks", false, 1.0, 4.0},
-        {"statfly", false, 0.4, 1.5},   {"flystar", false, 0.2, 0.8},     {"farewell", false, 0.3, 1.0},
-        {"scene end", false, 2.0, 5.0}, {"gamebgm", true, 20.0, 40.0},    {"forest", true, 20.0, 40.0},
+        {"button", false, 0.05, 0.3},   {"paint", false, 0.05, 0.25},  {"fireworks", false, 1.0, 4.0},
+        {"statfly", false, 0.4, 1.5},   {"flystar", false, 0.2, 0.8},  {"farewell", false, 0.3, 1.0},
+        {"scene end", false, 2.0, 5.0}, {"gamebgm", true, 20.0, 40.0}, {"forest", true, 20.0, 40.0},
         {"seaside", true, 20.0, 40.0},  {"farm", true, 20.0, 40.0},
     };
     ASSERT_EQ(std::size(cases), allNames().size()) << "every sound has a row";
@@ -147,10 +147,12 @@ TEST(SoundSynth, LengthsLevelsAndEdgesAreClean) {
 // Every name the game code plays, and every name the game is known to play
 // (some callers are still to come), is made here and found by the player.
 TEST(SoundSynth, EverySoundAndPlayListTheGameUsesIsShipped) {
-    std::set<std::string> sounds = {"button", "paint", "fireworks", "statfly", "flystar", "farewell", "scene end"};
+    std::set<std::string> sounds = {"button",  "paint",    "fireworks", "statfly",
+                                    "flystar", "farewell", "scene end"};
     // The default list and one per shipped story group (lower-cased group names).
     std::set<std::string> lists = {"gamebgm", "forest", "seaside", "farm"};
-    const std::regex soundCall(R"(PlayMusicByName\(\s*"([^"]+)\")"), listCall(R"(PlaySoundPlayList\(\s*"([^"]+)\")");
+    const std::regex soundCall(R"(PlayMusicByName\(\s*"([^"]+)\")"),
+        listCall(R"(PlaySoundPlayList\(\s*"([^"]+)\")");
     int scanned = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(VB_SOURCE_DIR) / "game")) {
         const std::string file = entry.path().string();
@@ -168,7 +170,8 @@ TEST(SoundSynth, EverySoundAndPlayListTheGameUsesIsShipped) {
     for (const std::string& s : sounds)
         EXPECT_NE(std::find(made.begin(), made.end(), s), made.end()) << "sound " << s << " is not made";
     for (const std::string& l : lists)
-        EXPECT_NE(std::find(madeLists.begin(), madeLists.end(), l), madeLists.end()) << "list " << l << " is not made";
+        EXPECT_NE(std::find(madeLists.begin(), madeLists.end(), l), madeLists.end())
+            << "list " << l << " is not made";
 
     Resources assets(fs::path(VB_SOURCE_DIR) / "assets");
     Resources* previous = Resources::current();

@@ -83,7 +83,8 @@ std::optional<fs::path> assetFolder(const std::string& given, const char* comman
     std::optional<fs::path> root = VoxTool::findRepoRoot(fs::current_path(ec));
     if (!root) root = VoxTool::findRepoRoot(executableFolder());
     if (!root) {
-        err << "voxtool " << command << ": no folder with content/ and assets/ here or above; give --assets\n";
+        err << "voxtool " << command
+            << ": no folder with content/ and assets/ here or above; give --assets\n";
         return std::nullopt;
     }
     return *root / "assets";
@@ -215,7 +216,8 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string soundsAssetsDir;
     CLI::App* soundsCmd = app.add_subcommand(
         "sounds", "Make every sound and play list of the game into assets/sounds (22 050 Hz mono WAV)");
-    soundsCmd->add_option("--assets", soundsAssetsDir, "The asset folder (default: assets/ of the repository)");
+    soundsCmd->add_option("--assets", soundsAssetsDir,
+                          "The asset folder (default: assets/ of the repository)");
 
     std::vector<const char*> argv;
     for (const auto& a : args)

@@ -1,0 +1,97 @@
+#include "game/pages/LocalizationController.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Resources.hpp"
+#include "engine/platform/Runtime.hpp"
+#include "engine/ui/Text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only an English table, so every desktop language ends up on it.
+class LocalizationControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vb-l10n-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        fs::create_directories(root / "Locales");
+        std::ofstream(root / "Locales/en.json")
+            << R"j({"Settings": "Settings (en)", "<color=#4B707A>Sound</color>": "<color=#4B707A>Sound (en)</color>"})j";
+        resources = std::make_unique<Resources>(root);
+        previous = Resources::current();
+        Resources::setCurrent(resources.get());
+        I18n::Instance().reset();
+    }
+    void TearDown() override {
+        I18n::Instance().reset();
+        Resources::setCurrent(previous);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    Text* label(const std::string& name, const std::string& content, bool active = true) {
+        GameObject* o = rt.scene.createObject(name);
+        o->setActive(active);
+        Text* t = o->addComponent<Text>();
+        t->text = content;
+        o->addComponent<LocalizationController>();
+        return t;
+    }
+
+    fs::path root;
+    std::unique_ptr<Resources> resources;
+    Resources* previous = nullptr;
+    Runtime rt{{.simulated = true}};
+};
+
+TEST_F(LocalizationControllerTest, TranslatesItsTextWhenItStarts) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Settings", "Settings (en)"},
+        {"<color=#4B707A>Sound</color>",
+         "<color=#4B707A>Sound (en)</color>"}, // rich text is a key like any other
+        {"Untranslated", "Untranslated"},
+    };
+    std::vector<Text*> texts;
+    for (const Case& c : cases)
+        texts.push_back(label(c.text, c.text));
+    EXPECT_EQ(texts[0]->text, "Settings") << "nothing happens before start";
+    rt.runFrame();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i]->text, cases[i].shown);
+    rt.runFrame();
+    EXPECT_EQ(texts[0]->text, "Settings (en)") << "translated once";
+    EXPECT_EQ(texts[0]->gameObject()->getComponent<LocalizationController>()->i18n, &I18n::Instance());
+}
+
+TEST_F(LocalizationControllerTest, AHiddenTextIsTranslatedWhenFirstShown) {
+    Text* t = label("settings title", "Settings", false);
+    rt.runFrame();
+    EXPECT_EQ(t->text, "Settings");
+    t->gameObject()->setActive(true);
+    rt.runFrame();
+    EXPECT_EQ(t->text, "Settings (en)");
+}
+
+TEST_F(LocalizationControllerTest, AnObjectWithoutTextWarnsAndStaysAsItIs) {
+    GameObject* o = rt.scene.createObject("no text");
+    o->addComponent<LocalizationController>();
+    Log::Capture log;
+    rt.runFrame();
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "no text"));
+    EXPECT_FALSE(I18n::Instance().loaded()) << "nothing to translate, nothing loaded";
+}
+
+} // namespace
+} // namespace vb
