@@ -22,6 +22,8 @@
 // wound clockwise when seen from outside the cube: the renderer culls with
 // clockwise front faces.
 
+#include "engine/render/VoxelCube.hpp"
+
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -35,9 +37,10 @@ class ShapeDescription;
 
 namespace detail {
 
-struct PadAxes {
-    glm::ivec3 n, s1, s2;
-};
+// A row of the table: the face normal N and the in-face directions s1, s2.
+// The renderer's cube is built from the very same rows (its vertex i is this
+// table's vertex i), so the table lives with the cube in the engine.
+using PadAxes = CubeAxes;
 
 using PadRow = std::array<glm::ivec3, 4>;
 
@@ -112,32 +115,7 @@ class VertexAOUtils {
 public:
     // --- The offset table ---
     // Row i: the face normal N and the two in-face directions of vertex i.
-    static constexpr std::array<detail::PadAxes, 24> PadDirections = {{
-        {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},   // 0
-        {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},  // 1
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},    // 2
-        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},   // 3
-        {{0, 1, 0}, {0, 0, -1}, {1, 0, 0}},   // 4
-        {{0, 1, 0}, {-1, 0, 0}, {0, 0, -1}},  // 5
-        {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},  // 6
-        {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, // 7
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    // 8
-        {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},   // 9
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},   // 10
-        {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},  // 11
-        {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},  // 12
-        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},   // 13
-        {{0, -1, 0}, {-1, 0, 0}, {0, 0, 1}},  // 14
-        {{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}, // 15
-        {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // 16
-        {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // 17
-        {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},  // 18
-        {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, // 19
-        {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  // 20
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},   // 21
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},    // 22
-        {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // 23
-    }};
+    static constexpr const std::array<detail::PadAxes, 24>& PadDirections = detail::kCubeAxes;
     // Row i: N, N + s1, N + s2, N + s1 + s2 for vertex i. Built at compile time.
     static constexpr std::array<detail::PadRow, 24> Pads = detail::makePads(PadDirections);
 
