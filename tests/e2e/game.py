@@ -30,3 +30,15 @@ class WindowedGame:
         code = self.proc.wait(timeout=60)
         shutil.rmtree(self.data_dir, ignore_errors=True)
         return answer, code
+
+
+def finish(game, failures, where=""):
+    """Quits the game, adds a failed quit to `failures`, prints the outcome and
+    returns the test's exit code."""
+    answer, code = game.quit()
+    if not answer.get("ok") or code != 0:
+        failures.append(f"quit: {answer}, exit {code}")
+    for f in failures:
+        print(f)
+    print("ok" if not failures else f"{len(failures)} failure(s){where}")
+    return 1 if failures else 0

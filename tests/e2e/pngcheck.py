@@ -45,3 +45,9 @@ def read_png(path):
                      for x in range(width)])
         prev = line
     return width, height, rows
+
+
+def distinct_colours(rows, step=8):
+    """How many different RGB colours a grid of every step-th pixel holds: a
+    frame that was only cleared has one."""
+    return len({px[:3] for row in rows[::step] for px in row[::step]})

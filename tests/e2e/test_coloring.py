@@ -10,8 +10,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from game import WindowedGame  # noqa: E402
-from pngcheck import read_png  # noqa: E402
+from game import WindowedGame, finish  # noqa: E402
+from pngcheck import distinct_colours, read_png  # noqa: E402
 
 
 def shot(game, folder, name):
@@ -69,7 +69,7 @@ def main():
             failures.append(f"the cube shows {got}, its colour is {want}")
 
     # Never blank.
-    if len({px[:3] for row in rows[::8] for px in row[::8]}) < 20:
+    if distinct_colours(rows) < 20:
         failures.append("a blank frame")
 
     # A wheel step toward the model zooms in: the distance shrinks and the
@@ -89,13 +89,7 @@ def main():
     if not size_after > size_before:
         failures.append(f"the model did not grow on screen ({size_before} -> {size_after} pixels)")
 
-    answer, code = game.quit()
-    if not answer.get("ok") or code != 0:
-        failures.append(f"quit: {answer}, exit {code}")
-    for f in failures:
-        print(f)
-    print("ok" if not failures else f"{len(failures)} failure(s); screenshots in {folder}")
-    return 1 if failures else 0
+    return finish(game, failures, f"; screenshots in {folder}")
 
 
 if __name__ == "__main__":

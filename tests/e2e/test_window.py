@@ -10,8 +10,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from game import WindowedGame  # noqa: E402
-from pngcheck import read_png  # noqa: E402
+from game import WindowedGame, finish  # noqa: E402
+from pngcheck import distinct_colours, read_png  # noqa: E402
 
 
 def main():
@@ -33,9 +33,9 @@ def main():
             failures.append(f"screenshot is {width}x{height}, expected the portrait 540x960 window")
         # Never a blank frame: the play background, the model's tiles and the
         # panel make many colours; a cleared-only frame has one.
-        colours = {px[:3] for row in rows[::8] for px in row[::8]}
-        if len(colours) < 20:
-            failures.append(f"the frame shows only {len(colours)} colours")
+        colours = distinct_colours(rows)
+        if colours < 20:
+            failures.append(f"the frame shows only {colours} colours")
         # The middle of the screen holds the model: tiles are light against the
         # darker play background.
         middle = [px for row in rows[400:560] for px in row[100:440]]
@@ -45,13 +45,7 @@ def main():
     a = game.send(cmd="no_such_command")
     if a.get("ok") is not False:
         failures.append(f"unknown command answered {a}")
-    answer, code = game.quit()
-    if not answer.get("ok") or code != 0:
-        failures.append(f"quit: {answer}, exit {code}")
-    for f in failures:
-        print(f)
-    print("ok" if not failures else f"{len(failures)} failure(s)")
-    return 1 if failures else 0
+    return finish(game, failures)
 
 
 if __name__ == "__main__":
