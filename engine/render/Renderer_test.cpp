@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -280,14 +281,12 @@ TEST_F(RenderGLRenderer, WhatIsDrawnCanBeSavedAsPngAndTheWindowPassLeavesAUiRead
     r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kCube);
     r->mesh->setColors(std::vector<glm::vec4>(24, glm::vec4(0.2f, 0.8f, 0.4f, 1.f)));
     draw();
-    const auto dir = std::filesystem::temp_directory_path() / "vb-render-png";
-    std::filesystem::create_directories(dir);
+    const vb::testing::TempDir dir{"vb-render-png"};
     std::string error;
     ASSERT_TRUE(target->savePng(dir / "frame.png", error)) << error;
     auto back = Texture::load(dir / "frame.png", error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->pixels(), target->readPixels());
-    std::filesystem::remove_all(dir);
 
     rendererRef().render(scene, {64, 64});
     GLint fb = -1, viewport[4];

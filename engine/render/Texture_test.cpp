@@ -1,5 +1,6 @@
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,8 @@ TEST(Texture, PixelSizesAreChecked) {
 
 class TextureFiles : public ::testing::Test {
 protected:
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("vb-texture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    vb::testing::TempDir tmp{"vb-texture"};
+    const std::filesystem::path& dir = tmp.path();
 };
 
 TEST_F(TextureFiles, APngWrittenIsReadBackPixelForPixelTopRowFirst) {

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/testing/TempDir.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/UiArt.hpp"
@@ -37,9 +38,9 @@ void writePicture(const fs::path& file, int w, int h, bool jpeg = false) {
 }
 
 struct Sprites : ::testing::Test {
-    fs::path root = fs::temp_directory_path() /
-                    fmt::format("voxbloom-sprites-{}", ::testing::UnitTest::GetInstance()->random_seed());
-    fs::path other = root.string() + "-other";
+    vb::testing::TempDir tmp{"vb-sprites"};
+    fs::path root = tmp / "assets";
+    fs::path other = tmp / "other";
     std::unique_ptr<Resources> assets;
     Resources* previous = Resources::current();
     void SetUp() override {
@@ -55,8 +56,6 @@ struct Sprites : ::testing::Test {
     void TearDown() override {
         SpriteCache::shared().clear();
         Resources::setCurrent(previous);
-        fs::remove_all(root);
-        fs::remove_all(other);
     }
 };
 
