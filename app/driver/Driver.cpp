@@ -4,9 +4,12 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 #include <glm/glm.hpp>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace vb {
@@ -294,8 +297,23 @@ json Driver::cmdClick(const json& cmd) {
     if (!o->activeInHierarchy()) return fail(fmt::format("\"{}\" is not active", path));
     Button* b = o->getComponent<Button>();
     if (!b) return fail(fmt::format("\"{}\" is not a button", path));
-    if (!b->click()) return fail(fmt::format("\"{}\" is not interactable", path));
-    return ok();
+    if (!b->interactable) return fail(fmt::format("\"{}\" is not interactable", path));
+    const std::optional<glm::vec2> at = EventSystem::screenCenterOf(*o);
+    if (!at) return fail(fmt::format("\"{}\" is not on the screen", path));
+    // A player's tap at the button's centre, through the same input path as
+    // a finger: whatever lies over the button takes it instead, and then the
+    // command says so.
+    auto reached = std::make_shared<bool>(false);
+    b->onClick.add([reached] { *reached = true; }, reached.get());
+    Ref<Button> button(b);
+    startTap(*at, [button, reached, path, at = *at] {
+        if (Button* still = button.get()) still->onClick.removeOwner(reached.get());
+        if (!*reached)
+            return fail(fmt::format("the tap at ({:.0f}, {:.0f}) did not reach \"{}\": something covers it", at.x,
+                                    at.y, path));
+        return json{{"x", at.x}, {"y", at.y}};
+    });
+    return nullptr;
 }
 
 json Driver::cmdCall(const json& cmd) {

@@ -2,6 +2,10 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +27,54 @@ struct DriverTest : ::testing::Test {
     }
 };
 
-TEST_F(DriverTest, ClickRunsTheActiveButtonAndObjectReportsState) {
-    GameObject* canvas = rt.scene.createObject("canvas");
-    GameObject* ok = rt.scene.createObject("ok btn", canvas);
+TEST_F(DriverTest, ClickTapsTheButtonsCentreThroughTheUiAndObjectReportsState) {
+    rt.onGestures.add([] {
+        if (EventSystem::Instance) EventSystem::Instance->processFrame();
+    });
+    GameObject* canvas = rt.scene.createObject<RectTransform>("canvas");
+    canvas->addComponent<Canvas>()->setScreenSize({540.f, 960.f});
+    canvas->addComponent<EventSystem>();
+    auto place = [&](const char* name, glm::vec2 at) {
+        GameObject* o = rt.scene.createObject<RectTransform>(name, canvas);
+        auto* r = dynamic_cast<RectTransform*>(o->transform());
+        r->anchorMin = r->anchorMax = {0.5f, 0.5f};
+        r->setSizeDelta({200.f, 100.f});
+        r->setAnchoredPosition(at);
+        o->addComponent<Image>();
+        return o;
+    };
+    GameObject* ok = place("ok btn", {0.f, -300.f});
     auto* button = ok->addComponent<Button>();
     int clicks = 0;
     button->onClick.add([&] { ++clicks; });
 
-    EXPECT_TRUE(run({{"cmd", "click"}, {"path", "canvas/ok btn"}})["ok"].get<bool>());
+    json a = run({{"cmd", "click"}, {"path", "canvas/ok btn"}});
+    EXPECT_TRUE(a["ok"].get<bool>()) << a.dump();
+    EXPECT_EQ(a["x"], 270) << "the centre, in window pixels";
+    EXPECT_EQ(a["y"], 330);
     EXPECT_TRUE(run({{"cmd", "click"}, {"path", "ok btn"}})["ok"].get<bool>()) << "the first active of that name";
     EXPECT_EQ(clicks, 2);
+
+    // A panel over the button takes the tap, as it would a finger's.
+    GameObject* cover = place("cover", {0.f, -300.f});
+    a = run({{"cmd", "click"}, {"path", "ok btn"}});
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_NE(a["error"].get<std::string>().find("covers it"), std::string::npos) << a.dump();
+    cover->setActive(false);
 
     button->interactable = false;
     EXPECT_FALSE(run({{"cmd", "click"}, {"path", "ok btn"}})["ok"].get<bool>());
     button->interactable = true;
     ok->setActive(false);
-    json a = run({{"cmd", "click"}, {"path", "canvas/ok btn"}});
+    a = run({{"cmd", "click"}, {"path", "canvas/ok btn"}});
     EXPECT_FALSE(a["ok"].get<bool>());
     EXPECT_NE(a["error"].get<std::string>().find("not active"), std::string::npos);
     EXPECT_EQ(clicks, 2);
 
-    ok->transform()->setLocalPosition({1, 2, 3});
     json o = run({{"cmd", "object"}, {"path", "canvas/ok btn"}});
     ASSERT_TRUE(o["ok"].get<bool>());
     EXPECT_EQ(o["state"]["activeSelf"], false);
-    EXPECT_EQ(o["state"]["position"], json({1.0, 2.0, 3.0}));
-    EXPECT_EQ(o["state"]["components"], json({"Transform", "Button"}));
+    EXPECT_EQ(o["state"]["components"], json({"RectTransform", "Image", "Button"}));
     EXPECT_EQ(o["state"]["interactable"], true);
 }
 

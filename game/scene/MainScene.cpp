@@ -1,4 +1,6 @@
 #include "game/scene/MainScene.hpp"
+#include "game/scene/SceneKit.hpp"
+#include "game/scene/SceneParts.hpp"
 
 #include "engine/render/VoxelBatch.hpp"
 #include "game/coloring/CellRenderer.hpp"
@@ -31,14 +33,14 @@
 
 // Index:
 //   --- Services ---      the single-instance services every page calls
-//   --- Building blocks --- UI elements and wiring a component before it wakes
 //   --- Pin template ---
 //   --- The 3D scene ---  camera and model rig
-//   --- Play panel ---
 //   --- Pages ---
 //   --- Main scene ---    the order the parts are built in
 
 namespace vb {
+
+using namespace scenekit;
 
 namespace {
 
@@ -49,70 +51,6 @@ namespace {
 void addServices(GameObject* services) {
     services->addComponent<StatisticsController>();
     services->addComponent<OvixADManager>();
-}
-
-// --- Building blocks ---
-
-constexpr glm::vec4 kInk{0.2f, 0.18f, 0.25f, 1.f};
-
-RectTransform* rectOf(GameObject* obj) {
-    return dynamic_cast<RectTransform*>(obj->transform());
-}
-
-// A UI element of a fixed size, anchored and pivoted at `anchor` of its parent.
-GameObject* element(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor = {0.5f, 0.5f},
-                    glm::vec2 position = {0.f, 0.f}) {
-    GameObject* obj = s.createObject<RectTransform>(name, parent);
-    RectTransform* rt = rectOf(obj);
-    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
-    rt->setSizeDelta(size);
-    rt->setAnchoredPosition(position);
-    return obj;
-}
-
-// A UI element that covers its parent.
-GameObject* fullScreen(Scene& s, const char* name, GameObject* parent) {
-    GameObject* obj = s.createObject<RectTransform>(name, parent);
-    RectTransform* rt = rectOf(obj);
-    rt->anchorMin = {0.f, 0.f};
-    rt->anchorMax = {1.f, 1.f};
-    rt->setSizeDelta({0.f, 0.f});
-    return obj;
-}
-
-Image* image(GameObject* obj, glm::vec4 color = {1.f, 1.f, 1.f, 1.f}) {
-    Image* img = obj->addComponent<Image>();
-    img->color = color;
-    return img;
-}
-
-Text* text(GameObject* obj, std::string content, float size = 48.f, glm::vec4 color = kInk) {
-    Text* t = obj->addComponent<Text>();
-    t->text = std::move(content);
-    t->fontSize = size;
-    t->color = color;
-    return t;
-}
-
-GameObject* button(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor,
-                   glm::vec2 position, const char* label = nullptr) {
-    GameObject* obj = element(s, name, parent, size, anchor, position);
-    image(obj);
-    obj->addComponent<Button>();
-    if (label) text(fullScreen(s, "text", obj), label, 44.f);
-    return obj;
-}
-
-// Adds a component whose references must be in place when it wakes: it is
-// added while its object is inactive, wired, and then woken by activating the
-// object, which is hidden again when it does not start shown.
-template <class C, class Wire> C* addWired(GameObject* obj, bool startShown, Wire&& wire) {
-    obj->setActive(false);
-    C* c = obj->addComponent<C>();
-    wire(*c);
-    obj->setActive(true);
-    if (!startShown) obj->setActive(false);
-    return c;
 }
 
 // --- Pin template ---
@@ -180,137 +118,6 @@ Rig buildRig(Scene& s) {
     return rig;
 }
 
-// --- Play panel ---
-
-struct PlayUi {
-    PlayPanel* panel;
-    Slider* progress;
-    Text* progressText;
-    ScrollRect* pins;
-    GameObject* bombPropBtn;
-    GameObject* flyCoin;
-    GameObject* positionDesp;
-    GameObject* rotationDesp;
-};
-
-GameObject* buildTipDialog(Scene& s, GameObject* panelRoot) {
-    GameObject* dialog = fullScreen(s, "obtainProp", panelRoot);
-    image(dialog, {0.f, 0.f, 0.f, 0.6f});
-    for (std::string_view name : PlayPanel::tipPanels()) {
-        GameObject* panel = element(s, std::string(name).c_str(), dialog, {900.f, 900.f});
-        image(panel);
-        button(s, "button", panel, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 80.f}, "OK");
-        button(s, "close btn", panel, {110.f, 110.f}, {1.f, 1.f}, {-20.f, -20.f}, "X");
-        panel->setActive(false);
-    }
-    dialog->setActive(false);
-    return dialog;
-}
-
-PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
-    PlayUi ui{};
-    GameObject* root = fullScreen(s, "play panel", canvas);
-
-    button(s, "retryBtn", root, {130.f, 130.f}, {0.f, 1.f}, {30.f, -40.f}, "<");
-    GameObject* bar = element(s, "totalProgress", root, {700.f, 40.f}, {0.5f, 1.f}, {0.f, -80.f});
-    image(bar, {0.9f, 0.9f, 0.9f, 1.f});
-    GameObject* fill = s.createObject<RectTransform>("fill", bar);
-    RectTransform* fillRect = rectOf(fill);
-    fillRect->anchorMin = {0.f, 0.f};
-    fillRect->anchorMax = {0.f, 1.f};
-    fillRect->pivot = {0.f, 0.5f};
-    fillRect->setSizeDelta({0.f, 0.f});
-    image(fill, {0.98f, 0.62f, 0.36f, 1.f});
-    ui.progress = bar->addComponent<Slider>();
-    ui.progress->interactable = false;
-    ui.progress->fillRect = fillRect;
-    ui.progressText = text(element(s, "progressDesp", root, {400.f, 60.f}, {0.5f, 1.f}, {0.f, -130.f}), "0/0", 40.f);
-    ui.positionDesp = element(s, "positionDesp", root, {500.f, 50.f}, {0.f, 1.f}, {20.f, -200.f});
-    text(ui.positionDesp, "", 30.f);
-    ui.positionDesp->setActive(false);
-    ui.rotationDesp = element(s, "rotationDesp", root, {500.f, 50.f}, {0.f, 1.f}, {20.f, -250.f});
-    text(ui.rotationDesp, "", 30.f);
-    ui.rotationDesp->setActive(false);
-
-    // The palette strip along the bottom edge. The controller puts the content
-    // at the strip's own origin and hangs the pins 85 to 105 units below it, so
-    // the strip's pivot (and the content's) is its upper left corner.
-    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 280.f});
-    rectOf(strip)->pivot = {0.f, 1.f};
-    image(strip, {1.f, 1.f, 1.f, 0.85f});
-    GameObject* content = s.createObject<RectTransform>("content", strip);
-    RectTransform* contentRect = rectOf(content);
-    contentRect->anchorMin = {0.f, 0.f};
-    contentRect->anchorMax = {0.f, 1.f};
-    contentRect->pivot = {0.f, 1.f};
-    contentRect->setSizeDelta({0.f, 0.f});
-    ui.pins = strip->addComponent<ScrollRect>();
-    ui.pins->content = contentRect;
-    ui.pins->vertical = false;
-
-    ui.bombPropBtn = button(s, "bombPropBtn", root, {170.f, 170.f}, {1.f, 0.f}, {-30.f, 280.f});
-    GameObject* left = element(s, "bombStatus_left", ui.bombPropBtn, {70.f, 70.f}, {1.f, 1.f});
-    image(left, {0.95f, 0.3f, 0.3f, 1.f});
-    text(fullScreen(s, "prop count", left), "3", 40.f, {1.f, 1.f, 1.f, 1.f});
-    GameObject* purchase = element(s, "bombStatus_purchase", ui.bombPropBtn, {120.f, 60.f}, {0.5f, 0.f});
-    image(purchase);
-    text(fullScreen(s, "price", purchase), "30", 36.f);
-    purchase->setActive(false);
-    ui.bombPropBtn->setActive(false);
-
-    GameObject* video = button(s, "videoReward", root, {170.f, 170.f}, {1.f, 0.f}, {-30.f, 480.f});
-    video->setActive(false);
-    GameObject* timerDisplay = element(s, "time count down", root, {420.f, 110.f}, {0.5f, 1.f}, {0.f, -200.f});
-    Text* timer = text(element(s, "timeCountDown", timerDisplay, {420.f, 60.f}), "00:60:00", 44.f);
-    GameObject* timerFill = element(s, "countDownSlider", timerDisplay, {420.f, 20.f}, {0.5f, 0.f});
-    Image* timerImage = image(timerFill, {0.98f, 0.62f, 0.36f, 1.f});
-    timerImage->type = Image::Type::Filled;
-    timerImage->fillMethod = Image::FillMethod::Horizontal;
-    timerDisplay->setActive(false);
-    GameObject* countdown = fullScreen(s, "countDown3Seconds", root);
-    image(element(s, "digit", countdown, {300.f, 300.f}));
-    countdown->setActive(false);
-
-    Text* tutorLine = text(element(s, "TutorDespText", root, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, 500.f}), "", 52.f);
-    tutorLine->gameObject()->setActive(false);
-    // The tutorial pointers: soft dots over the model. They only point, so a
-    // tap through them still reaches the tile underneath.
-    auto hand = [&](const char* name) {
-        GameObject* h = element(s, name, root, {110.f, 110.f});
-        Image* dot = image(h, {1.f, 1.f, 1.f, 0.8f});
-        dot->setSprite(UiArt::kCircle);
-        dot->raycastTarget = false;
-        h->setActive(false);
-        return h;
-    };
-    GameObject* slideHand = hand("finger_dot_slide");
-    GameObject* dotHand = hand("fingerDot");
-    GameObject* slideHint = hand("fingerSlide");
-    GameObject* propIcon = hand("PropIcon");
-    GameObject* dialog = buildTipDialog(s, root);
-    ui.flyCoin = element(s, "flyCoin", root, {80.f, 80.f});
-    image(ui.flyCoin, {1.f, 0.84f, 0.2f, 1.f});
-    ui.flyCoin->setActive(false);
-
-    ui.panel = addWired<PlayPanel>(root, false, [&](PlayPanel& p) {
-        p.retryBtn = root->find("retryBtn");
-        p.obtainProp = dialog;
-        p.PropIcon = propIcon;
-        p.fingerDot = dotHand;
-        p.fingerSlide = slideHint;
-        p.TutorDespText = tutorLine;
-        p.finger_dot_slide = slideHand;
-        p.videoReward = video;
-        p.bombStatus_left = left;
-        p.bombStatus_purchase = purchase;
-        p.timeCountDown = timer;
-        p.countDownSlider = timerImage;
-        p.countDown3Seconds = countdown;
-        p.countNumbers = {"countdown/1", "countdown/2", "countdown/3", "countdown/go"};
-    });
-    return ui;
-}
-
 // --- Pages ---
 
 struct Pages {
@@ -331,28 +138,6 @@ GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
         element(s, "shadow", b, {220.f, 200.f})->setActive(false);
     }
     return bar;
-}
-
-Finish* buildFinish(Scene& s, GameObject* canvas, GameObject* playPanel, GameObject* flyCoin) {
-    GameObject* root = fullScreen(s, "finish", canvas);
-    image(root, {1.f, 1.f, 1.f, 0.92f});
-    GameObject* top = element(s, "top", root, {1080.f, 600.f}, {0.5f, 1.f});
-    GameObject* bottom = element(s, "bottom", root, {1080.f, 600.f}, {0.5f, 0.f});
-    Text* reward = text(element(s, "baseRewardText", top, {500.f, 120.f}), "+0", 90.f);
-    GameObject* single = button(s, "singleRewardBtn", bottom, {500.f, 150.f}, {0.5f, 0.5f}, {0.f, 200.f}, "x1");
-    GameObject* multy = button(s, "multyRewardBtn", bottom, {500.f, 150.f}, {0.5f, 0.5f}, {0.f, 20.f}, "x3");
-    GameObject* ok = button(s, "okBtn", bottom, {500.f, 150.f}, {0.5f, 0.5f}, {0.f, -160.f}, "OK");
-    return addWired<Finish>(root, false, [&](Finish& f) {
-        f.top = top;
-        f.bottom = bottom;
-        f.singleRewardBtn = single->getComponent<Button>();
-        f.multyRewardBtn = multy->getComponent<Button>();
-        f.okBtn = ok->getComponent<Button>();
-        f.playPanel = playPanel;
-        f.baseRewardText = reward;
-        f.flyCoin = flyCoin;
-        f.canvas = canvas->getComponent<Canvas>();
-    });
 }
 
 Pages buildPages(Scene& s, GameObject* canvas) {

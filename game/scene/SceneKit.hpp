@@ -1,0 +1,56 @@
+#pragma once
+// The building blocks the main scene is made of: UI elements of a fixed size
+// or covering their parent, images, texts and buttons, and a component wired
+// before it wakes. Only the scene builders use them.
+//
+//   GameObject* ok = button(s, "okBtn", panel, {500.f, 150.f}, {0.5f, 0.f}, {0.f, 80.f}, "OK");
+//   auto* finish = addWired<Finish>(root, false, [&](Finish& f) { f.okBtn = ok->getComponent<Button>(); });
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace vb {
+
+class Image;
+class RectTransform;
+class Text;
+
+namespace scenekit {
+
+inline constexpr glm::vec4 kInk{0.2f, 0.18f, 0.25f, 1.f};
+
+RectTransform* rectOf(GameObject* obj);
+
+// A UI element of a fixed size, anchored and pivoted at `anchor` of its parent.
+GameObject* element(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor = {0.5f, 0.5f},
+                    glm::vec2 position = {0.f, 0.f});
+
+// A UI element that covers its parent.
+GameObject* fullScreen(Scene& s, const char* name, GameObject* parent);
+
+Image* image(GameObject* obj, glm::vec4 color = {1.f, 1.f, 1.f, 1.f});
+
+Text* text(GameObject* obj, std::string content, float size = 48.f, glm::vec4 color = kInk);
+
+// An element with an Image and a Button, and a centred label when given.
+GameObject* button(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor,
+                   glm::vec2 position, const char* label = nullptr);
+
+// Adds a component whose references must be in place when it wakes: it is
+// added while its object is inactive, wired, and then woken by activating the
+// object, which is hidden again when it does not start shown.
+template <class C, class Wire> C* addWired(GameObject* obj, bool startShown, Wire&& wire) {
+    obj->setActive(false);
+    C* c = obj->addComponent<C>();
+    wire(*c);
+    obj->setActive(true);
+    if (!startShown) obj->setActive(false);
+    return c;
+}
+
+} // namespace scenekit
+} // namespace vb
