@@ -1,4 +1,5 @@
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Mask.hpp"
 
 #include "engine/platform/Runtime.hpp"
 #include "engine/ui/Button.hpp"
@@ -141,6 +142,18 @@ TEST_F(UiEvents, ScrollViewportsClipHitsAndScreenCentres) {
     // Disabling the scroll view lifts its clipping.
     scroll->setEnabled(false);
     EXPECT_EQ(events->raycast(screenOf({250, 0})), far->gameObject()->getComponent<Image>());
+}
+
+TEST_F(UiEvents, AMaskClipsWhatIsBelowItButNotItself) {
+    Image* back = image("back", root, {0, 0}, {1080, 1920});
+    Image* pad = image("pad", root, {0, 0}, {200, 200});
+    Image* streak = image("streak", pad->gameObject(), {150, 0}, {200, 60}); // reaches x 50..250
+    EXPECT_EQ(events->raycast(screenOf({220, 0})), streak) << "no mask yet";
+    auto* mask = pad->gameObject()->addComponent<Mask>();
+    EXPECT_EQ(events->raycast(screenOf({220, 0})), back) << "outside the pad";
+    EXPECT_EQ(events->raycast(screenOf({80, 0})), streak) << "inside it";
+    mask->setEnabled(false);
+    EXPECT_EQ(events->raycast(screenOf({220, 0})), streak);
 }
 
 TEST_F(UiEvents, DownAndUpOnTheSameButtonClickIt) {

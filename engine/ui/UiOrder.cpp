@@ -1,5 +1,6 @@
 #include "engine/ui/UiOrder.hpp"
 
+#include "engine/ui/Mask.hpp"
 #include "engine/ui/ScrollRect.hpp"
 
 #include <algorithm>
@@ -27,7 +28,8 @@ void findCanvases(const GameObject& o, std::vector<Canvas*>& out) {
 }
 
 // The objects whose rectangle clips what is below them: viewports of enabled
-// scroll views, as named by the ScrollRects at or above them.
+// scroll views, as named by the ScrollRects at or above them, and objects
+// with an enabled Mask.
 void viewportsOf(const ScrollRect& s, std::unordered_set<const GameObject*>& out) {
     if (!s.isActiveAndEnabled()) return;
     if (const RectTransform* v = s.viewport.get())
@@ -69,6 +71,8 @@ void UiOrder::collect(Canvas& canvas, std::vector<Item>& out) {
     std::unordered_set<const GameObject*> viewports;
     for (const ScrollRect* s : canvas.gameObject()->getComponentsInChildren<ScrollRect>())
         viewportsOf(*s, viewports);
+    for (const Mask* m : canvas.gameObject()->getComponentsInChildren<Mask>())
+        if (m->enabled()) viewports.insert(m->gameObject());
     walk(*canvas.gameObject(), canvas, std::nullopt, viewports, out);
 }
 
@@ -91,9 +95,12 @@ std::optional<Rect> UiOrder::clipOf(const GameObject& obj) {
     for (const GameObject* a = obj.parent(); a && rectOf(*a); a = a->parent())
         above.push_back(a);
     std::unordered_set<const GameObject*> viewports;
-    for (const GameObject* a : above)
+    for (const GameObject* a : above) {
         for (const ScrollRect* s : a->getComponents<ScrollRect>())
             viewportsOf(*s, viewports);
+        for (const Mask* m : a->getComponents<Mask>())
+            if (m->enabled()) viewports.insert(a);
+    }
     std::optional<Rect> clip;
     for (auto it = above.rbegin(); it != above.rend(); ++it)
         if (viewports.count(*it)) {

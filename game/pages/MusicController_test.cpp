@@ -1,5 +1,6 @@
 #include "game/pages/MusicController.hpp"
 
+#include "engine/audio/Audio.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,40 @@ TEST(MusicController, SoundsPlayOnlyWithMusicOnAndTheLastOneIsKept) {
     MusicController::PlayMusicByName("fireworks");
     EXPECT_EQ(MusicController::lastSound(), "fireworks");
     EXPECT_EQ(MusicController::soundsPlayed(), before + 2);
+}
+
+TEST(MusicController, PlayListsFadeInAndOnlyTheStopSoundsWhileMusicIsOff) {
+    ColoringTestWorld w;
+    Audio& audio = Audio::current();
+    w.rt->onFrameStart.add([&audio] { audio.update(); }); // as the app's frame loop does
+    MusicController::PlaySoundPlayList("gamebgm");
+    w.advance(1.6); // the fade down to 0.5, then the list starts
+    EXPECT_EQ(audio.currentList(), "gamebgm");
+    EXPECT_TRUE(audio.isListPlaying());
+    EXPECT_FLOAT_EQ(audio.fadeTarget(), 0.5f);
+    w.advance(1.6);
+    EXPECT_NEAR(audio.listVolume(), 0.5f, 1e-3f);
+
+    // Switching the music off stops the list with the switch already off:
+    // the stop still fades it out over a second.
+    PixelBuilderModel::music_on(false);
+    w.advance(0.5);
+    EXPECT_TRUE(audio.isListPlaying()) << "still fading out";
+    EXPECT_GT(audio.listVolume(), 0.f);
+    EXPECT_LT(audio.listVolume(), 0.5f);
+    w.advance(0.6);
+    EXPECT_FALSE(audio.isListPlaying());
+    EXPECT_NEAR(audio.listVolume(), 0.f, 1e-3f);
+    EXPECT_FALSE(MusicController::isPlayListPlaying());
+
+    const int sounds = audio.soundsPlayed();
+    MusicController::PlaySoundPlayList("Log Cabin");
+    MusicController::PlayMusicByName("button");
+    w.advance(3.5);
+    EXPECT_FALSE(audio.isListPlaying()) << "no list starts while music is off";
+    EXPECT_EQ(audio.currentList(), "gamebgm");
+    EXPECT_EQ(audio.soundsPlayed(), sounds);
+    PixelBuilderModel::music_on(true);
 }
 
 } // namespace
