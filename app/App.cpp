@@ -76,6 +76,9 @@ bool enterModel(const std::string& id) {
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1]))) --digits;
     if (digits == id.size() || id.size() - digits > 6) return false;
     const int number = std::stoi(id.substr(digits));
+    // Straight into a model, as a page would go: the pages step aside.
+    for (const char* page : {"canvas/home page", "canvas/bottom btns"})
+        if (GameObject* o = Runtime::current().scene.find(page)) o->setActive(false);
     if (digits == 0) {
         if (number < 1) return false;
         game->GoToLevel(number - 1, "normal");

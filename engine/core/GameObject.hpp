@@ -118,4 +118,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
 };
 
+// Shows or hides an object a component refers to, when it is set; the game's
+// scene references are often optional.
+inline void setShown(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->setActive(on);
+}
+
+inline bool isShown(const Ref<GameObject>& obj) {
+    return obj && obj->activeSelf();
+}
+
 } // namespace vb

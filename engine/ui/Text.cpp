@@ -34,18 +34,18 @@ std::vector<Text::Run> Text::runs() const {
     std::vector<Run> out;
     const std::string_view all(text);
     if (!richText) {
-        if (!all.empty()) out.push_back({all, std::nullopt, false});
+        if (!all.empty()) out.push_back({all, std::nullopt, bold});
         return out;
     }
     // An open colour tag whose value is not a colour keeps the colour around
     // it, so that its closing tag still closes the right one.
     std::vector<std::optional<glm::vec4>> colors;
-    int bold = 0;
+    int depth = bold ? 1 : 0; // <b> levels open
     std::size_t start = 0;
     auto flush = [&](std::size_t end) {
         if (end > start)
             out.push_back(
-                {all.substr(start, end - start), colors.empty() ? std::nullopt : colors.back(), bold > 0});
+                {all.substr(start, end - start), colors.empty() ? std::nullopt : colors.back(), depth > 0});
     };
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (all[i] != '<') continue;
@@ -62,9 +62,9 @@ std::vector<Text::Run> Text::runs() const {
         } else if (tag == "/color") {
             if (!colors.empty()) colors.pop_back();
         } else if (tag == "b") {
-            ++bold;
+            ++depth;
         } else if (tag == "/b") {
-            if (bold > 0) --bold;
+            if (depth > (bold ? 1 : 0)) --depth;
         }
         i = close;
         start = close + 1;

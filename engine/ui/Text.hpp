@@ -24,6 +24,7 @@ public:
     Alignment alignment = Alignment::MiddleCenter;
     bool richText = true;
     bool underline = false;
+    bool bold = false; // the whole text in the bold face (a </b> never ends it)
     // Breaks lines at spaces (inside a word too long for a line, between
     // letters) to stay inside the rectangle's width; '\n' always breaks.
     bool wrap = true;

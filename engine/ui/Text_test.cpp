@@ -59,6 +59,17 @@ TEST(TextRuns, TagsColourAndEmbolden) {
     raw.text = "<b>x</b>";
     ASSERT_EQ(raw.runs().size(), 1u);
     EXPECT_EQ(raw.runs()[0].text, raw.text);
+    EXPECT_FALSE(raw.runs()[0].bold);
+
+    // A bold text stays bold through tags that close more than they opened.
+    Text heavy;
+    heavy.bold = true;
+    heavy.text = "a</b>b<b>c</b>d";
+    const std::vector<Text::Run> runs = heavy.runs();
+    ASSERT_EQ(runs.size(), 4u);
+    for (const Text::Run& r : runs) EXPECT_TRUE(r.bold) << r.text;
+    raw.bold = true;
+    EXPECT_TRUE(raw.runs()[0].bold);
 }
 
 } // namespace

@@ -261,6 +261,27 @@ public:
     // Width of the strip's content.
     float colorPinsWidth() const;
 
+    // --- Props (PixelBuilderManager_props.cpp) ---
+    static constexpr int kBombPrice = 30;              // coins for a bomb once the free ones are gone
+    static constexpr int kBombVideoCoins = 30;         // what the bomb video pays,
+    static constexpr int kBombVideoIcons = 10;         // flown as this many coins
+    static constexpr double kColoringPropSeconds = 60; // real seconds of the colouring prop
+    // The bomb button: the free first bomb, today's free bombs, 30 coins, or
+    // the video offer. Ignored during the finish, with a prop on, during the
+    // finger tutorial and when nothing is left to colour.
+    void OnBombPropClicked();
+    // The armed bomb meets a tapped tile: every tile of its number in the
+    // layer being coloured is coloured, then the prop ends.
+    void bombPropUse(ShapeDescription& clickedShape);
+    // Starts the 60-second colouring prop (after its countdown).
+    void OnColoringPropStart();
+    // Ends either prop: pins down and unselected, tiles plain, no colour
+    // selected, the bomb button back.
+    void OnPropFinished();
+    // The "ad ensure get bomb" button: the video that pays 30 coins.
+    void VideoBtnClicked();
+    static void registerPropAutomation();
+
     // --- Touch input (PixelBuilderManager_input.cpp) ---
     static constexpr float kTapRadius = 20.f;           // pixels: a touch lifted this close to its start is a tap
     static constexpr float kRayLength = 10000.f;        // how far a touch reaches into the scene
@@ -337,6 +358,9 @@ private:
     void hideCursor();
     void setProgressDisplay();
     void movePin(ColorPinController& pin, float height);
+    void raisePinsForProp();
+    void payBombVideo();
+    Routine timeCountDown(double startTime);
     ShapeDescription* firstTileWithNumber(int number) const;
     void logEvent(const std::string& name, nlohmann::json params) const;
     // Steps 1-4 of colouring a tile: the cube, its neighbours' shading, the count.

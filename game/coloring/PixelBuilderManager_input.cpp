@@ -25,7 +25,9 @@
 #include "game/model/CameraData.hpp"
 #include "game/model/Point.hpp"
 #include "game/model/Shape.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 #include "game/pages/MusicController.hpp"
+#include "game/pages/PlayPanel.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
@@ -98,6 +100,11 @@ void PixelBuilderManager::OnTouchDown(const Gesture& gesture) {
     if (cell->isFilled()) return;
     if (propClicked_Coloring) {
         colorOneCube(*cell);
+    } else if (propClicked_Bomb) {
+        propClicked_Bomb = false;
+        bombPropUse(*cell);
+        if (PixelBuilderModel::PropTutorFinished_Bomb())
+            if (PlayPanel* panel = playPanel.get()) panel->RefreshBombPropStatus();
     } else if (cell->number() != currSelectColorNumber) {
         // A tick for each other tile the finger slides onto that it cannot colour.
         if (pickedStillExists() && currPickedObject != cell) Haptics::play(HapticKind::Selection);

@@ -54,10 +54,6 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
-void setShown(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->setActive(on);
-}
-
 void endTransition() {
     if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) s->Hide();
 }

@@ -10,7 +10,10 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/I18n.hpp"
 #include "game/services/StatisticsController.hpp"
+
+#include <stdexcept>
 
 // Index:
 //   --- Showing ---
@@ -22,16 +25,8 @@ namespace vb {
 
 namespace {
 
-void setShown(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->setActive(on);
-}
-
 void setShown(const Ref<Text>& text, bool on) {
     if (Text* t = text.get()) t->gameObject()->setActive(on);
-}
-
-bool isShown(const Ref<GameObject>& obj) {
-    return obj && obj->activeSelf();
 }
 
 constexpr std::string_view kTapToColor = "Tap To Color";
@@ -50,7 +45,25 @@ const std::vector<std::string_view>& PlayPanel::tipPanels() {
 
 void PlayPanel::awake() {
     if (!claimInstance(this)) return;
-    Automation::addInspect("PlayPanel", [] { return Instance ? Instance->inspectState() : nlohmann::json(nullptr); });
+    using json = nlohmann::json;
+    Automation::addInspect("PlayPanel", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    auto panel = []() -> PlayPanel& {
+        if (!Instance) throw std::runtime_error("there is no play panel");
+        return *Instance;
+    };
+    Automation::addCall("PlayPanel.OnRewardVideoClicked", [panel](const json&) {
+        panel().OnRewardVideoClicked();
+        return json();
+    });
+    Automation::addCall("PlayPanel.CloseObtainProp", [panel](const json&) {
+        panel().CloseObtainProp();
+        return json();
+    });
+    Automation::addCall("PlayPanel.FinishedCaptureScreen", [panel](const json& args) {
+        PlayPanel& p = panel();
+        startRoutine(&p, p.FinishedCaptureScreen(args.at(0).get<std::string>()));
+        return json();
+    });
 }
 
 // --- Showing ---
@@ -64,15 +77,13 @@ void PlayPanel::Show() {
     setShown(TutorDespText, false);
     gameObject()->setActive(true);
     setShown(videoReward, false);
+    if (PixelBuilderModel::FingerTutorFinished()) OnColoringPropAdLoop();
     HideCountDown();
     RefreshBombPropStatus();
 }
 
 void PlayPanel::Hide() {
-    for (Sequence* wait : {&_30SecondWait, &_10SecondsWait, &_60SecondsWait}) {
-        if (wait->isActive()) wait->kill();
-        *wait = Sequence();
-    }
+    stopLoopWaits();
     gameObject()->setActive(false);
 }
 
@@ -176,7 +187,7 @@ void PlayPanel::placeAt(GameObject* hand, glm::vec2 screenPoint) {
 
 void PlayPanel::FingerTutor(glm::vec2 point, const std::string& tutorDesp) {
     if (Text* line = TutorDespText.get()) {
-        line->text = tutorDesp;
+        line->text = I18n::Instance().__(tutorDesp);
         line->gameObject()->setActive(true);
     }
     tutorWords = tutorDesp;
@@ -244,9 +255,19 @@ nlohmann::json PlayPanel::inspectState() const {
             {"finger_dot_slide", hand(finger_dot_slide, slidePoint_)},
             {"fingerDot", hand(fingerDot, dotPoint_)},
             {"tutorWaitRunning", finger3SecondsWait.isActive()},
-            {"obtainProp", openTip()},
+            {"dialogPanel", isShown(obtainProp) ? nlohmann::json(openTip()) : nlohmann::json(nullptr)},
             {"videoReward", isShown(videoReward)},
+            {"loopWaiting", _30SecondWait.isActive() ? "30" : _10SecondsWait.isActive() ? "10" :
+                            _60SecondsWait.isActive() ? "away" : ""},
             {"timerShown", display && display->activeSelf()},
+            {"timerText", timer ? timer->text : std::string()},
+            {"countdown", countDown3Seconds && countDown3Seconds->activeSelf() ? nlohmann::json(countdownSprite_)
+                                                                               : nlohmann::json(nullptr)},
+            {"lastCapture", [this] {
+                 nlohmann::json files = nlohmann::json::array();
+                 for (const auto& f : lastCapture_) files.push_back(f.string());
+                 return files;
+             }()},
             {"bombStatus_left", isShown(bombStatus_left)},
             {"bombStatus_purchase", isShown(bombStatus_purchase)}};
 }

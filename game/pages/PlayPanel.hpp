@@ -15,23 +15,30 @@
 // point's position on the panel's canvas. Tutorial keys are shown as they are
 // until the translation table is loaded by the translation service.
 //
-// Here now: showing and hiding, the finger tutorial (FingerTutor,
-// OnFingerTutorInterrupt, GameFingerTutorFinished, FingerSlideFinished), the
-// prop dialog (ShowTip, CloseObtainProp), the bomb badges and the timer
-// display's HideCountDown. The video-button loop, the countdown, the prop
-// timer and the capture camera come with the props.
+// The colouring prop's video button appears now and then (a loop of 30 s
+// waits while no video is ready, 10 s shown, 30 s away); the first prop is
+// free, later ones cost a video. A 4-3-2-1 countdown starts the prop and a
+// timer "00:SS:HH" with a fill shows its 60 seconds.
 //
-// Driver: `inspect` "PlayPanel".
+// FinishedCaptureScreen saves a coloured and a grey picture of the model, cut
+// to its content, under the data folder's "Topic-Colored" and "Topic-Gray".
+//
+// Driver: `inspect` "PlayPanel"; `call` "PlayPanel.OnRewardVideoClicked",
+// "PlayPanel.CloseObtainProp", "PlayPanel.FinishedCaptureScreen" [name].
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
+#include "engine/routine/Routine.hpp"
 #include "engine/tween/Sequence.hpp"
 
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +113,43 @@ public:
     // Hides the pin hand and the two slide hints.
     void FingerSlideFinished();
 
+    // --- Colouring prop ---
+    static constexpr float kLoopWaitSeconds = 30.f;  // between checks while no video is ready
+    static constexpr float kLoopShownSeconds = 10.f; // the button stays this long
+    static constexpr float kLoopAwaySeconds = 30.f;  // and then is away this long
+    // (Re)starts the video-button loop.
+    void OnColoringPropAdLoop();
+    // The video button: the free first prop, or a video that earns one.
+    void OnRewardVideoClicked();
+    // The 4-3-2-1 countdown, a second a number; then the prop starts and its
+    // timer shows.
+    Routine show3SecondsThenStartProp();
+    // The timer text "00:SS:HH" and its fill (full for the first 30 s left).
+    void ViewTimeCountDonwn(float timeLeft);
+    static std::string timerText(float timeLeft);
+    // The countdown's sprite shows now ("" when none).
+    const std::string& countdownSprite() const { return countdownSprite_; }
+
+    // --- Capture ---
+    // Bounds of the content of a picture of width × height RGBA pixels, rows
+    // bottom first: the first column or row, from that side, holding a pixel
+    // that is not opaque black; the picture's own edge when there is none.
+    static int getMinX(std::span<const std::uint8_t> pixels, int width, int height);
+    static int getMaxX(std::span<const std::uint8_t> pixels, int width, int height);
+    static int getMinY(std::span<const std::uint8_t> pixels, int width, int height);
+    static int getMaxY(std::span<const std::uint8_t> pixels, int width, int height);
+    // The grey copy: every pixel that is not opaque white becomes its
+    // brightness (0.3 r + 0.59 g + 0.11 b), opaque.
+    static std::vector<std::uint8_t> greyCopy(std::span<const std::uint8_t> rgba);
+    // Renders the model with `cam` (a frame later) and writes
+    // "<data>/Topic-Colored/<imgName>.png" and "<data>/Topic-Gray/<imgName>.png".
+    // A name that is not a plain file name is refused with an error.
+    Routine FinishedCaptureScreen(std::string imgName);
+    // Side of the square capture picture, in pixels.
+    int captureSize = 512;
+    // The files the last capture wrote (empty when it failed).
+    const std::vector<std::filesystem::path>& lastCapture() const { return lastCapture_; }
+
     // Where each hand was last put (screen pixels).
     glm::vec2 slideFingerPoint() const { return slidePoint_; }
     glm::vec2 dotFingerPoint() const { return dotPoint_; }
@@ -118,11 +162,17 @@ protected:
 
 private:
     void placeAt(GameObject* hand, glm::vec2 screenPoint);
+    void stopLoopWaits();
+    void startColoringPropCountdown();
+    void showCountdownNumber(int n);
     GameObject* tipPanel(std::string_view name) const;
 
     glm::vec2 slidePoint_{0.f};
     glm::vec2 dotPoint_{0.f};
     Sequence tutorFinishWait_;
+    RoutineHandle countdown_;
+    std::string countdownSprite_;
+    std::vector<std::filesystem::path> lastCapture_;
 };
 
 } // namespace vb

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/tween/TweenManager.hpp"
+#include "engine/ui/GraphicTweens.hpp"
 #include "engine/ui/Image.hpp"
 
 namespace vb {
@@ -12,11 +13,6 @@ namespace {
 
 constexpr glm::vec4 kClear{1.f, 1.f, 1.f, 0.f};
 constexpr glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
-
-Tween fade(Image* image, glm::vec4 to, float seconds) {
-    return tweenTo<glm::vec4>(
-        image, [image] { return image->color; }, [image](glm::vec4 c) { image->color = c; }, to, seconds);
-}
 
 } // namespace
 
@@ -41,12 +37,12 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
         if (Image* img = anim->getComponent<Image>()) {
             TweenManager::current().completeAll(img);
             img->color = kClear;
-            fade(img, kWhite, 0.3f);
+            fadeColor(img, kWhite, 0.3f);
         }
         anim->setActive(true);
     }
     Sequence seq = sequence().setTarget(this);
-    seq.append(fade(cover, kWhite, kCoverSeconds).ease(Ease::InQuad));
+    seq.append(fadeColor(cover, kWhite, kCoverSeconds).ease(Ease::InQuad));
     seq.appendCallback([this, onBgWhite = std::move(onBgWhite)] {
         doingSeq = Sequence();
         if (onBgWhite) onBgWhite();
@@ -70,7 +66,7 @@ void SwitchPagesManager::Hide() {
 void SwitchPagesManager::fadeOut(bool waitedForCover) {
     Image* cover = bg.get();
     if (!cover) return;
-    Tween t = fade(cover, kClear, kCoverSeconds).delay(kUncoverDelay);
+    Tween t = fadeColor(cover, kClear, kCoverSeconds).delay(kUncoverDelay);
     if (waitedForCover) t.ease(Ease::OutSine);
     t.onComplete([this] {
         if (Image* c = bg.get()) c->gameObject()->setActive(false);
@@ -86,7 +82,7 @@ void SwitchPagesManager::flashAnimation() {
     TweenManager::current().completeAll(img);
     img->color = kWhite;
     anim->setActive(true);
-    fade(img, kClear, 0.4f).delay(0.1f).onComplete([this] {
+    fadeColor(img, kClear, 0.4f).delay(0.1f).onComplete([this] {
         Log::info("will hide the animation");
         if (GameObject* a = _animation.get()) a->setActive(false);
     });

@@ -8,6 +8,12 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/SpriteCache.hpp"
+#include "engine/ui/TextSprite.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
+#include "game/pages/ButtonScaleAni.hpp"
+#include "game/pages/PageShowAni.hpp"
 #include "game/pages/PlayPanel.hpp"
 
 #include <string>
@@ -19,18 +25,68 @@ using namespace scenekit;
 
 namespace {
 
+// Icons drawn by code (UiArt); the circle stands in until they exist.
+constexpr std::string_view kBombSprite = UiArt::kCircle;
+constexpr std::string_view kCoinSprite = UiArt::kCircle;
+constexpr std::string_view kBrushSprite = UiArt::kCircle;
+constexpr std::string_view kVideoSprite = UiArt::kCircle;
+
+// What each panel of the prop dialog says: title, message and the label of
+// its button. The English texts are the translation keys.
+struct TipText {
+    std::string_view panel;
+    const char* title;
+    const char* message;
+    const char* button;
+};
+
+constexpr TipText kTipTexts[] = {
+    {"unlock bomb prop", "Bomb", "Your first bomb is free! Tap a tile to color every tile with its number.", nullptr},
+    {"ad ensure get bomb", "Not enough coins", "Watch a video to get 30 coins?", "Watch"},
+    {"get more coloring", "Time's up!", "Watch a video to keep the magic brush for 60 more seconds?", "Watch"},
+    {"unlock coloring prop", "Magic Brush", "Color every tile you touch for 60 seconds!", "Start"},
+    {"tutor finish", "Well done!", "You know the basics. Have fun coloring!", "Let's Go!"},
+    {"want to use?", "Bomb", "Tap a tile to color every tile with its number.", "OK"},
+    {"cost coin get bomg", "Not enough coins!", "Watch a video to get 30 coins?", "Watch"},
+};
+
 GameObject* buildTipDialog(Scene& s, GameObject* panelRoot) {
     GameObject* dialog = fullScreen(s, "obtainProp", panelRoot);
-    image(dialog, {0.f, 0.f, 0.f, 0.6f});
-    for (std::string_view name : PlayPanel::tipPanels()) {
-        GameObject* panel = element(s, std::string(name).c_str(), dialog, {900.f, 900.f});
-        image(panel);
-        button(s, "button", panel, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 80.f}, "OK");
-        button(s, "close btn", panel, {110.f, 110.f}, {1.f, 1.f}, {-20.f, -20.f}, "X");
+    image(dialog, {0.08f, 0.06f, 0.12f, 0.55f}); // dims the model and takes the touches
+    for (const TipText& tip : kTipTexts) {
+        GameObject* panel = element(s, std::string(tip.panel).c_str(), dialog, {860.f, 760.f});
+        shadowedFace(s, panel, UiArt::kRoundedRect, kPanel);
+        Text* title = label(element(s, "title", panel, {760.f, 110.f}, {0.5f, 1.f}, {0.f, -70.f}), tip.title, 76.f);
+        title->bold = true;
+        label(element(s, "message", panel, {720.f, 300.f}, {0.5f, 0.5f}, {0.f, 30.f}), tip.message, 50.f);
+        GameObject* ok = button(s, "button", panel, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 70.f}, tip.button);
+        // The free first bomb's message has nothing to confirm: the player
+        // closes it and taps a tile.
+        if (tip.panel == "unlock bomb prop") ok->setActive(false);
+        // The close button closes the dialog unless the panel's offer gives it
+        // another action when it opens.
+        GameObject* close =
+            roundButton(s, "close btn", panel, 100.f, {1.f, 1.f}, {-26.f, -26.f}, "\u2715", {0.75f, 0.72f, 0.78f, 1.f});
+        close->getComponent<Button>()->onClick.add([] {
+            if (PlayPanel* p = PlayPanel::Instance.get()) p->CloseObtainProp();
+        });
+        panel->addComponent<PageShowAni>();
         panel->setActive(false);
     }
     dialog->setActive(false);
     return dialog;
+}
+
+// The countdown's numbers, drawn from the UI font once.
+std::vector<std::string> countdownSprites() {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 4; ++n) {
+        std::string name = "countdown/" + std::to_string(n);
+        if (auto sprite = TextSprite::make(std::to_string(n), 300, 16, {0.95f, 0.45f, 0.3f, 1.f}))
+            SpriteCache::shared().add(name, std::move(sprite));
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 } // namespace
@@ -39,20 +95,33 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     PlayUi ui{};
     GameObject* root = fullScreen(s, "play panel", canvas);
 
-    button(s, "retryBtn", root, {130.f, 130.f}, {0.f, 1.f}, {30.f, -40.f}, "<");
-    GameObject* bar = element(s, "totalProgress", root, {700.f, 40.f}, {0.5f, 1.f}, {0.f, -80.f});
-    image(bar, {0.9f, 0.9f, 0.9f, 1.f});
+    // Top: back, progress, focus. retryBtn is part of the panel but no code
+    // uses it, so it stays hidden.
+    button(s, "retryBtn", root, {130.f, 130.f}, {0.f, 1.f}, {30.f, -40.f})->setActive(false);
+    GameObject* back = roundButton(s, "backBtn", root, 120.f, {0.f, 1.f}, {40.f, -50.f}, "\u2039");
+    back->getComponent<Button>()->onClick.add([] {
+        if (PixelBuilderManager* g = PixelBuilderManager::Instance.get()) g->ReturnLevelsPanel();
+    });
+    GameObject* focus = roundButton(s, "focusBtn", root, 120.f, {1.f, 1.f}, {-40.f, -200.f}, "\u25CE",
+                                    {0.45f, 0.62f, 0.9f, 1.f});
+    focus->getComponent<Button>()->onClick.add([] {
+        if (PixelBuilderManager* g = PixelBuilderManager::Instance.get()) g->OnFocusCameraClick();
+    });
+
+    GameObject* bar = element(s, "totalProgress", root, {620.f, 36.f}, {0.5f, 1.f}, {0.f, -92.f});
+    panelImage(bar, {0.88f, 0.86f, 0.9f, 1.f});
     GameObject* fill = s.createObject<RectTransform>("fill", bar);
     RectTransform* fillRect = rectOf(fill);
     fillRect->anchorMin = {0.f, 0.f};
     fillRect->anchorMax = {0.f, 1.f};
     fillRect->pivot = {0.f, 0.5f};
     fillRect->setSizeDelta({0.f, 0.f});
-    image(fill, {0.98f, 0.62f, 0.36f, 1.f});
+    panelImage(fill, kAccent);
     ui.progress = bar->addComponent<Slider>();
     ui.progress->interactable = false;
     ui.progress->fillRect = fillRect;
-    ui.progressText = text(element(s, "progressDesp", root, {400.f, 60.f}, {0.5f, 1.f}, {0.f, -130.f}), "0/0", 40.f);
+    ui.progressText = text(element(s, "progressDesp", root, {400.f, 60.f}, {0.5f, 1.f}, {0.f, -136.f}), "0/0", 40.f);
+    ui.progressText->bold = true;
     ui.positionDesp = element(s, "positionDesp", root, {500.f, 50.f}, {0.f, 1.f}, {20.f, -200.f});
     text(ui.positionDesp, "", 30.f);
     ui.positionDesp->setActive(false);
@@ -63,7 +132,7 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     // The palette strip along the bottom edge. The controller puts the content
     // at the strip's own origin and hangs the pins 85 to 105 units below it, so
     // the strip's pivot (and the content's) is its upper left corner.
-    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 280.f});
+    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 260.f});
     rectOf(strip)->pivot = {0.f, 1.f};
     image(strip, {1.f, 1.f, 1.f, 0.85f});
     GameObject* content = s.createObject<RectTransform>("content", strip);
@@ -76,30 +145,58 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     ui.pins->content = contentRect;
     ui.pins->vertical = false;
 
-    ui.bombPropBtn = button(s, "bombPropBtn", root, {170.f, 170.f}, {1.f, 0.f}, {-30.f, 280.f});
-    GameObject* left = element(s, "bombStatus_left", ui.bombPropBtn, {70.f, 70.f}, {1.f, 1.f});
-    image(left, {0.95f, 0.3f, 0.3f, 1.f});
-    text(fullScreen(s, "prop count", left), "3", 40.f, {1.f, 1.f, 1.f, 1.f});
-    GameObject* purchase = element(s, "bombStatus_purchase", ui.bombPropBtn, {120.f, 60.f}, {0.5f, 0.f});
-    image(purchase);
-    text(fullScreen(s, "price", purchase), "30", 36.f);
+    // The props, stacked on the right above the strip.
+    ui.bombPropBtn = roundButton(s, "bombPropBtn", root, 170.f, {1.f, 0.f}, {-30.f, 310.f}, nullptr,
+                                 {0.36f, 0.33f, 0.45f, 1.f});
+    GameObject* bombIcon = element(s, "icon", ui.bombPropBtn, {120.f, 120.f});
+    image(bombIcon)->setSprite(kBombSprite);
+    bombIcon->getComponent<Image>()->raycastTarget = false;
+    GameObject* left = element(s, "bombStatus_left", ui.bombPropBtn, {70.f, 70.f}, {1.f, 1.f}, {6.f, 6.f});
+    image(left, {0.93f, 0.3f, 0.32f, 1.f})->setSprite(UiArt::kCircle);
+    text(fullScreen(s, "prop count", left), "3", 42.f, {1.f, 1.f, 1.f, 1.f})->bold = true;
+    GameObject* purchase = element(s, "bombStatus_purchase", ui.bombPropBtn, {130.f, 56.f}, {0.5f, 0.f}, {0.f, -24.f});
+    panelImage(purchase, {1.f, 0.84f, 0.3f, 1.f});
+    GameObject* coin = element(s, "coin icon", purchase, {40.f, 40.f}, {0.f, 0.5f}, {10.f, 0.f});
+    image(coin)->setSprite(kCoinSprite);
+    Text* price = text(element(s, "price", purchase, {80.f, 56.f}, {1.f, 0.5f}, {-8.f, 0.f}), "30", 38.f);
+    price->bold = true;
     purchase->setActive(false);
     ui.bombPropBtn->setActive(false);
 
-    GameObject* video = button(s, "videoReward", root, {170.f, 170.f}, {1.f, 0.f}, {-30.f, 480.f});
+    GameObject* video = roundButton(s, "videoReward", root, 170.f, {1.f, 0.f}, {-30.f, 520.f}, nullptr,
+                                    {0.55f, 0.4f, 0.85f, 1.f});
+    GameObject* brush = element(s, "icon", video, {110.f, 110.f});
+    image(brush)->setSprite(kBrushSprite);
+    brush->getComponent<Image>()->raycastTarget = false;
+    GameObject* adMark = element(s, "ad", video, {64.f, 64.f}, {1.f, 1.f}, {6.f, 6.f});
+    image(adMark)->setSprite(kVideoSprite);
+    GameObject* streak = element(s, "light", video, {40.f, 220.f});
+    Image* light = image(streak, {1.f, 1.f, 1.f, 0.45f});
+    light->raycastTarget = false;
+    streak->transform()->setLocalEulerAngles({0.f, 0.f, 20.f});
     video->setActive(false);
-    GameObject* timerDisplay = element(s, "time count down", root, {420.f, 110.f}, {0.5f, 1.f}, {0.f, -200.f});
-    Text* timer = text(element(s, "timeCountDown", timerDisplay, {420.f, 60.f}), "00:60:00", 44.f);
-    GameObject* timerFill = element(s, "countDownSlider", timerDisplay, {420.f, 20.f}, {0.5f, 0.f});
-    Image* timerImage = image(timerFill, {0.98f, 0.62f, 0.36f, 1.f});
+    auto* pulse = video->addComponent<ButtonScaleAni>();
+    pulse->_light = light;
+
+    // The colouring prop's timer, under the progress bar.
+    GameObject* timerDisplay = element(s, "time count down", root, {440.f, 120.f}, {0.5f, 1.f}, {0.f, -200.f});
+    panelImage(timerDisplay, {1.f, 1.f, 1.f, 0.92f});
+    Text* timer = text(element(s, "timeCountDown", timerDisplay, {420.f, 70.f}, {0.5f, 1.f}, {0.f, -6.f}),
+                       "00:60:00", 50.f);
+    timer->bold = true;
+    GameObject* timerTrack = element(s, "track", timerDisplay, {380.f, 22.f}, {0.5f, 0.f}, {0.f, 18.f});
+    panelImage(timerTrack, {0.88f, 0.86f, 0.9f, 1.f});
+    GameObject* timerFill = element(s, "countDownSlider", timerTrack, {380.f, 22.f});
+    Image* timerImage = panelImage(timerFill, {0.55f, 0.4f, 0.85f, 1.f});
     timerImage->type = Image::Type::Filled;
     timerImage->fillMethod = Image::FillMethod::Horizontal;
     timerDisplay->setActive(false);
     GameObject* countdown = fullScreen(s, "countDown3Seconds", root);
-    image(element(s, "digit", countdown, {300.f, 300.f}));
+    image(element(s, "digit", countdown, {300.f, 300.f}))->raycastTarget = false;
     countdown->setActive(false);
 
-    Text* tutorLine = text(element(s, "TutorDespText", root, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, 500.f}), "", 52.f);
+    Text* tutorLine = text(element(s, "TutorDespText", root, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, 560.f}), "", 60.f);
+    tutorLine->bold = true;
     tutorLine->gameObject()->setActive(false);
     // The tutorial pointers: soft dots over the model. They only point, so a
     // tap through them still reaches the tile underneath.
@@ -117,8 +214,14 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     GameObject* propIcon = hand("PropIcon");
     GameObject* dialog = buildTipDialog(s, root);
     ui.flyCoin = element(s, "flyCoin", root, {80.f, 80.f});
-    image(ui.flyCoin, {1.f, 0.84f, 0.2f, 1.f});
+    image(ui.flyCoin)->setSprite(kCoinSprite);
     ui.flyCoin->setActive(false);
+
+    // The capture camera: the model against black, for its pictures.
+    GameObject* captureObj = s.createObject("capture camera");
+    auto* capture = captureObj->addComponent<Camera>();
+    capture->fieldOfView = 16.f;
+    capture->backgroundColor = {0.f, 0.f, 0.f, 1.f};
 
     ui.panel = addWired<PlayPanel>(root, false, [&](PlayPanel& p) {
         p.retryBtn = root->find("retryBtn");
@@ -134,7 +237,8 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
         p.timeCountDown = timer;
         p.countDownSlider = timerImage;
         p.countDown3Seconds = countdown;
-        p.countNumbers = {"countdown/1", "countdown/2", "countdown/3", "countdown/go"};
+        p.countNumbers = countdownSprites();
+        p.cam = capture;
     });
     return ui;
 }

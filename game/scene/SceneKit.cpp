@@ -4,6 +4,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiArt.hpp"
+#include "game/pages/LocalizationController.hpp"
 
 namespace vb::scenekit {
 
@@ -46,12 +48,55 @@ Text* text(GameObject* obj, std::string content, float size, glm::vec4 color) {
     return t;
 }
 
+Text* label(GameObject* obj, std::string english, float size, glm::vec4 color) {
+    Text* t = text(obj, std::move(english), size, color);
+    obj->addComponent<LocalizationController>();
+    return t;
+}
+
+Image* panelImage(GameObject* obj, glm::vec4 color) {
+    Image* img = image(obj, color);
+    img->setSprite(UiArt::kRoundedRect);
+    img->type = Image::Type::Sliced;
+    return img;
+}
+
 GameObject* button(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor,
-                   glm::vec2 position, const char* label) {
+                   glm::vec2 position, const char* english) {
     GameObject* obj = element(s, name, parent, size, anchor, position);
-    image(obj);
+    panelImage(obj, kAccent);
     obj->addComponent<Button>();
-    if (label) text(fullScreen(s, "text", obj), label, 44.f);
+    if (english) {
+        Text* t = label(fullScreen(s, "text", obj), english, 52.f, {1.f, 1.f, 1.f, 1.f});
+        t->bold = true;
+    }
+    return obj;
+}
+
+Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec4 color) {
+    const RectTransform* rt = rectOf(obj);
+    const glm::vec2 size = rt ? rt->sizeDelta() : glm::vec2(100.f);
+    // The shadow first: children are drawn in order, so the face covers it.
+    GameObject* shadow = element(s, "shadow", obj, size + glm::vec2(36.f), {0.5f, 0.5f}, {0.f, -8.f});
+    Image* shade = image(shadow, {0.f, 0.f, 0.f, 0.3f});
+    shade->setSprite(UiArt::kSoftShadow);
+    shade->type = Image::Type::Sliced;
+    shade->raycastTarget = false;
+    Image* face = image(fullScreen(s, "face", obj), color);
+    face->setSprite(sprite);
+    face->type = Image::Type::Sliced;
+    return face;
+}
+
+GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float diameter, glm::vec2 anchor,
+                        glm::vec2 position, const char* symbol, glm::vec4 color) {
+    GameObject* obj = element(s, name, parent, {diameter, diameter}, anchor, position);
+    shadowedFace(s, obj, UiArt::kCircle, color);
+    obj->addComponent<Button>();
+    if (symbol) {
+        Text* t = text(fullScreen(s, "text", obj), symbol, diameter * 0.5f, {1.f, 1.f, 1.f, 1.f});
+        t->bold = true;
+    }
     return obj;
 }
 

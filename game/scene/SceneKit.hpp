@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace vb {
 
@@ -21,7 +22,9 @@ class Text;
 
 namespace scenekit {
 
-inline constexpr glm::vec4 kInk{0.2f, 0.18f, 0.25f, 1.f};
+inline constexpr glm::vec4 kInk{0.2f, 0.18f, 0.25f, 1.f};     // text on light panels
+inline constexpr glm::vec4 kAccent{0.98f, 0.55f, 0.33f, 1.f}; // buttons that act
+inline constexpr glm::vec4 kPanel{1.f, 0.98f, 0.95f, 1.f};    // dialogs and cards
 
 RectTransform* rectOf(GameObject* obj);
 
@@ -36,9 +39,26 @@ Image* image(GameObject* obj, glm::vec4 color = {1.f, 1.f, 1.f, 1.f});
 
 Text* text(GameObject* obj, std::string content, float size = 48.f, glm::vec4 color = kInk);
 
-// An element with an Image and a Button, and a centred label when given.
+// A text the player reads, written in English and translated when it starts
+// (LocalizationController). Numbers and other changing texts use text().
+Text* label(GameObject* obj, std::string english, float size = 48.f, glm::vec4 color = kInk);
+
+// A rounded, sliced panel image.
+Image* panelImage(GameObject* obj, glm::vec4 color = kPanel);
+
+// A rounded button in the accent colour with a Button, and a centred,
+// translated white label when given.
 GameObject* button(Scene& s, const char* name, GameObject* parent, glm::vec2 size, glm::vec2 anchor,
-                   glm::vec2 position, const char* label = nullptr);
+                   glm::vec2 position, const char* english = nullptr);
+
+// Gives a UI element a soft drop shadow and a face of `sprite` (sliced,
+// tinted `color`) filling it, as its first two children; returns the face.
+Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec4 color);
+
+// A round button with a soft shadow and a symbol (not translated) on it. The
+// Button is on the element; its face is the child "face".
+GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float diameter, glm::vec2 anchor,
+                        glm::vec2 position, const char* symbol, glm::vec4 color = kAccent);
 
 // Adds a component whose references must be in place when it wakes: it is
 // added while its object is inactive, wired, and then woken by activating the

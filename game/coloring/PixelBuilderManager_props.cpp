@@ -1,0 +1,197 @@
+// PixelBuilderManager: the two props. The bomb colours, in one go, every
+// tile of the layer being coloured that has the number of the next tile
+// tapped; the colouring prop lets any tile be coloured for 60 seconds of
+// real time. Both raise the pins of the colours left and highlight the
+// layer's tiles while armed or running.
+//
+// Index:
+//   --- Pins and tiles while a prop is on ---
+//   --- Bomb ---          the button's four cases, the use, the bomb video
+//   --- Colouring prop --- start and its timer
+//   --- Driver ---
+
+#include "game/coloring/PixelBuilderManager.hpp"
+
+#include "engine/core/Automation.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/routine/Awaitables.hpp"
+#include "engine/tween/TweenManager.hpp"
+#include "game/coloring/ColorPinController.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/PlayPanel.hpp"
+#include "game/services/OvixADManager.hpp"
+#include "game/services/StatisticsController.hpp"
+
+#include <stdexcept>
+
+namespace vb {
+
+namespace {
+
+constexpr const char* kBombPlacement = "tessmora_prop_bomb";
+constexpr const char* kColoringPlacement = "tessmora_prop_coloring";
+constexpr const char* kGameType = "tessmora";
+
+double realNow() {
+    return Clock::hasCurrent() ? Clock::current().realtimeSinceStartup() : 0.0;
+}
+
+} // namespace
+
+// --- Pins and tiles while a prop is on ---
+
+void PixelBuilderManager::raisePinsForProp() {
+    for (std::size_t i = 0; i < colorPins.size(); ++i) {
+        ColorPinController* pin = colorPins[i].get();
+        if (!pin || !colorLeft(static_cast<int>(i))) continue;
+        TweenManager::current().completeAll(pin->transform());
+        movePin(*pin, kPinRaised);
+        pin->selectedState(true);
+    }
+    if (!currfilledLayers.empty())
+        for (ShapeDescription* cell : currfilledLayers.back())
+            cell->changeTileColor(true);
+    setShown(bombPropBtn, false);
+}
+
+void PixelBuilderManager::OnPropFinished() {
+    for (const Ref<ColorPinController>& ref : colorPins) {
+        ColorPinController* pin = ref.get();
+        if (!pin) continue;
+        TweenManager::current().completeAll(pin->transform());
+        movePin(*pin, kPinLowered);
+        pin->selectedState(false);
+    }
+    if (!currfilledLayers.empty())
+        for (ShapeDescription* cell : currfilledLayers.back())
+            cell->changeTileColor(false);
+    currSelectColorNumber = -1;
+    setShown(bombPropBtn, true);
+}
+
+// --- Bomb ---
+
+void PixelBuilderManager::OnBombPropClicked() {
+    if (success || propClicked_Bomb || propClicked_Coloring || !PixelBuilderModel::FingerTutorFinished() ||
+        allColorNum.empty())
+        return;
+    PlayPanel* panel = playPanel.get();
+    if (!PixelBuilderModel::PropTutorFinished_Bomb()) {
+        // The first bomb of a player is a present.
+        propClicked_Bomb = true;
+        raisePinsForProp();
+        if (panel) panel->ShowTip("unlock bomb prop", nullptr, nullptr);
+        PixelBuilderModel::PropTutorFinished_Bomb(true);
+        return;
+    }
+    if (const int left = PixelBuilderModel::Prop_BombRemained(); left > 0) {
+        PixelBuilderModel::Prop_BombRemained(left - 1);
+        raisePinsForProp();
+        propClicked_Bomb = true;
+        if (panel) panel->RefreshBombPropStatus();
+        return;
+    }
+    if (const int coins = PixelBuilderModel::CointNumber(); coins >= kBombPrice) {
+        propClicked_Bomb = true;
+        raisePinsForProp();
+        PixelBuilderModel::CointNumber(coins - kBombPrice);
+        return;
+    }
+    if (panel) panel->ShowTip("ad ensure get bomb", [this] { VideoBtnClicked(); }, nullptr);
+}
+
+void PixelBuilderManager::bombPropUse(ShapeDescription& clickedShape) {
+    const int number = clickedShape.number();
+    if (!currfilledLayers.empty()) {
+        // A copy: colouring a cell does not change the layer's list, but the
+        // list is the controller's and the batch must not depend on that.
+        const std::vector<ShapeDescription*> layer = currfilledLayers.back();
+        for (ShapeDescription* cell : layer)
+            if (cell->number() == number && !cell->isFilled()) colorOneCubeJust(*cell);
+    }
+    afterAllCubesColored();
+    OnPropFinished();
+}
+
+void PixelBuilderManager::VideoBtnClicked() {
+    if (!PixelBuilderModel::isRewardAdReady(kBombPlacement, true)) return;
+    OvixADManager* ads = OvixADManager::Instance.get();
+    if (!ads) return;
+    Ref<PixelBuilderManager> self(this);
+    ads->ShowReward(
+        kBombPlacement,
+        [self](bool earned) {
+            PixelBuilderManager* me = self.get();
+            if (!me) return;
+            if (PlayPanel* panel = me->playPanel.get()) panel->CloseObtainProp();
+            if (earned) me->payBombVideo();
+        },
+        kGameType);
+}
+
+void PixelBuilderManager::payBombVideo() {
+    // The coins are paid at once until the coin fly of the finish screen exists.
+    PixelBuilderModel::CointNumber(PixelBuilderModel::CointNumber() + kBombVideoCoins);
+    logEvent("obtain_coin", {{"product_type", kBombPlacement}, {"coin_num", kBombVideoCoins}});
+}
+
+// --- Colouring prop ---
+
+void PixelBuilderManager::OnColoringPropStart() {
+    const Shape* shape = record();
+    if (!shape || shape->FinishedLayerID >= shape->Size.y || propClicked_Coloring) return;
+    propClicked_Coloring = true;
+    raisePinsForProp();
+    if (propCountDownCor) propCountDownCor.stop();
+    propCountDownCor = startRoutine(this, timeCountDown(realNow()));
+}
+
+Routine PixelBuilderManager::timeCountDown(double startTime) {
+    PlayPanel* panel = playPanel.get();
+    for (;;) {
+        const double left = kColoringPropSeconds - (realNow() - startTime);
+        if (left < 0.0) break;
+        if (panel) panel->ViewTimeCountDonwn(static_cast<float>(left));
+        co_await nextFrame();
+    }
+    propClicked_Coloring = false;
+    if (panel) {
+        if (PixelBuilderModel::isRewardAdReady(kColoringPlacement, false))
+            panel->ShowTip(
+                "get more coloring", [panel] { panel->OnRewardVideoClicked(); },
+                [panel] { panel->OnColoringPropAdLoop(); });
+        panel->HideCountDown();
+    }
+    OnPropFinished();
+}
+
+// --- Driver ---
+
+void PixelBuilderManager::registerPropAutomation() {
+    using json = nlohmann::json;
+    auto game = []() -> PixelBuilderManager& {
+        PixelBuilderManager* g = Instance.get();
+        if (!g) throw std::runtime_error("there is no colouring controller");
+        return *g;
+    };
+    Automation::addCall("PixelBuilderManager.OnBombPropClicked", [game](const json&) {
+        game().OnBombPropClicked();
+        return json();
+    });
+    Automation::addCall("PixelBuilderManager.VideoBtnClicked", [game](const json&) {
+        game().VideoBtnClicked();
+        return json();
+    });
+    Automation::addCall("PixelBuilderManager.OnColoringPropStart", [game](const json&) {
+        game().OnColoringPropStart();
+        return json();
+    });
+}
+
+namespace {
+[[maybe_unused]] const bool gPropCallsRegistered = (PixelBuilderManager::registerPropAutomation(), true);
+} // namespace
+
+} // namespace vb
