@@ -84,7 +84,14 @@ Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec
     shade->raycastTarget = false;
     Image* face = image(fullScreen(s, "face", obj), color);
     face->setSprite(sprite);
-    face->type = Image::Type::Sliced;
+    // A circle stays a circle at any size; other shapes keep their corners.
+    face->type = sprite == UiArt::kCircle ? Image::Type::Simple : Image::Type::Sliced;
+    if (sprite == UiArt::kCircle) {
+        shade->setSprite(UiArt::kCircle);
+        shade->type = Image::Type::Simple;
+        shade->color = {0.f, 0.f, 0.f, 0.18f};
+        rectOf(shadow)->setSizeDelta(size + glm::vec2(10.f));
+    }
     return face;
 }
 
