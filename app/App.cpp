@@ -6,6 +6,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/input/GestureRecognizer.hpp"
+#include "engine/net/ContentHost.hpp"
+#include "engine/net/UrlCache.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
@@ -18,6 +20,9 @@
 #include "engine/ui/UiRenderer.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
+#include "game/net/HttpRequest.hpp"
+#include "game/net/NetworkUtils.hpp"
+#include "game/net/ResourcesManager.hpp"
 #include "game/scene/MainScene.hpp"
 
 #include <CLI/CLI.hpp>
@@ -306,7 +311,15 @@ int runApp(int argc, char** argv) {
             if (EventSystem::Instance) EventSystem::Instance->processFrame();
         });
         rt.onGestures.add([&] { gestures.processFrame(rt.input); });
-        buildMainScene(rt.scene);
+        GameObject* services = buildMainScene(rt.scene);
+        // The network: one URL cache (file cache under the cache folder) for
+        // thumbnails and reports. It ends with this block, its worker joined,
+        // before the scene is torn down.
+        UrlCache net(UrlCache::Options::forGame(contentHostUrl(), paths.cache / "url"));
+        UrlCache::setCurrent(&net);
+        services->addComponent<ResourcesManager>();
+        HttpRequest::registerAutomation();
+        NetworkUtils::registerAutomation();
         PixelBuilderModel::registerAutomation();
         // Leaving the game with a model open keeps its progress, as the back
         // button would.

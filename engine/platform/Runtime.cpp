@@ -16,6 +16,8 @@ Runtime::Runtime(Options o)
 
 Runtime::~Runtime() {
     shutdown();
+    // Jobs from other threads may point at objects of this run; none runs now.
+    dispatcher->close();
     // Routines and tweens first: their frames and targets may point into the scene.
     routines.stopAll();
     tweensPtr->killAll();
@@ -34,6 +36,7 @@ bool Runtime::hasCurrent() { return gCurrent != nullptr; }
 
 void Runtime::runFrame() {
     clock.beginFrame();
+    dispatcher->runPending();
     onFrameStart();
     input.beginFrame();
     onGestures();

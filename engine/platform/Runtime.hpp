@@ -4,7 +4,8 @@
 // Input, Scheduler, TweenManager and Scene.
 //
 // One frame, in this order:
-//   clock → onFrameStart (main-thread jobs) → input → onGestures → update →
+//   clock → onFrameStart (main-thread jobs, then its handlers) → input →
+//   onGestures → update →
 //   routines after frame waits → tweens → lateUpdate → onRender →
 //   end-of-frame routines → deferred destroys
 //
@@ -16,6 +17,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Clock.hpp"
+#include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/routine/Scheduler.hpp"
 
 #include <memory>
@@ -54,6 +56,10 @@ public:
     std::unique_ptr<TweenManager> tweensPtr;
     TweenManager& tweens() { return *tweensPtr; }
     Scene scene;
+    // Work handed over by other threads (network completions); run at the
+    // start of every frame, before the onFrameStart handlers. Closed, with
+    // what still waits dropped, when the Runtime ends.
+    std::shared_ptr<MainThreadDispatcher> dispatcher = std::make_shared<MainThreadDispatcher>();
 
     Event<> onFrameStart;
     Event<> onGestures;

@@ -6,6 +6,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/net/NetworkUtils.hpp"
 #include "game/services/AnalyticsUploader.hpp"
 
 namespace vb {
@@ -54,6 +55,35 @@ void StatisticsController::awake() {
     Automation::addCall("StatisticsController.SetUserProperty", [](const json& args) {
         if (Instance) Instance->SetUserProperty(args.at(0).get<std::string>(), args.at(1).get<std::string>());
         return json();
+    });
+}
+
+void StatisticsController::start() {
+    if (Instance.get() == this) reportFirstOpen();
+}
+
+// Once per installation; the answer may come after this service is gone,
+// so it only touches the key-value store.
+void StatisticsController::reportFirstOpen() {
+    KeyValueStore* kv = KeyValueStore::instance();
+    if (!kv) {
+        Log::info("first-open report not sent: there is no key-value store to remember it in");
+        return;
+    }
+    if (kv->getInt(kFirstOpenReportedKey) == 1) return;
+    std::string id = kv->getString(kInstallationIdKey);
+    if (id.empty()) {
+        id = NetworkUtils::newInstallationId();
+        kv->setString(kInstallationIdKey, id);
+    }
+    NetworkUtils::ReportOvixFirstOpenATT(Settings::current().appId(), id, [](bool accepted) {
+        KeyValueStore* store = KeyValueStore::instance();
+        if (accepted && store) {
+            store->setInt(kFirstOpenReportedKey, 1);
+            Log::info("first-open report accepted");
+        } else if (!accepted) {
+            Log::info("first-open report not accepted; it is sent again at the next start");
+        }
     });
 }
 

@@ -21,6 +21,13 @@
 //   {"type":"user_property","name":NAME,"value":VALUE,"time":...}
 //   {"type":"ad_netstate","state":STATE,"delay":SECONDS,"time":...}
 //
+// First open. On its first frame the service sends the first-open report
+// (NetworkUtils::ReportOvixFirstOpenATT) with this installation's id, a random
+// id made at the first start and kept under "tessmora_installation_id" (a
+// desktop has no advertising identifier). Once the server has accepted it,
+// "tessmora_first_open_reported" is 1 and it is never sent again; a report
+// that failed is sent again at the next start.
+//
 // Driver: `inspect` "StatisticsController" (queued, sent, refused, dropped,
 // uploading, durable, retryIn), `call` "StatisticsController.LogEvent"
 // [id, attributes?] and "StatisticsController.SetUserProperty" [name, value].
@@ -58,8 +65,12 @@ public:
 
     const char* typeName() const override { return "StatisticsController"; }
 
+    static constexpr const char* kInstallationIdKey = "tessmora_installation_id";
+    static constexpr const char* kFirstOpenReportedKey = "tessmora_first_open_reported";
+
 protected:
     void awake() override;
+    void start() override;
     void update() override;
     void onDestroy() override;
 
@@ -67,6 +78,7 @@ private:
     void record(const std::string& eventId, const nlohmann::json& attributes);
     void enqueue(nlohmann::json body);
     void writeUploaderLog();
+    void reportFirstOpen();
 
     std::unique_ptr<AnalyticsUploader> uploader_;
 };

@@ -6,6 +6,8 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/net/NetTestWorld.hpp"
+#include "game/net/NetworkUtils.hpp"
 #include "game/services/AnalyticsQueue.hpp"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,52 @@ TEST_F(StatisticsControllerTest, TheDriverCanCallAndInspectItWhileItLives) {
     scene.reset();
     EXPECT_EQ(Automation::findInspect("StatisticsController"), nullptr);
     EXPECT_EQ(Automation::findCall("StatisticsController.LogEvent"), nullptr);
+}
+
+// The first-open report: sent on the service's first frame with this
+// installation's id, once the server accepted it never again.
+TEST(StatisticsControllerFirstOpen, IsSentOncePerInstallationAndAgainAfterAFailure) {
+    NetTestWorld w;
+    const std::string path = "/tracker/firstopen/" + Settings::current().appId();
+    auto startService = [&] {
+        GameObject* obj = w.object("services");
+        obj->addComponent<StatisticsController>();
+        return obj;
+    };
+    auto idSent = [&] {
+        const std::string request = w.server.lastRequest(path);
+        return NetworkUtils::ParseQueryParameters(request.substr(0, request.find(' ', 4))).at("device_id");
+    };
+
+    // The server turns it down: nothing is remembered but the id.
+    w.server.route(path, {.body = R"({"status":2,"msg":"try later"})"});
+    GameObject* first = startService();
+    ASSERT_TRUE(w.runUntil([&] { return w.server.hits(path) == 1 && w.net->stats().succeeded == 1; }));
+    w.runFrames(2);
+    const std::string id = w.store->getString(StatisticsController::kInstallationIdKey);
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(idSent(), id);
+    EXPECT_NE(w.store->getInt(StatisticsController::kFirstOpenReportedKey), 1);
+    destroy(first);
+    w.runFrames(1);
+
+    // Next start: sent again with the same id, and accepted.
+    w.server.route(path, {.body = R"({"status":0,"msg":"ok"})"});
+    GameObject* second = startService();
+    ASSERT_TRUE(
+        w.runUntil([&] { return w.store->getInt(StatisticsController::kFirstOpenReportedKey) == 1; }));
+    EXPECT_EQ(w.server.hits(path), 2);
+    EXPECT_EQ(idSent(), id);
+    destroy(second);
+    w.runFrames(1);
+
+    // And never again.
+    startService();
+    w.runFrames(5);
+    w.rt->dispatcher->waitForJobs(std::chrono::milliseconds(50));
+    w.runFrames(5);
+    EXPECT_EQ(w.server.hits(path), 2);
+    EXPECT_EQ(w.net->stats().requests, 2u);
 }
 
 } // namespace
