@@ -75,8 +75,83 @@ TEST(UiArt, CircleAndShadow) {
     expectUniformMiddle(*s);
 }
 
+// Icons: what each must show where, read at the standard size (128). The
+// points are in pixels from the top left.
+TEST(UiArt, IconsShowTheirParts) {
+    auto rgbAt = [](const Sprite& s, int x, int y) { return glm::ivec3(glm::u8vec3(s.pixel(x, y))); };
+    auto coin = UiArt::coin(128);
+    const glm::ivec3 face = rgbAt(*coin, 64, 100), rim = rgbAt(*coin, 64, 124), starTop = rgbAt(*coin, 64, 42);
+    EXPECT_EQ(alpha(*coin, 64, 100), 255);
+    EXPECT_TRUE(face.r > face.g && face.g > face.b && face.b < 90) << "gold, not white: the coin is not tinted";
+    EXPECT_LT(rim.r + rim.g + rim.b, face.r + face.g + face.b) << "a darker rim";
+    EXPECT_GT(starTop.r + starTop.g + starTop.b, face.r + face.g + face.b) << "a light, raised star";
+
+    auto star = UiArt::star(128);
+    EXPECT_EQ(alpha(*star, 64, 64), 255);
+    EXPECT_GE(alpha(*star, 64, 10), 200) << "the top point reaches up to the edge";
+    EXPECT_EQ(alpha(*star, 64, 120), 0) << "a notch between the two lower points";
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            ASSERT_EQ(alpha(*star, x, y), alpha(*star, 127 - x, y)) << "upright and symmetric";
+            if (alpha(*star, x, y) > 0) {
+                ASSERT_EQ(rgbAt(*star, x, y), glm::ivec3(255)) << "white, for tinting";
+            }
+        }
+
+    auto bomb = UiArt::bomb(128);
+    const glm::ivec3 body = rgbAt(*bomb, 80, 100), spark = rgbAt(*bomb, 112, 14);
+    EXPECT_LT(body.r + body.g + body.b, 300) << "a dark body";
+    EXPECT_TRUE(spark.r > 240 && spark.b < 200) << "a warm spark on the fuse";
+
+    auto badge = UiArt::videoBadge(128);
+    const glm::ivec3 ring = rgbAt(*badge, 64, 2), disc = rgbAt(*badge, 64, 16), play = rgbAt(*badge, 66, 64);
+    EXPECT_EQ(ring, glm::ivec3(255));
+    EXPECT_TRUE(disc.r > 200 && disc.g < 130) << "a red disc";
+    EXPECT_EQ(play, glm::ivec3(255)) << "the white play triangle in the middle";
+    EXPECT_LT(rgbAt(*badge, 40, 64).g, 150) << "the triangle points right: its left side is the disc";
+
+    auto clock = UiArt::clock(128);
+    EXPECT_GT(rgbAt(*clock, 40, 90).r, 240) << "a light face";
+    EXPECT_LT(rgbAt(*clock, 64, 126 - 10).r, 120) << "a dark rim";
+    EXPECT_LT(rgbAt(*clock, 64, 50).r, 120) << "a dark minute hand pointing up";
+
+    auto brush = UiArt::brush(128);
+    EXPECT_GT(alpha(*brush, 110, 18), 200) << "the handle at the upper right";
+    EXPECT_GT(alpha(*brush, 34, 94), 200) << "the bristles at the lower left";
+    EXPECT_EQ(alpha(*brush, 110, 110), 0);
+
+    auto pointer = UiArt::pointer(128);
+    EXPECT_EQ(alpha(*pointer, 64, 30), 255);
+    EXPECT_GT(alpha(*pointer, 64, 106), 100) << "its point at the bottom";
+    EXPECT_EQ(alpha(*pointer, 20, 106), 0);
+
+    for (const auto& icon : {coin, star, bomb, badge, clock, brush, pointer}) {
+        SCOPED_TRACE(icon->name);
+        EXPECT_EQ(icon->border, glm::vec4(0.f)) << "drawn whole, not sliced";
+        for (int i = 0; i < 128; ++i) {
+            ASSERT_EQ(alpha(*icon, 0, i), 0) << "a clear margin";
+            ASSERT_EQ(alpha(*icon, i, 127), 0);
+        }
+    }
+}
+
+// A smaller icon keeps its look, and its transparent pixels carry the colour
+// of the edge next to them rather than black, so filtering leaves no dark rim.
+TEST(UiArt, IconsScaleAndBleedTheirColour) {
+    auto small = UiArt::coin(32);
+    ASSERT_EQ(small->size(), glm::ivec2(32, 32));
+    EXPECT_EQ(alpha(*small, 16, 24), 255);
+    EXPECT_GT(small->pixel(16, 24).r, small->pixel(16, 24).b + 100);
+    auto big = UiArt::coin(128);
+    const glm::u8vec4 outside = big->pixel(64, 127); // just below the rim
+    EXPECT_EQ(outside.a, 0);
+    EXPECT_GT(outside.r, 150) << "rim colour, not black";
+    EXPECT_EQ(UiArt::star(16)->size(), glm::ivec2(16, 16));
+}
+
 TEST(UiArt, BuiltInsByName) {
-    for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow}) {
+    for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow, UiArt::kCoin, UiArt::kStar,
+                               UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer}) {
         auto s = UiArt::builtIn(n);
         ASSERT_TRUE(s) << n;
         EXPECT_EQ(s->name, n);

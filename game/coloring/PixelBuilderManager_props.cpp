@@ -19,6 +19,7 @@
 #include "engine/routine/Awaitables.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "game/coloring/ColorPinController.hpp"
+#include "game/effects/UIUtils.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/pages/PlayPanel.hpp"
 #include "game/services/OvixADManager.hpp"
@@ -132,9 +133,15 @@ void PixelBuilderManager::VideoBtnClicked() {
 }
 
 void PixelBuilderManager::payBombVideo() {
-    // The coins are paid at once until the coin fly of the finish screen exists.
-    PixelBuilderModel::CointNumber(PixelBuilderModel::CointNumber() + kBombVideoCoins);
-    logEvent("obtain_coin", {{"product_type", kBombPlacement}, {"coin_num", kBombVideoCoins}});
+    // Ten coins fly to the counter, each paying its share as it lands.
+    Ref<PixelBuilderManager> self(this);
+    UIUtils::FlyDiamond(
+        flyCoin.get(), UIUtils::coinCounter(), canvas.get(), kBombVideoIcons, kBombVideoCoins,
+        [](int coins) { PixelBuilderModel::CointNumber(PixelBuilderModel::CointNumber() + coins); },
+        [self] {
+            if (PixelBuilderManager* me = self.get())
+                me->logEvent("obtain_coin", {{"product_type", kBombPlacement}, {"coin_num", kBombVideoCoins}});
+        });
 }
 
 // --- Colouring prop ---

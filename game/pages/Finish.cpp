@@ -3,9 +3,14 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/services/StatisticsController.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace vb {
@@ -34,7 +39,23 @@ int Finish::paidReward(int t, int c) {
 
 void Finish::awake() {
     if (!claimInstance(this)) return;
+    // Whatever the scene bound to them, both buttons take the reward.
+    for (const Ref<Button>& b : {okBtn, singleRewardBtn})
+        if (Button* btn = b.get()) {
+            btn->onClick.clear();
+            btn->onClick.add([this] { OnOkClick(); }, this);
+        }
     Automation::addInspect("Finish", [] { return Instance ? Instance->inspectState() : nlohmann::json(nullptr); });
+    Automation::addCall("Finish.Show", [](const nlohmann::json& args) {
+        if (!Instance) throw std::runtime_error("there is no finish screen");
+        Instance->Show(args.at(0).get<int>(), args.at(1).get<int>());
+        return Instance->inspectState();
+    });
+    Automation::addCall("Finish.OnOkClick", [](const nlohmann::json&) {
+        if (!Instance) throw std::runtime_error("there is no finish screen");
+        Instance->OnOkClick();
+        return Instance->inspectState();
+    });
 }
 
 void Finish::onEnable() {
@@ -55,6 +76,25 @@ void Finish::Hide() {
     gameObject()->setActive(false);
 }
 
+void Finish::OnOkClick() {
+    if (!clickable) return;
+    clickable = false;
+    const int coins = paidReward(totlaCubes, colorsCount);
+    logEvent("game_finish_reward");
+    const Ref<Finish> self(this);
+    flight_ = UIUtils::FlyDiamond(
+        flyCoin.get(), UIUtils::coinCounter(), canvas.get(), kRewardCoins, coins,
+        [](int step) { PixelBuilderModel::CointNumber(PixelBuilderModel::CointNumber() + step); },
+        [self, coins] {
+            if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->OnNextClick();
+            if (self) self->logEvent("obtain_coin", {{"product_type", "finish_reward"}, {"coin_num", coins}});
+        });
+}
+
+void Finish::logEvent(const std::string& name, const nlohmann::json& params) const {
+    if (StatisticsController* stats = StatisticsController::Instance.get()) stats->LogEvent(name, params);
+}
+
 bool Finish::shown() const {
     return gameObject()->activeSelf();
 }
@@ -65,7 +105,13 @@ nlohmann::json Finish::inspectState() const {
             {"colorsCount", colorsCount},
             {"baseRewardText", baseRewardText ? baseRewardText->text : std::string()},
             {"paidReward", paidReward(totlaCubes, colorsCount)},
-            {"clickable", clickable}};
+            {"clickable", clickable},
+            {"okBtnShown", okBtn && okBtn->gameObject()->activeInHierarchy()},
+            {"coinFly", flight_ ? nlohmann::json{{"icons", flight_->instanceCnt},
+                                                 {"arrived", flight_->completeCnt},
+                                                 {"paid", flight_->propertyAdded},
+                                                 {"amount", flight_->propertyAddCnt}}
+                                : nlohmann::json(nullptr)}};
 }
 
 } // namespace vb

@@ -13,17 +13,26 @@
 // divisor below 1 (more than about 43 colours on a small model) counts as 1,
 // so the reward stays a number.
 //
-// Here now: showing, hiding and the reward. The OK button's coin fly comes
-// with the coin counter.
+// The OK button (and the hidden single-reward button, bound to the same
+// action at start-up) pays once per showing: the first press clears
+// `clickable`, flies 10 coins to the coin counter, adding each step to the
+// balance, and when the last one has arrived leaves the model. Events:
+// "game_finish_reward" at the press, "obtain_coin" ("finish_reward") once the
+// coins are in.
 //
-// Driver: `inspect` "Finish".
+// Driver: `call` "Finish.Show" [cells, colours], "Finish.OnOkClick";
+// `inspect` "Finish".
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
 #include "engine/tween/Sequence.hpp"
+#include "game/effects/UIUtils.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
 
 namespace vb {
 
@@ -34,6 +43,8 @@ class Text;
 
 class Finish : public Component, public SingleInstance<Finish> {
 public:
+    static constexpr int kRewardCoins = 10; // icons of the coin fly
+
     Ref<GameObject> top, bottom;
     Ref<Button> singleRewardBtn; // stays hidden
     Ref<Button> multyRewardBtn;  // stays hidden
@@ -53,6 +64,8 @@ public:
     void Show(int t, int c);
     void Hide();
     bool shown() const;
+    // The OK action: pays the reward once, then leaves the model.
+    void OnOkClick();
 
     // The reward the screen shows and the coins its OK button pays.
     static int shownReward(int t, int c);
@@ -64,6 +77,12 @@ public:
 protected:
     void awake() override;
     void onEnable() override;
+
+private:
+    void logEvent(const std::string& name, const nlohmann::json& params = nullptr) const;
+
+    // The coin fly of the last press, for the driver.
+    std::shared_ptr<const UIUtils::Flight> flight_;
 };
 
 } // namespace vb

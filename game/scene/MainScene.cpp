@@ -20,10 +20,12 @@
 #include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
+#include "game/pages/CoinCounterHost.hpp"
 #include "game/pages/Finish.hpp"
 #include "game/pages/HomePageManager.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/PlayPanel.hpp"
+#include "game/pages/QuilletCoinController.hpp"
 #include "game/pages/StoryPageManager.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/pages/TipsManager.hpp"
@@ -36,6 +38,7 @@
 //   --- Pin template ---
 //   --- The 3D scene ---  camera and model rig
 //   --- Pages ---
+//   --- Coin counter ---  the balance over the play panel and the finish screen
 //   --- Main scene ---    the order the parts are built in
 
 namespace vb {
@@ -196,6 +199,38 @@ GameObject* buildTips(Scene& s, GameObject* canvas) {
     return root;
 }
 
+// --- Coin counter ---
+
+// The balance in the top right corner: a coin icon at the left end of a pill
+// with the number. The object "coin" is the icon's rectangle, so that flying
+// coins land on the icon. It catches no touches: the model under it stays
+// reachable. Hidden until a page that shows it appears (CoinCounterHost).
+GameObject* buildCoinCounter(Scene& s, GameObject* canvas) {
+    GameObject* coin = element(s, "coin", canvas, {76.f, 76.f}, {1.f, 1.f}, {-182.f, -68.f});
+    rectOf(coin)->pivot = {0.5f, 0.5f};
+    GameObject* shadow = element(s, "shadow", coin, {236.f, 112.f}, {0.f, 0.5f}, {-22.f, -6.f});
+    rectOf(shadow)->pivot = {0.f, 0.5f};
+    Image* shade = image(shadow, {0.f, 0.f, 0.f, 0.22f});
+    shade->setSprite(UiArt::kSoftShadow);
+    shade->type = Image::Type::Sliced;
+    shade->raycastTarget = false;
+    GameObject* pill = element(s, "bg", coin, {200.f, 76.f}, {0.f, 0.5f}, {-4.f, 0.f});
+    Image* bg = image(pill, {1.f, 0.98f, 0.95f, 0.95f});
+    bg->setSprite(UiArt::kCircle);
+    bg->type = Image::Type::Sliced; // a pill
+    bg->raycastTarget = false;
+    GameObject* icon = element(s, "icon", coin, {88.f, 88.f});
+    Image* face = image(icon);
+    face->setSprite(UiArt::kCoin);
+    face->raycastTarget = false;
+    GameObject* numberBox = element(s, "coinNumber", coin, {112.f, 76.f}, {1.f, 0.5f});
+    rectOf(numberBox)->pivot = {0.f, 0.5f};
+    Text* number = text(numberBox, "0", 46.f);
+    number->bold = true;
+    addWired<QuilletCoinController>(coin, false, [&](QuilletCoinController& c) { c.coinNumber = number; });
+    return coin;
+}
+
 } // namespace
 
 const Prefab& colorPinPrefab() {
@@ -223,7 +258,11 @@ GameObject* buildMainScene(Scene& scene) {
     bgImage->raycastTarget = false; // touches on the background reach the model
     const Pages pages = buildPages(scene, canvasObj);
     const PlayUi play = buildPlayPanel(scene, canvasObj);
-    Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject(), play.flyCoin);
+    Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject());
+    // Over both pages it is shown with, under the page transition.
+    GameObject* coin = buildCoinCounter(scene, canvasObj);
+    for (GameObject* host : {play.panel->gameObject(), finish->gameObject()})
+        host->addComponent<CoinCounterHost>()->counter = coin;
     GameObject* pageManager = scene.createObject<RectTransform>("page manager", canvasObj);
     addWired<PageManager>(pageManager, true, [&](PageManager& m) {
         m.homePage = pages.home;
@@ -237,6 +276,7 @@ GameObject* buildMainScene(Scene& scene) {
     });
     buildTransition(scene, canvasObj);
     buildTips(scene, canvasObj);
+    buildRewardVideo(scene, canvasObj);
 
     auto* game = rig.root->addComponent<PixelBuilderManager>();
     game->shapes = rig.shapes;

@@ -18,7 +18,8 @@
 //     gameBg, home page, topic page, story page, achievement page, bottom btns,
 //     play panel (totalProgress, progressDesp, colorPinsScroll/content,
 //       bombPropBtn, obtainProp/<seven panels>, the tutorial hands...),
-//     finish, page manager, switch pages (bg, _animation), tips (TipsGo)
+//     finish (farewell/roll), coin (the coin counter), page manager,
+//     switch pages (bg, _animation), tips (TipsGo), reward video (clip)
 // The pin template is the Prefab "color pin".
 //
 // Settings, Paths and the key-value store must be set up first: the services

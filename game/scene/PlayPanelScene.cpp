@@ -25,11 +25,11 @@ using namespace scenekit;
 
 namespace {
 
-// Icons drawn by code (UiArt); the circle stands in until they exist.
-constexpr std::string_view kBombSprite = UiArt::kCircle;
-constexpr std::string_view kCoinSprite = UiArt::kCircle;
-constexpr std::string_view kBrushSprite = UiArt::kCircle;
-constexpr std::string_view kVideoSprite = UiArt::kCircle;
+// Icons drawn by code (UiArt).
+constexpr std::string_view kBombSprite = UiArt::kBomb;
+constexpr std::string_view kCoinSprite = UiArt::kCoin;
+constexpr std::string_view kBrushSprite = UiArt::kBrush;
+constexpr std::string_view kVideoSprite = UiArt::kVideoBadge;
 
 // What each panel of the prop dialog says: title, message and the label of
 // its button. The English texts are the translation keys.

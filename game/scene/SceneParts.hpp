@@ -1,7 +1,7 @@
 #pragma once
 // The parts of the main scene that are built in files of their own: the play
-// panel (the colouring scene's UI) and the finish screen. buildMainScene calls
-// them in its order; nothing else does.
+// panel (the colouring scene's UI) and the finish screen (with the farewell
+// roll). buildMainScene calls them in its order; nothing else does.
 
 #include "engine/core/Scene.hpp"
 
@@ -27,7 +27,14 @@ struct PlayUi {
 // The play panel under the canvas, hidden, with its PlayPanel wired.
 PlayUi buildPlayPanel(Scene& s, GameObject* canvas);
 
-// The finish screen under the canvas, hidden, with its Finish wired.
-Finish* buildFinish(Scene& s, GameObject* canvas, GameObject* playPanel, GameObject* flyCoin);
+// The finish screen under the canvas, hidden, with its Finish wired: its own
+// coin icon template ("finish/flyCoin") and the hidden farewell roll
+// ("finish/farewell/roll"). The coin counter the coins fly to is built
+// after it, by buildMainScene.
+Finish* buildFinish(Scene& s, GameObject* canvas, GameObject* playPanel);
+
+// The reward video's full-screen clip, over everything, shown while a video
+// plays (RewardVideoScreen).
+GameObject* buildRewardVideo(Scene& s, GameObject* canvas);
 
 } // namespace vb

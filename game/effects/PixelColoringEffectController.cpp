@@ -1,0 +1,19 @@
+#include "game/effects/PixelColoringEffectController.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/tween/TweenManager.hpp"
+
+namespace vb {
+
+void PixelColoringEffectController::onEnable() {
+    lifeTimeSequ.kill();
+    lifeTimeSequ = sequence().setTarget(this).appendInterval(kLifeTime).appendCallback([this] {
+        gameObject()->setActive(false);
+    });
+}
+
+void PixelColoringEffectController::onDisable() {
+    lifeTimeSequ.kill();
+}
+
+} // namespace vb
