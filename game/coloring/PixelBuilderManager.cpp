@@ -224,6 +224,8 @@ json PixelBuilderManager::inspectState() const {
         {"currfilledLayers", std::move(layers)},
         {"finished", finished},
         {"success", success},
+        {"propClicked_Bomb", propClicked_Bomb},
+        {"propClicked_Coloring", propClicked_Coloring},
         {"building", building_},
         {"buildFailed", buildFailed_},
         {"finishSaved", finishSaved_},

@@ -49,6 +49,7 @@ void PixelBuilderManager::initColorPins() {
             return;
         }
         colorPins.emplace_back(pin);
+        obj->setName("color pin " + std::to_string(i)); // one path per pin, for the driver
         rect->pivot = rect->anchorMin = rect->anchorMax = {0.f, 0.5f};
         rect->setAnchoredPosition({x + 10.f, -14.5f});
         const int n = static_cast<int>(i);

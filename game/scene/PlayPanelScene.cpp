@@ -161,6 +161,9 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     Text* price = text(element(s, "price", purchase, {80.f, 56.f}, {1.f, 0.5f}, {-8.f, 0.f}), "30", 38.f);
     price->bold = true;
     purchase->setActive(false);
+    ui.bombPropBtn->getComponent<Button>()->onClick.add([] {
+        if (PixelBuilderManager* g = PixelBuilderManager::Instance.get()) g->OnBombPropClicked();
+    });
     ui.bombPropBtn->setActive(false);
 
     GameObject* video = roundButton(s, "videoReward", root, 170.f, {1.f, 0.f}, {-30.f, 520.f}, nullptr,
@@ -174,6 +177,9 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     Image* light = image(streak, {1.f, 1.f, 1.f, 0.45f});
     light->raycastTarget = false;
     streak->transform()->setLocalEulerAngles({0.f, 0.f, 20.f});
+    video->getComponent<Button>()->onClick.add([] {
+        if (PlayPanel* p = PlayPanel::Instance.get()) p->OnRewardVideoClicked();
+    });
     video->setActive(false);
     auto* pulse = video->addComponent<ButtonScaleAni>();
     pulse->_light = light;
@@ -185,9 +191,9 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
                        "00:60:00", 50.f);
     timer->bold = true;
     GameObject* timerTrack = element(s, "track", timerDisplay, {380.f, 22.f}, {0.5f, 0.f}, {0.f, 18.f});
-    panelImage(timerTrack, {0.88f, 0.86f, 0.9f, 1.f});
+    image(timerTrack, {0.88f, 0.86f, 0.9f, 1.f});
     GameObject* timerFill = element(s, "countDownSlider", timerTrack, {380.f, 22.f});
-    Image* timerImage = panelImage(timerFill, {0.55f, 0.4f, 0.85f, 1.f});
+    Image* timerImage = image(timerFill, {0.55f, 0.4f, 0.85f, 1.f}); // a plain bar: a filled sprite would pinch
     timerImage->type = Image::Type::Filled;
     timerImage->fillMethod = Image::FillMethod::Horizontal;
     timerDisplay->setActive(false);

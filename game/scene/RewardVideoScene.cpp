@@ -18,7 +18,7 @@ GameObject* buildRewardVideo(Scene& s, GameObject* canvas) {
     GameObject* clip = fullScreen(s, "clip", root);
     image(clip, {0.16f, 0.12f, 0.3f, 1.f}); // covers the game and takes every touch
     GameObject* glow = element(s, "glow", clip, {760.f, 760.f}, {0.5f, 0.5f}, {0.f, 120.f});
-    Image* halo = image(glow, {1.f, 0.85f, 0.4f, 0.18f});
+    Image* halo = image(glow, {0.62f, 0.52f, 1.f, 0.22f});
     halo->setSprite(UiArt::kCircle);
     std::vector<Ref<GameObject>> stars;
     const glm::vec2 starAt[] = {{-300, 420}, {280, 470}, {-360, -40}, {340, 20}, {0, 560}, {-150, -200}, {190, -180}};
@@ -36,8 +36,8 @@ GameObject* buildRewardVideo(Scene& s, GameObject* canvas) {
     Text* countdown = text(element(s, "countdown", clip, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, -360.f}), "", 50.f,
                            {1.f, 0.9f, 0.6f, 1.f});
     GameObject* track = element(s, "bar", clip, {700.f, 28.f}, {0.5f, 0.5f}, {0.f, -450.f});
-    panelImage(track, {1.f, 1.f, 1.f, 0.25f});
-    Image* fill = panelImage(element(s, "fill", track, {700.f, 28.f}), {1.f, 0.8f, 0.3f, 1.f});
+    image(track, {1.f, 1.f, 1.f, 0.25f});
+    Image* fill = image(element(s, "fill", track, {700.f, 28.f}), {1.f, 0.8f, 0.3f, 1.f}); // plain: a filled sprite would pinch
     fill->type = Image::Type::Filled;
     fill->fillMethod = Image::FillMethod::Horizontal;
     fill->setFillAmount(0.f);

@@ -7,7 +7,10 @@ that are not sent to the game:
                        within 1e-6, lists element by element)
   "expect_ok": false   the answer must be an error (default: must be ok)
   "expect_error": "x"  the error text must contain x
-Lines starting with // are comments. The pseudo-command {"cmd":"restart"} ends
+A string value "$last.a.b.0" in a command is replaced, before it is sent, by
+that member of the previous answer (here answer["a"]["b"][0]), so a step can
+tap where the game just said something is. Lines starting with // are
+comments. The pseudo-command {"cmd":"restart"} ends
 the game (closing its input, as a player quitting would) and starts it again on
 the same data folder. {"cmd":"sigterm"} sends SIGTERM and checks a clean exit.
 
@@ -48,6 +51,20 @@ def matches(want, got, path="answer"):
     return None if want == got else f"{path}: expected {want!r}, got {got!r}"
 
 
+def substitute(value, last):
+    """Replaces "$last.path" strings in a command with members of the last answer."""
+    if isinstance(value, dict):
+        return {k: substitute(v, last) for k, v in value.items()}
+    if isinstance(value, list):
+        return [substitute(v, last) for v in value]
+    if isinstance(value, str) and value.startswith("$last."):
+        got = last
+        for part in value[len("$last."):].split("."):
+            got = got[int(part)] if isinstance(got, list) else got[part]
+        return got
+    return value
+
+
 class Game:
     def __init__(self, exe, data_dir, assets):
         args = [exe, "--headless", "--data-dir", data_dir, "--seed", "7"]
@@ -83,6 +100,7 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory(prefix="voxbloom-scenario-") as data_dir:
         game = Game(exe, data_dir, assets)
+        last = {}
         with open(script, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
                 text = raw.strip()
@@ -108,7 +126,14 @@ def main():
                             failures += 1
                         game = Game(exe, data_dir, assets)
                         continue
-                    answer = game.send({k: v for k, v in step.items() if k not in CHECK_KEYS})
+                    try:
+                        cmd = substitute({k: v for k, v in step.items() if k not in CHECK_KEYS}, last)
+                    except (KeyError, IndexError, TypeError, ValueError) as e:
+                        print(f"{where}: cannot fill the command from the last answer: {e!r}")
+                        failures += 1
+                        continue
+                    answer = game.send(cmd)
+                last = answer
                 want_ok = step.get("expect_ok", True)
                 if answer.get("ok") is not want_ok:
                     print(f"{where}: expected ok={want_ok}, got {json.dumps(answer)}")
