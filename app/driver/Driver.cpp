@@ -57,7 +57,17 @@ void queuePointer(Input& in, PointerEvent::Phase phase, int id, glm::vec2 pos) {
 
 } // namespace
 
-Driver::Driver(Runtime& runtime, Answer answer) : rt_(runtime), answer_(std::move(answer)) {}
+Driver::Driver(Runtime& runtime, Answer answer) : rt_(runtime), answer_(std::move(answer)) {
+    // The game's time scale, to slow animations down for a closer look.
+    Automation::addProperty(
+        "Clock.timeScale", [this] { return json(rt_.clock.timeScale()); },
+        [this](const json& v) {
+            if (!v.is_number() || v.get<double>() < 0) throw std::invalid_argument("a time scale is a number, 0 or more");
+            rt_.clock.setTimeScale(v.get<float>());
+        });
+}
+
+Driver::~Driver() { Automation::removeCall("Clock.timeScale"); }
 
 void Driver::reply(json answer) { answer_(answer.dump(-1, ' ', false, json::error_handler_t::replace)); }
 

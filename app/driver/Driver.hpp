@@ -25,6 +25,9 @@ public:
     using Answer = std::function<void(const std::string& line)>;
 
     Driver(Runtime& runtime, Answer answer);
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
 
     // Takes one command line. Commands that need no frames are answered at
     // once; the others become the pending command.

@@ -93,6 +93,9 @@ TEST_F(DriverTest, CallInspectAndPropertiesThroughTheRegistry) {
     // A call with missing arguments is an error answer, not a crash.
     json bad = run({{"cmd", "call"}, {"fn", "Test.Add"}, {"args", {1}}});
     EXPECT_FALSE(bad["ok"].get<bool>());
+    EXPECT_EQ(run({{"cmd", "call"}, {"fn", "Clock.timeScale"}, {"args", {0.5}}})["result"], 0.5);
+    EXPECT_FLOAT_EQ(rt.clock.timeScale(), 0.5f);
+    EXPECT_FALSE(run({{"cmd", "call"}, {"fn", "Clock.timeScale"}, {"args", {-1}}})["ok"].get<bool>());
     Automation::removeCall("Test.Coins");
     Automation::removeCall("Test.Add");
     Automation::removeInspect("Test");
