@@ -4,10 +4,16 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/coloring/ColoringTestWorld.hpp"
+#include "game/pages/LocalizationController.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -189,6 +195,26 @@ TEST(I18nLocales, EveryShippedTableTranslatesEveryText) {
         }
         EXPECT_LT(same, 4) << code << ": only words like \"OK\" stay as they are";
     }
+}
+
+// Every text of the scene that is translated when it shows is in the English
+// table, so no player ever reads a key that fell through.
+TEST(I18nLocales, EveryTranslatedTextOfTheSceneIsInTheTables) {
+    std::ifstream in(fs::path(VB_SOURCE_DIR) / "assets/Locales/en.json");
+    const nlohmann::json en = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(en.is_object());
+    ColoringTestWorld w;
+    int texts = 0;
+    std::function<void(const GameObject&)> walk = [&](const GameObject& o) {
+        if (o.getComponent<LocalizationController>())
+            if (const Text* t = o.getComponent<Text>()) {
+                ++texts;
+                EXPECT_TRUE(en.contains(t->text)) << o.path() << ": \"" << t->text << "\"";
+            }
+        for (const auto& child : o.children()) walk(*child);
+    };
+    for (const auto& root : w.rt->scene.roots()) walk(*root);
+    EXPECT_GT(texts, 20) << "the dialogs, buttons and screens carry their texts";
 }
 
 } // namespace
