@@ -138,12 +138,6 @@ json transformState(const Ref<Transform>& t) {
     return out;
 }
 
-PixelBuilderManager& instance() {
-    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
-    if (!game) throw std::runtime_error("there is no colouring controller");
-    return *game;
-}
-
 int intMember(const json& cmd, const char* name) {
     if (!cmd.contains(name) || !cmd[name].is_number_integer())
         throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", name));
@@ -259,9 +253,15 @@ json PixelBuilderManager::inspectState() const {
     return out;
 }
 
+PixelBuilderManager& PixelBuilderManager::driverInstance() {
+    PixelBuilderManager* g = Instance.get();
+    if (!g) throw std::runtime_error("there is no colouring controller");
+    return *g;
+}
+
 void PixelBuilderManager::registerAutomation() {
     Automation::addCall("PixelBuilderManager.GoToLevel", [](const json& args) {
-        PixelBuilderManager& game = instance();
+        PixelBuilderManager& game = PixelBuilderManager::driverInstance();
         if (args.empty()) throw std::invalid_argument("give [modeId, enterType] or [topicId, index, enterType]");
         if (args.at(0).is_string()) {
             const std::string type = args.size() > 2 ? args.at(2).get<std::string>() : "normal";
@@ -273,7 +273,7 @@ void PixelBuilderManager::registerAutomation() {
         return json{{"building", game.building()}, {"buildFailed", game.buildFailed()}};
     });
     Automation::addCall("PixelBuilderManager.colorCell", [](const json& args) {
-        PixelBuilderManager& game = instance();
+        PixelBuilderManager& game = PixelBuilderManager::driverInstance();
         const int x = args.at(0).get<int>(), y = args.at(1).get<int>(), z = args.at(2).get<int>();
         if (!game.gestureHandlersRegistered())
             throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
@@ -283,7 +283,7 @@ void PixelBuilderManager::registerAutomation() {
         return json{{"CurrLayerIndex", game.CurrLayerIndex}, {"finished", game.finished}};
     });
     Automation::addCall("PixelBuilderManager.selectPin", [](const json& args) {
-        PixelBuilderManager& game = instance();
+        PixelBuilderManager& game = PixelBuilderManager::driverInstance();
         const int n = args.at(0).get<int>();
         if (n < 0 || static_cast<std::size_t>(n) >= game.colorPins.size() || !game.colorPins[static_cast<std::size_t>(n)])
             throw std::invalid_argument(fmt::format("there is no pin {}", n));
@@ -292,17 +292,17 @@ void PixelBuilderManager::registerAutomation() {
         return json(game.currSelectColorNumber);
     });
     Automation::addCall("PixelBuilderManager.ReturnLevelsPanel", [](const json&) {
-        instance().ReturnLevelsPanel();
+        PixelBuilderManager::driverInstance().ReturnLevelsPanel();
         return json();
     });
     Automation::addCall("PixelBuilderManager.OnNextClick", [](const json&) {
-        instance().OnNextClick();
+        PixelBuilderManager::driverInstance().OnNextClick();
         return json();
     });
-    Automation::addInspect("PixelBuilderManager", [] { return instance().inspectState(); });
-    Automation::addInspectWithArgs("layer", [](const json& cmd) { return instance().inspectLayer(intMember(cmd, "index")); });
+    Automation::addInspect("PixelBuilderManager", [] { return PixelBuilderManager::driverInstance().inspectState(); });
+    Automation::addInspectWithArgs("layer", [](const json& cmd) { return PixelBuilderManager::driverInstance().inspectLayer(intMember(cmd, "index")); });
     Automation::addInspectWithArgs("cell", [](const json& cmd) {
-        return instance().inspectCell(intMember(cmd, "x"), intMember(cmd, "y"), intMember(cmd, "z"));
+        return PixelBuilderManager::driverInstance().inspectCell(intMember(cmd, "x"), intMember(cmd, "y"), intMember(cmd, "z"));
     });
 }
 

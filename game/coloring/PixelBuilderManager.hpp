@@ -338,6 +338,8 @@ public:
     nlohmann::json inspectLayer(int layer) const;
     nlohmann::json inspectCell(int x, int y, int z) const;
     static void registerAutomation();
+    // The instance for a driver call; throws (an error answer) when there is none.
+    static PixelBuilderManager& driverInstance();
     // The driver's calls into the touch input: the focus button and the
     // screen point of a cell.
     static void registerInputAutomation();

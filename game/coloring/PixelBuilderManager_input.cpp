@@ -261,11 +261,7 @@ std::optional<glm::vec2> PixelBuilderManager::cellScreenPoint(int x, int y, int 
 
 void PixelBuilderManager::registerInputAutomation() {
     using json = nlohmann::json;
-    auto game = []() -> PixelBuilderManager& {
-        PixelBuilderManager* g = Instance.get();
-        if (!g) throw std::runtime_error("there is no colouring controller");
-        return *g;
-    };
+    auto game = &PixelBuilderManager::driverInstance;
     Automation::addCall("PixelBuilderManager.OnFocusCameraClick", [game](const json&) {
         game().OnFocusCameraClick();
         return json();

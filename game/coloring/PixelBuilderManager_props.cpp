@@ -178,11 +178,7 @@ Routine PixelBuilderManager::timeCountDown(double startTime) {
 
 void PixelBuilderManager::registerPropAutomation() {
     using json = nlohmann::json;
-    auto game = []() -> PixelBuilderManager& {
-        PixelBuilderManager* g = Instance.get();
-        if (!g) throw std::runtime_error("there is no colouring controller");
-        return *g;
-    };
+    auto game = &PixelBuilderManager::driverInstance;
     Automation::addCall("PixelBuilderManager.OnBombPropClicked", [game](const json&) {
         game().OnBombPropClicked();
         return json();

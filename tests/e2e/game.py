@@ -25,6 +25,15 @@ class WindowedGame:
             raise RuntimeError(f"the game ended without answering {cmd} (exit {self.proc.wait()})")
         return json.loads(line)
 
+    def screenshot(self, folder, name):
+        """Writes the frame to folder/name and gives its pixel rows, top row first."""
+        from pngcheck import read_png
+        path = os.path.join(folder, name)
+        a = self.send(cmd="screenshot", file=path)
+        if not a.get("ok"):
+            raise RuntimeError(f"screenshot: {a}")
+        return read_png(path)[2]
+
     def quit(self):
         answer = self.send(cmd="quit")
         code = self.proc.wait(timeout=60)

@@ -11,15 +11,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game import WindowedGame, finish  # noqa: E402
-from pngcheck import distinct_colours, read_png  # noqa: E402
-
-
-def shot(game, folder, name):
-    path = os.path.join(folder, name)
-    a = game.send(cmd="screenshot", file=path)
-    if not a.get("ok"):
-        raise RuntimeError(f"screenshot: {a}")
-    return read_png(path)
+from pngcheck import distinct_colours  # noqa: E402
 
 
 def pixel(rows, x, y):
@@ -46,7 +38,7 @@ def main():
     if not p.get("ok") or not tapped.get("ok"):
         failures.append(f"no screen point for the tiles: {p} {tapped}")
     else:
-        _, _, rows = shot(game, folder, "tile.png")
+        rows = game.screenshot(folder, "tile.png")
         cx, cy = p["result"]
         around = [pixel(rows, cx + dx, cy + dy) for dx in range(-6, 7) for dy in range(-4, 5)]
         light = [c for c in around if sum(c) > 560]
@@ -60,7 +52,7 @@ def main():
         failures.append(f"the tapped tile did not become a cube: {cell.get('type')}")
     game.send(cmd="frames", n=24)  # the cube has grown
     p = game.send(cmd="call", fn="PixelBuilderManager.cellScreenPoint", args=[second["x"], second["y"], second["z"]])
-    _, _, rows = shot(game, folder, "cube.png")
+    rows = game.screenshot(folder, "cube.png")
     if p.get("ok"):
         want = [round(c * 255) for c in cell["color"][:3]]
         got = pixel(rows, *p["result"])
@@ -82,7 +74,7 @@ def main():
     game.send(cmd="wheel", x=270, y=480, delta=3)
     game.send(cmd="frames", n=48)
     after = game.send(cmd="inspect", target="CameraController")["state"]["distance"]
-    _, _, rows = shot(game, folder, "zoomed.png")
+    rows = game.screenshot(folder, "zoomed.png")
     size_after = footprint(rows, bg)
     if not after < before:
         failures.append(f"the wheel left the distance at {after} (was {before})")

@@ -11,15 +11,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from game import WindowedGame, finish  # noqa: E402
-from pngcheck import distinct_colours, read_png  # noqa: E402
-
-
-def shot(game, folder, name):
-    path = os.path.join(folder, name)
-    a = game.send(cmd="screenshot", file=path)
-    if not a.get("ok"):
-        raise RuntimeError(f"screenshot: {a}")
-    return read_png(path)[2]
+from pngcheck import distinct_colours  # noqa: E402
 
 
 def count(rows, box, test):
@@ -66,7 +58,7 @@ def main():
             failures.append(f"the countdown never showed {digit} (last {shown})")
             continue
         game.send(cmd="frames", n=24)
-        rows = shot(game, folder, digit.replace("/", "-") + ".png")
+        rows = game.screenshot(folder, digit.replace("/", "-") + ".png")
         w, o = count(rows, middle, white), count(rows, middle, orange)
         if w < 1500 or o < 1500:
             failures.append(f"{digit}: {w} white and {o} orange pixels in the middle, a number needs both")
@@ -84,7 +76,7 @@ def main():
         failures.append(f"no running timer after the countdown: {state.get('timerShown')} {state.get('timerText')}")
     if not game.send(cmd="inspect", target="PixelBuilderManager")["state"].get("propClicked_Coloring"):
         failures.append("the colouring prop did not start")
-    rows = shot(game, folder, "timer.png")
+    rows = game.screenshot(folder, "timer.png")
     # The timer's card at the top centre: light, with dark figures on it.
     card = (170, 105, 370, 150)
     if count(rows, card, lambda c: sum(c) > 700) < 2000 or count(rows, card, lambda c: sum(c) < 250) < 150:
