@@ -9,6 +9,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/tween/TransformTweens.hpp"
 #include "engine/ui/SpriteCache.hpp"
 #include "engine/ui/TextSprite.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
@@ -204,13 +205,23 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     Text* tutorLine = text(element(s, "TutorDespText", root, {900.f, 90.f}, {0.5f, 0.5f}, {0.f, 560.f}), "", 60.f);
     tutorLine->bold = true;
     tutorLine->gameObject()->setActive(false);
-    // The tutorial pointers: soft dots over the model. They only point, so a
-    // tap through them still reaches the tile underneath.
+    // The tutorial pointers: an arrow whose tip rests on the point (the
+    // element's pivot) and bobs above it, over a soft ring. They only point, so
+    // a tap through them still reaches the tile or pin underneath.
     auto hand = [&](const char* name) {
-        GameObject* h = element(s, name, root, {110.f, 110.f});
-        Image* dot = image(h, {1.f, 1.f, 1.f, 0.8f});
-        dot->setSprite(UiArt::kCircle);
-        dot->raycastTarget = false;
+        GameObject* h = element(s, name, root, {96.f, 96.f});
+        rectOf(h)->pivot = {0.5f, 0.f};
+        GameObject* ring = element(s, "ring", h, {70.f, 70.f}, {0.5f, 0.f});
+        rectOf(ring)->pivot = {0.5f, 0.5f};
+        Image* halo = image(ring, {1.f, 1.f, 1.f, 0.55f});
+        halo->setSprite(UiArt::kCircle);
+        halo->raycastTarget = false;
+        GameObject* arrow = element(s, "pointer", h, {96.f, 96.f}, {0.5f, 0.f}, {0.f, 16.f});
+        rectOf(arrow)->pivot = {0.5f, 0.f};
+        Image* tip = image(arrow, kAccent);
+        tip->setSprite(UiArt::kPointer);
+        tip->raycastTarget = false;
+        tween(arrow->transform()).localMoveY(40.f, 0.45f).loops(-1, LoopType::Yoyo).ease(Ease::InOutSine);
         h->setActive(false);
         return h;
     };
