@@ -23,6 +23,7 @@
 #include "game/net/HttpRequest.hpp"
 #include "game/net/NetworkUtils.hpp"
 #include "game/net/ResourcesManager.hpp"
+#include "game/pages/TopicPageManager.hpp"
 #include "game/scene/MainScene.hpp"
 
 #include <CLI/CLI.hpp>
@@ -91,6 +92,12 @@ bool enterModel(const std::string& id) {
         game->GoToLevel(id.substr(0, digits), number, "normal");
     }
     return true;
+}
+
+// The topic page on its list, as if the player had gone there.
+void openTopicPage() {
+    if (GameObject* home = Runtime::current().scene.find("canvas/home page")) home->setActive(false);
+    if (TopicPageManager* page = TopicPageManager::Instance.get()) page->Show();
 }
 
 std::filesystem::path exeDir(const char* argv0) {
@@ -326,12 +333,18 @@ int runApp(int argc, char** argv) {
         rt.onQuit.add([] {
             if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->saveOnQuit();
         });
-        // Until the pages lead into it, the window opens on a model to colour.
-        const std::string model = cl.model ? *cl.model : (cl.headless ? "" : "1");
-        if (!model.empty() && !enterModel(model)) {
-            std::fprintf(stderr, "voxbloom: --model %s names no model (3 for story model 3, Home5 for a topic's)\n",
-                         model.c_str());
-            return 2;
+        // --model opens straight on a model to colour. Otherwise the window
+        // opens on the topic page, until the navigation leads there; headless
+        // runs start on no page, for the driver to open one.
+        if (cl.model) {
+            if (!enterModel(*cl.model)) {
+                std::fprintf(stderr,
+                             "voxbloom: --model %s names no model (3 for story model 3, Home5 for a topic's)\n",
+                             cl.model->c_str());
+                return 2;
+            }
+        } else if (!cl.headless) {
+            openTopicPage();
         }
         code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended

@@ -2,24 +2,372 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Prefab.hpp"
+#include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
+#include "engine/routine/Awaitables.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/GridView.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Sprite.hpp"
+#include "engine/ui/SpriteCache.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/TextSprite.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/I18n.hpp"
+#include "game/pages/MyGridItemViewsHolder.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
+#include "game/services/StatisticsController.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+// Index:
+//   --- Start-up ---      the topic cards, built once
+//   --- Pictures ---      name pictures and icons
+//   --- The grid ---      records, cells, entering a model
+//   --- Showing ---       Show, the two views, back
+//   --- Driver ---
 
 namespace vb {
 
+namespace {
+
+using json = nlohmann::json;
+
+constexpr glm::vec4 kGridTitleOutline{0.93f, 0.47f, 0.32f, 1.f};
+constexpr int kNamePixels = 92;
+constexpr int kNameOutline = 9;
+
+std::string lowerCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+RectTransform* rectOf(GameObject* o) {
+    return o ? dynamic_cast<RectTransform*>(o->transform()) : nullptr;
+}
+
+GameObject* holderOf(const Ref<ScrollRect>& scroll) {
+    ScrollRect* s = scroll.get();
+    return s ? s->gameObject()->parent() : nullptr;
+}
+
+// A darker, fuller shade of a card's colour, for the outline of its name.
+glm::vec4 outlineFor(glm::vec4 card) {
+    return {card.r * 0.55f, card.g * 0.5f, card.b * 0.5f, 1.f};
+}
+
+} // namespace
+
 void TopicPageManager::awake() {
     if (!claimInstance(this)) return;
-    Automation::addInspect("TopicPageManager", [] {
-        return Instance ? Instance->inspectState() : nlohmann::json(nullptr);
+    buildGridCallbacks();
+    Automation::addInspect("TopicPageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    auto page = [] {
+        if (!Instance) throw std::runtime_error("there is no topic page");
+        return Instance.get();
+    };
+    Automation::addCall("TopicPageManager.Show", [page](const json&) {
+        page()->Show();
+        return json();
+    });
+    Automation::addCall("TopicPageManager.onTopicClick", [page](const json& args) {
+        page()->onTopicClick(args.at(0).get<std::string>());
+        return json();
+    });
+    Automation::addCall("TopicPageManager.onClickModelCard", [page](const json& args) {
+        page()->onClickModelCard(args.at(0).get<std::string>(), args.at(1).get<int>());
+        return json();
+    });
+    Automation::addCall("TopicPageManager.OnReturnClick", [page](const json&) {
+        page()->OnReturnClick();
+        return json();
+    });
+    Automation::addCall("TopicPageManager.TopicFinishedModelsID",
+                        [page](const json&) { return json(page()->TopicFinishedModelsID()); });
+}
+
+// --- Start-up ---
+
+void TopicPageManager::start() {
+    started_ = true;
+    startUp_ = startRoutine(this, startUp());
+}
+
+void TopicPageManager::onEnable() {
+    // Hidden while its cards were still being made: the rest come now.
+    if (started_ && !cardsBuilt_ && !startUp_.running()) startUp_ = startRoutine(this, startUp());
+}
+
+Routine TopicPageManager::startUp() {
+    co_await nextFrame();
+    // A topic opened in the meantime keeps its grid.
+    if (currTopicId.empty()) showList(true);
+    if (!ordersLoaded_) loadOrderTable();
+    ScrollRect* list = topicsScroll.get();
+    RectTransform* content = list ? list->content.get() : nullptr;
+    if (!topicPrefab || !content) {
+        Log::error("the topic page has no topic card template or list: no topic is shown");
+        co_return;
+    }
+    for (std::size_t i = topicGos.size(); i < topicIds.size(); ++i) {
+        GameObject* card = instantiate(*topicPrefab, content->gameObject());
+        card->setName("topic " + topicIds[i]);
+        RectTransform* rt = rectOf(card);
+        if (rt) {
+            cardHeight_ = rt->rect().height;
+            rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
+            rt->setAnchoredPosition({0.f, -(kListTop + static_cast<float>(i) * (cardHeight_ + kCardGap))});
+        }
+        card->setActive(true);
+        setUpCard(card, static_cast<int>(i), topicIds[i]);
+        topicGos.push_back(Ref<GameObject>(card));
+        refreshCardCounts();
+        co_await nextFrame();
+    }
+    const float n = static_cast<float>(topicIds.size());
+    content->setSize({content->rect().width, cardHeight_ * n + 120.f + (kCardGap * n - 1.f)});
+    if (comSoonPrefab) {
+        GameObject* soon = instantiate(*comSoonPrefab, content->gameObject());
+        soon->setName("com soon");
+        if (RectTransform* rt = rectOf(soon)) {
+            rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
+            // Just below the last card, inside the list's bottom margin.
+            rt->setAnchoredPosition({0.f, -(kListTop + n * cardHeight_ + (n - 1.f) * kCardGap + 10.f)});
+        }
+        soon->setActive(true);
+    }
+    cardsBuilt_ = true;
+}
+
+void TopicPageManager::setUpCard(GameObject* card, int i, const std::string& topicId) {
+    glm::vec4 colour{1.f};
+    if (i < static_cast<int>(topicCardColors.size()))
+        colour = topicCardColors[static_cast<std::size_t>(i)];
+    else
+        Log::warning("the topic card {0} has no colour (index out range); it stays white", i);
+    if (GameObject* bg = card->find("bg"))
+        if (Image* img = bg->getComponent<Image>()) img->color = colour;
+    GameObject* badge = card->find("is new");
+    if (badge) badge->setActive(isNew(topicId));
+    if (GameObject* name = card->find("topic name"))
+        showNamePicture(name->getComponent<Image>(), cardNamePicture(topicId), titleOf(topicId), outlineFor(colour));
+    if (GameObject* icon = card->find("topic icon"))
+        if (Image* img = icon->getComponent<Image>()) {
+            img->setSprite(std::string(kIconFolder) + topicId);
+            if (img->spriteAsset())
+                img->setNativeSize();
+            else
+                img->setEnabled(false); // no plain rectangle in its place
+        }
+    Button* button = card->getComponent<Button>();
+    if (!button) {
+        Log::error("the topic card {0} has no button", card->path());
+        return;
+    }
+    button->onClick.clear();
+    button->onClick.add([self = Ref<TopicPageManager>(this), topicId, badge = Ref<GameObject>(badge)] {
+        if (KeyValueStore* kv = KeyValueStore::instance()) {
+            const std::string key = std::string(kIsNewKey) + topicId;
+            if (kv->getInt(key, 0) == 0) {
+                kv->setInt(key, 1);
+                setShown(badge, false);
+            }
+        }
+        if (TopicPageManager* page = self.get()) page->onTopicClick(topicId);
     });
 }
 
+bool TopicPageManager::isNew(const std::string& topicId) {
+    const KeyValueStore* kv = KeyValueStore::instance();
+    return !kv || kv->getInt(std::string(kIsNewKey) + topicId, 0) == 0;
+}
+
+void TopicPageManager::loadOrderTable() {
+    ordersLoaded_ = true;
+    Resources* res = Resources::current();
+    std::shared_ptr<const std::string> text = res ? res->load(ModelOrder::kTable) : nullptr;
+    if (!text) {
+        Log::error("{0}: the display order table is missing; every topic shows an empty grid", ModelOrder::kTable);
+        return;
+    }
+    std::string error;
+    if (auto table = ModelOrder::parseTable(*text, ModelOrder::kTable, error))
+        modelOrders = std::move(*table);
+    else
+        Log::error("{0}; every topic shows an empty grid", error);
+}
+
+// --- Pictures ---
+
+std::string TopicPageManager::cardNamePicture(const std::string& topicId) {
+    return "topicname_" + (topicId == "Home" ? std::string("Decorate") : lowerCase(topicId));
+}
+
+std::string TopicPageManager::gridTitlePicture(const std::string& topicId) {
+    return "topicname_" + lowerCase(MyGridItemModel::pictureTopic(topicId));
+}
+
+std::string TopicPageManager::titleOf(const std::string& topicId) const {
+    for (std::size_t i = 0; i < topicIds.size() && i < topicTitles.size(); ++i)
+        if (topicIds[i] == topicId) return topicTitles[i];
+    return MyGridItemModel::pictureTopic(topicId);
+}
+
+void TopicPageManager::showNamePicture(Image* image, const std::string& name, const std::string& title,
+                                       glm::vec4 outline) {
+    if (!image) return;
+    const std::string resource = std::string(kIconFolder) + name;
+    const Resources* res = Resources::current();
+    const bool shipped = res && res->file(resource, {".png", ".jpg"});
+    if (!shipped) {
+        // Drawn once from the translated title, and kept for the run.
+        auto it = namePictures_.find(resource);
+        if (it == namePictures_.end()) {
+            std::shared_ptr<Sprite> sprite = TextSprite::make(I18n::Instance().__(title), kNamePixels, kNameOutline,
+                                                              outline);
+            if (sprite) sprite->name = resource;
+            it = namePictures_.emplace(resource, std::move(sprite)).first;
+        }
+        if (it->second) SpriteCache::shared().add(resource, it->second);
+    }
+    image->setSprite(resource);
+    image->setEnabled(image->spriteAsset() != nullptr);
+    if (image->spriteAsset()) image->setNativeSize();
+}
+
+// --- The grid ---
+
+void TopicPageManager::buildGridCallbacks() {
+    GridView* grid = gripAdapter.get();
+    if (!grid) return;
+    Ref<TopicPageManager> self(this);
+    grid->createCell = [self](GameObject* content) -> GameObject* {
+        TopicPageManager* page = self.get();
+        if (!page || !page->modelPrefab) {
+            Log::error("the topic page has no grid cell template");
+            return nullptr;
+        }
+        GameObject* cell = instantiate(*page->modelPrefab, content);
+        cell->addComponent<MyGridItemViewsHolder>()->CollectViews();
+        return cell;
+    };
+    grid->bindCell = [self](GameObject* cell, int position) {
+        TopicPageManager* page = self.get();
+        auto* holder = cell->getComponent<MyGridItemViewsHolder>();
+        if (!page || !holder || position < 0 || position >= static_cast<int>(page->records.size())) return;
+        MyGridItemModel& r = page->records[static_cast<std::size_t>(position)];
+        // Named for its model, so that it can be found (and tapped) by name.
+        cell->setName("model " + r.topicId + "_" + std::to_string(r.index));
+        holder->UpdateViews(r, position);
+    };
+    grid->recycleCell = [](GameObject* cell, int) {
+        if (auto* holder = cell->getComponent<MyGridItemViewsHolder>()) holder->OnBeforeDestroy();
+        cell->setName("model card");
+    };
+}
+
+void TopicPageManager::refreshModes(const std::string& topicId) {
+    if (Resources* res = Resources::current()) res->unloadUnused();
+    if (!ordersLoaded_) loadOrderTable();
+    records.clear();
+    // "" is part of every id: it would pull every topic's models in.
+    const std::vector<ModelOrder*> entries =
+        topicId.empty() ? std::vector<ModelOrder*>{} : ModelOrder::ofTopic(modelOrders, topicId);
+    const auto& colours = PixelBuilderModel::BgColors;
+    for (std::size_t p = 0; p < entries.size(); ++p) {
+        MyGridItemModel r;
+        r.index = entries[p]->fakeOrder;
+        r.bgColor = colours.empty() ? glm::vec4(1.f) : colours[p % colours.size()];
+        r.imageName = MyGridItemModel::thumbnailName(topicId, r.index);
+        r.topicId = topicId;
+        r.isFinished = PixelBuilderModel::IsFinished(topicId, r.index);
+        r.isUnLocked = true;
+        r.isVideo = false;
+        r.onClick = [topicId, index = r.index] {
+            if (TopicPageManager* page = Instance.get()) page->onClickModelCard(topicId, index);
+        };
+        records.push_back(std::move(r));
+    }
+    ++refreshes_;
+    entering_ = false;
+    if (GridView* grid = gripAdapter.get())
+        grid->setItemCount(static_cast<int>(records.size()));
+    else
+        Log::error("the topic page has no grid: the models of {0} are not shown", topicId);
+    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) s->Hide();
+}
+
+void TopicPageManager::onClickModelCard(const std::string& topicId, int index) {
+    if (entering_) {
+        Log::info("model card ignored: a model is being entered");
+        return;
+    }
+    entering_ = true;
+    auto enter = [self = Ref<TopicPageManager>(this), topicId, index] {
+        TopicPageManager* page = self.get();
+        if (!page) return;
+        page->Hide();
+        setShown(page->bottomBtns, false);
+        if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->GoToLevel(topicId, index, "normal");
+    };
+    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get())
+        s->Show(enter);
+    else
+        enter();
+}
+
+std::vector<std::string> TopicPageManager::TopicFinishedModelsID() const {
+    std::vector<std::string> out;
+    for (const std::string& topic : topicIds) {
+        const int n = PixelBuilderModel::getModelsCntByTopicId(topic);
+        for (int i = 0; i < n; ++i)
+            if (PixelBuilderModel::IsFinished(topic, i)) out.push_back(topic + "_" + std::to_string(i));
+    }
+    return out;
+}
+
+// --- Showing ---
+
+void TopicPageManager::showList(bool list) {
+    if (GameObject* l = holderOf(topicsScroll)) l->setActive(list);
+    if (GameObject* g = holderOf(modelsScroll)) g->setActive(!list);
+    if (list) refreshCardCounts();
+}
+
+void TopicPageManager::refreshCardCounts() {
+    for (std::size_t i = 0; i < topicGos.size() && i < topicIds.size(); ++i) {
+        GameObject* card = topicGos[i].get();
+        GameObject* line = card ? card->find("finished count/text") : nullptr;
+        Text* text = line ? line->getComponent<Text>() : nullptr;
+        if (!text) continue;
+        const std::string& topic = topicIds[i];
+        const int n = PixelBuilderModel::getModelsCntByTopicId(topic);
+        int done = 0;
+        for (int m = 0; m < n; ++m)
+            if (PixelBuilderModel::IsFinished(topic, m)) ++done;
+        text->text = std::to_string(done) + "/" + std::to_string(n);
+    }
+}
+
 void TopicPageManager::Show() {
-    if (GameObject* bar = bottomBtns.get()) bar->setActive(false);
+    entering_ = false;
+    if (currTopicId.empty()) {
+        // Nothing opened yet: the page starts on its list.
+        gameObject()->setActive(true);
+        setShown(bottomBtns, true);
+        showList(true);
+        if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) s->Hide();
+        return;
+    }
+    setShown(bottomBtns, false);
     gameObject()->setActive(true);
-    if (GameObject* list = topicsScroll.get()) list->setActive(false);
-    if (GameObject* grid = modelsScroll.get()) grid->setActive(true);
+    showList(false);
     refreshModes(currTopicId);
 }
 
@@ -31,30 +379,82 @@ bool TopicPageManager::shown() const {
     return gameObject()->activeSelf();
 }
 
-void TopicPageManager::refreshModes(const std::string& topicId) {
-    (void)topicId; // the grid's records come with the grid
-    if (Resources* res = Resources::current()) res->unloadUnused();
-    ++refreshes_;
-    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) s->Hide();
+bool TopicPageManager::gridShown() const {
+    const GameObject* g = holderOf(modelsScroll);
+    return g && g->activeSelf();
 }
 
-void TopicPageManager::onClickModelCard(const std::string& topicId, int index) {
-    auto enter = [this, topicId, index] {
-        Hide();
-        if (GameObject* bar = bottomBtns.get()) bar->setActive(false);
-        if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->GoToLevel(topicId, index, "normal");
-    };
-    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get())
-        s->Show(enter);
-    else
-        enter();
+void TopicPageManager::onTopicClick(const std::string& topicID) {
+    setShown(bottomBtns, false);
+    showNamePicture(currTopicName.get(), gridTitlePicture(topicID), titleOf(topicID), kGridTitleOutline);
+    currTopicId = topicID;
+    showList(false);
+    refreshModes(topicID);
+    if (StatisticsController* stats = StatisticsController::Instance.get())
+        stats->LogEvent("home_topic_click", {{"name", topicID}});
 }
 
-nlohmann::json TopicPageManager::inspectState() const {
+void TopicPageManager::OnReturnClick() {
+    if (GridView* grid = gripAdapter.get()) grid->scrollToStart();
+    setShown(bottomBtns, true);
+    showList(true);
+}
+
+// --- Driver ---
+
+json TopicPageManager::inspectState() const {
+    json cards = json::array();
+    for (std::size_t i = 0; i < topicGos.size(); ++i) {
+        const GameObject* card = topicGos[i].get();
+        if (!card) continue;
+        const GameObject* badge = card->find("is new");
+        const GameObject* name = card->find("topic name");
+        const Image* nameImage = name ? name->getComponent<Image>() : nullptr;
+        const GameObject* icon = card->find("topic icon");
+        const Image* iconImage = icon ? icon->getComponent<Image>() : nullptr;
+        cards.push_back({{"topicId", i < topicIds.size() ? topicIds[i] : std::string()},
+                         {"path", card->path()},
+                         {"isNew", badge && badge->activeSelf()},
+                         {"name", nameImage ? nameImage->sprite : std::string()},
+                         {"icon", iconImage && iconImage->enabled() ? iconImage->sprite : std::string()}});
+    }
+    json items = json::array();
+    for (std::size_t p = 0; p < records.size(); ++p) {
+        MyGridItemModel r = records[p]; // GetUrl renames; the record stays as it is
+        const std::string url = r.GetUrl();
+        const std::string progress =
+            r.isFinished ? std::string()
+                         : MyGridItemViewsHolder::progressText(
+                               PixelBuilderModel::getFinishedCubesCount_topic(r.topicId, r.index),
+                               PixelBuilderModel::getCubesCount_topic(r.topicId, r.index));
+        items.push_back({{"position", p},
+                         {"index", r.index},
+                         {"imageName", r.imageName},
+                         {"url", url},
+                         {"isFinished", r.isFinished},
+                         {"progress", progress}});
+    }
+    json cells = json::array();
+    if (const GridView* grid = gripAdapter.get())
+        for (int p : grid->shownIndices())
+            if (const GameObject* cell = grid->cellOf(p)) {
+                json c = {{"name", cell->name()}, {"path", cell->path()}};
+                if (const auto* holder = cell->getComponent<MyGridItemViewsHolder>()) holder->inspect(c);
+                cells.push_back(std::move(c));
+            }
+    const GameObject* list = holderOf(topicsScroll);
+    const Image* title = currTopicName.get();
     return {{"shown", shown()},
+            {"view", gridShown() ? "grid" : (list && list->activeSelf() ? "list" : "none")},
             {"currTopicId", currTopicId},
-            {"gridShown", modelsScroll && modelsScroll->activeSelf()},
-            {"refreshes", refreshes_}};
+            {"topicIds", topicIds},
+            {"title", title && title->enabled() ? title->sprite : std::string()},
+            {"cardsBuilt", cardsBuilt_},
+            {"cards", std::move(cards)},
+            {"refreshes", refreshes_},
+            {"records", std::move(items)},
+            {"cells", std::move(cells)},
+            {"bottomBtns", isShown(bottomBtns)}};
 }
 
 } // namespace vb

@@ -134,11 +134,32 @@ struct Pages {
 };
 
 GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
-    GameObject* bar = element(s, "bottom btns", canvas, {1080.f, 220.f}, {0.5f, 0.f});
+    GameObject* bar = element(s, "bottom btns", canvas, {1080.f, 200.f}, {0.5f, 0.f});
+    GameObject* shade = element(s, "shade", bar, {1080.f, 40.f}, {0.5f, 1.f}, {0.f, 20.f});
+    Image* edge = image(shade, {0.f, 0.f, 0.f, 0.12f});
+    edge->setSprite(UiArt::kSoftShadow);
+    edge->type = Image::Type::Sliced;
+    edge->raycastTarget = false;
     image(bar);
-    for (const char* name : {"topic btn", "work btn", "achieve btn"}) {
-        GameObject* b = button(s, name, bar, {200.f, 180.f}, {0.5f, 0.5f}, {0.f, 0.f});
+    struct Tab {
+        const char* name;
+        const char* label;
+        std::string_view icon;
+        float x;
+    };
+    const Tab tabs[] = {{"topic btn", "Topics", UiArt::kBrush, -340.f},
+                        {"work btn", "My Works", UiArt::kStar, 0.f},
+                        {"achieve btn", "Achievements", UiArt::kCoin, 340.f}};
+    for (const Tab& t : tabs) {
+        GameObject* b = element(s, t.name, bar, {300.f, 180.f}, {0.5f, 0.5f}, {t.x, 0.f});
+        image(b, {1.f, 1.f, 1.f, 0.f}); // the whole tab takes the tap
+        b->addComponent<Button>();
         element(s, "shadow", b, {220.f, 200.f})->setActive(false);
+        GameObject* icon = element(s, "icon", b, {84.f, 84.f}, {0.5f, 1.f}, {0.f, -18.f});
+        Image* pic = image(icon, t.icon == UiArt::kStar ? kAccent : glm::vec4(1.f));
+        pic->setSprite(t.icon);
+        pic->raycastTarget = false;
+        label(element(s, "label", b, {300.f, 60.f}, {0.5f, 0.f}, {0.f, 14.f}), t.label, 36.f);
     }
     return bar;
 }
@@ -147,19 +168,12 @@ Pages buildPages(Scene& s, GameObject* canvas) {
     Pages p{};
     p.home = fullScreen(s, "home page", canvas);
     p.topic = fullScreen(s, "topic page", canvas);
-    GameObject* topics = fullScreen(s, "topics", p.topic);
-    GameObject* models = fullScreen(s, "models", p.topic);
-    models->setActive(false);
     p.story = fullScreen(s, "story page", canvas);
     p.achievement = fullScreen(s, "achievement page", canvas);
     p.achievement->setActive(false);
     p.bottomBtns = buildBottomBar(s, canvas);
     addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) { h.bottomBtns = p.bottomBtns; });
-    addWired<TopicPageManager>(p.topic, false, [&](TopicPageManager& t) {
-        t.topicsScroll = topics;
-        t.modelsScroll = models;
-        t.bottomBtns = p.bottomBtns;
-    });
+    buildTopicPage(s, p.topic, p.bottomBtns);
     p.storyPage = addWired<StoryPageManager>(p.story, false, [](StoryPageManager&) {});
     return p;
 }

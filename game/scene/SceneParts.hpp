@@ -37,4 +37,9 @@ Finish* buildFinish(Scene& s, GameObject* canvas, GameObject* playPanel);
 // plays (RewardVideoScreen).
 GameObject* buildRewardVideo(Scene& s, GameObject* canvas);
 
+// The topic page's list, grid and templates under `page` (the page object
+// itself, made in the canvas order by buildPages), with its TopicPageManager
+// wired; the page starts hidden.
+void buildTopicPage(Scene& s, GameObject* page, GameObject* bottomBtns);
+
 } // namespace vb

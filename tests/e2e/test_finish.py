@@ -43,7 +43,7 @@ def count(rows, test, x0, x1, y0, y1):
 def main():
     exe, assets = sys.argv[1], sys.argv[2]
     folder = tempfile.mkdtemp(prefix="voxbloom-finish-")
-    game = WindowedGame(exe, assets)
+    game = WindowedGame(exe, assets, extra=["--model", "1"])
     failures = []
 
     def check(answer, what):

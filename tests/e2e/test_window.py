@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The real window under Xvfb: it opens on a model to colour, runs frames at the
+"""The real window under Xvfb: it opens on a model to colour (--model 1), runs frames at the
 driver's word, takes a screenshot of the portrait 540 x 960 frame, and quits
 cleanly.
 
@@ -16,7 +16,7 @@ from pngcheck import distinct_colours, read_png  # noqa: E402
 
 def main():
     exe, assets = sys.argv[1], sys.argv[2]
-    game = WindowedGame(exe, assets)
+    game = WindowedGame(exe, assets, extra=["--model", "1"])
     failures = []
     # The model is built over a few frames behind the white page cover, which
     # then fades out: two seconds of frames show it.

@@ -12,16 +12,27 @@ that member of the previous answer (here answer["a"]["b"][0]), so a step can
 tap where the game just said something is. Lines starting with // are
 comments. The pseudo-command {"cmd":"restart"} ends
 the game (closing its input, as a player quitting would) and starts it again on
-the same data folder. {"cmd":"sigterm"} sends SIGTERM and checks a clean exit.
+the same data folder, with "args" added to its command line when given.
+{"cmd":"sigterm"} sends SIGTERM and checks a clean exit. {"cmd":"serve"} starts
+a content host on the loopback address that serves the --assets folder over
+HTTP; "$served" in restart args is its address. {"cmd":"unserve"} stops it, so
+the same address then refuses every connection (the network is off).
+{"cmd":"until","send":{...},"expect":{...}} sends the command, a frame at a
+time, until its answer has the expected members (for answers that come from
+the network, in real time); it fails after "timeout" seconds (default 20).
 
 usage: run.py VOXBLOOM SCRIPT [--assets DIR]
 """
+import functools
+import http.server
 import json
 import os
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 CHECK_KEYS = ("expect", "expect_ok", "expect_error")
 
@@ -65,11 +76,33 @@ def substitute(value, last):
     return value
 
 
+class ContentHost:
+    """The asset folder over HTTP on 127.0.0.1, on a port of its own."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join(timeout=10)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 class Game:
-    def __init__(self, exe, data_dir, assets):
+    def __init__(self, exe, data_dir, assets, extra=()):
         args = [exe, "--headless", "--data-dir", data_dir, "--seed", "7"]
         if assets:
             args += ["--assets", assets]
+        args += list(extra)
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
     def send(self, cmd):
@@ -100,6 +133,7 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory(prefix="voxbloom-scenario-") as data_dir:
         game = Game(exe, data_dir, assets)
+        host, served_url = None, ""
         last = {}
         with open(script, encoding="utf-8") as f:
             for number, raw in enumerate(f, 1):
@@ -117,7 +151,32 @@ def main():
                         if code != 0:
                             print(f"{where}: the game exited with {code}")
                             failures += 1
-                        game = Game(exe, data_dir, assets)
+                        extra = [a.replace("$served", served_url) for a in step.get("args", [])]
+                        game = Game(exe, data_dir, assets, extra)
+                        continue
+                    if step.get("cmd") == "serve":
+                        host = ContentHost(assets)
+                        served_url = host.url
+                        continue
+                    if step.get("cmd") == "until":
+                        deadline = time.monotonic() + step.get("timeout", 20)
+                        while True:
+                            answer = game.send(step["send"])
+                            err = matches(step["expect"], answer) if answer.get("ok") else "not ok"
+                            if not err:
+                                break
+                            if time.monotonic() > deadline:
+                                print(f"{where}: still {err} after {step.get('timeout', 20)} s\n"
+                                      f"    answer: {json.dumps(answer)}")
+                                failures += 1
+                                break
+                            time.sleep(0.01)
+                            game.send({"cmd": "frames", "n": 1})
+                        last = answer
+                        continue
+                    if step.get("cmd") == "unserve":
+                        host.stop()
+                        host = None
                         continue
                     if step.get("cmd") == "sigterm":
                         code = game.terminate()
@@ -147,6 +206,8 @@ def main():
                     if err:
                         print(f"{where}: {err}\n    answer: {json.dumps(answer)}")
                         failures += 1
+        if host:
+            host.stop()
         if game.proc.poll() is None:
             code = game.close()
             if code != 0:

@@ -9,6 +9,7 @@
 #include "tools/voxtool/VoxImporter.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -65,6 +66,7 @@ std::string cameraTableText(const std::vector<CameraData>& list) {
 struct ContentBuilder::Source {
     fs::path path;
     bool vox = false;
+    std::string topic;        // empty for a story model
     std::string shapeID;      // "12", "Home3"
     std::string output;       // relative to the asset folder
     std::string fallbackName; // for .vox files: the file name after "NN-"
@@ -108,6 +110,7 @@ bool ContentBuilder::collect(std::vector<Source>& sources, Report& report) const
             Source s;
             s.path = entry.path();
             s.vox = ext == ".vox";
+            s.topic = topic;
             s.shapeID = topic + std::to_string(number);
             s.output = topic.empty() ? fmt::format("{}/{}.txt", kDataFolder, number)
                                      : fmt::format("{}/{}/{}.txt", kTopicFolder, topic, number);
@@ -239,7 +242,83 @@ bool ContentBuilder::generate(Files& files, Report& report) const {
         return false;
     }
     files[kCameraTable] = table;
+
+    // The order table: topics by folder name, each topic's models by index.
+    std::map<std::string, int> topics;
+    for (const Source& s : sources)
+        if (!s.topic.empty()) ++topics[s.topic];
+    std::string order = "[";
+    bool first = true;
+    for (const auto& [topic, count] : topics) {
+        const std::optional<TopicInfo> info = readTopicInfo(content_ / "topics" / topic, count, error);
+        if (!info) {
+            report.errors.push_back(error);
+            return false;
+        }
+        const std::vector<int> ranks = displayRanks(*info, count);
+        for (int i = 0; i < count; ++i) {
+            order += fmt::format("{}\n  {{\"shapeID\":\"{}{}\",\"order\":{}}}", first ? "" : ",", topic, i,
+                                 ranks[static_cast<std::size_t>(i)]);
+            first = false;
+        }
+    }
+    order += first ? "]\n" : "\n]\n";
+    files[kOrderTable] = order;
     return true;
+}
+
+std::optional<ContentBuilder::TopicInfo> ContentBuilder::readTopicInfo(const fs::path& topicFolder, int models,
+                                                                       std::string& error) {
+    TopicInfo info;
+    const fs::path file = topicFolder / kTopicFile;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return info;
+    const std::optional<std::string> text = readText(file);
+    const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!text || doc.is_discarded() || !doc.is_object()) {
+        error = fmt::format("{}: expected a JSON object with \"icon\" and \"order\"", file.string());
+        return std::nullopt;
+    }
+    auto index = [&](const nlohmann::json& v, const char* what) -> std::optional<int> {
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() >= models) {
+            error = fmt::format("{}: {} {} is not a model of this topic (0 to {})", file.string(), what, v.dump(),
+                                models - 1);
+            return std::nullopt;
+        }
+        return v.get<int>();
+    };
+    if (doc.contains("icon")) {
+        const std::optional<int> icon = index(doc["icon"], "the icon");
+        if (!icon) return std::nullopt;
+        info.icon = *icon;
+    }
+    if (doc.contains("order")) {
+        if (!doc["order"].is_array()) {
+            error = fmt::format("{}: \"order\" is a list of model indices", file.string());
+            return std::nullopt;
+        }
+        std::set<int> seen;
+        for (const nlohmann::json& v : doc["order"]) {
+            const std::optional<int> i = index(v, "the order's entry");
+            if (!i) return std::nullopt;
+            if (!seen.insert(*i).second) {
+                error = fmt::format("{}: model {} is listed twice in \"order\"", file.string(), *i);
+                return std::nullopt;
+            }
+            info.order.push_back(*i);
+        }
+    }
+    return info;
+}
+
+std::vector<int> ContentBuilder::displayRanks(const TopicInfo& info, int models) {
+    std::vector<int> ranks(static_cast<std::size_t>(std::max(models, 0)), -1);
+    int next = 0;
+    for (int i : info.order)
+        if (i >= 0 && i < models && ranks[static_cast<std::size_t>(i)] < 0) ranks[static_cast<std::size_t>(i)] = next++;
+    for (int& r : ranks)
+        if (r < 0) r = next++;
+    return ranks;
 }
 
 // --- Writing ---

@@ -5,6 +5,16 @@
 //   content/stories/NN-anything.txt|.vox          -> assets/data/N.txt                (N = NN, 1-based)
 //   content/topics/TOPIC/NN-anything.txt|.vox     -> assets/topic models/TOPIC/N.txt  (N = NN, 0-based)
 //   every recipe with a camera line               -> an entry of assets/pixel_camera_data.json
+//   every topic's models, in display order        -> assets/pixel_model_order.json
+//
+// A topic folder may hold topic.json, which says how its grid shows it:
+//
+//   {"icon": 9, "order": [3, 0, 1]}
+//
+// "icon" is the model drawn as the topic's icon (voxtool thumbnails; default
+// 0), "order" the models shown first, in that order; the others follow in
+// index order. The order table lists each topic's models in index order
+// ({"shapeID": "Home3", "order": 0}), as the topic page expects.
 //
 //   ContentBuilder builder(repo / "content", repo / "assets");
 //   ContentBuilder::Report report;
@@ -22,6 +32,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +43,21 @@ public:
     // Colours a .vox source is reduced to.
     static constexpr int kVoxColors = 16;
     static constexpr const char* kCameraTable = "pixel_camera_data.json";
+    static constexpr const char* kOrderTable = "pixel_model_order.json";
+    static constexpr const char* kTopicFile = "topic.json";
+
+    // A topic's topic.json.
+    struct TopicInfo {
+        int icon = 0;
+        std::vector<int> order; // model indices shown first, in that order
+    };
+    // The topic.json of a topic folder for a topic of `models` models; the
+    // defaults when there is none. nullopt with "file: reason" when it is not
+    // valid (an index out of range or listed twice, a member of a wrong type).
+    static std::optional<TopicInfo> readTopicInfo(const std::filesystem::path& topicFolder, int models,
+                                                  std::string& error);
+    // Display ranks of a topic's models by index: the listed ones first.
+    static std::vector<int> displayRanks(const TopicInfo& info, int models);
 
     struct Report {
         int models = 0;  // model files made

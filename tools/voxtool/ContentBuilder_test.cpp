@@ -101,7 +101,11 @@ TEST_F(ContentBuilderTest, MakesScrambledRecordsWithTheGamesIdsAndTheCameraTable
     for (const auto& [name, bytes] : files)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"data/1.txt", "data/3.txt", "pixel_camera_data.json",
-                                               "topic models/Home/0.txt", "topic models/Home/1.txt"}));
+                                               "pixel_model_order.json", "topic models/Home/0.txt",
+                                               "topic models/Home/1.txt"}));
+    // Without a topic.json the grid shows a topic's models in index order.
+    EXPECT_EQ(files.at("pixel_model_order.json"),
+              "[\n  {\"shapeID\":\"Home0\",\"order\":0},\n  {\"shapeID\":\"Home1\",\"order\":1}\n]\n");
     // Shipped files are not plain JSON: '{' comes out scrambled.
     EXPECT_EQ(files.at("data/1.txt")[0], static_cast<char>('{' ^ kKey));
 
@@ -150,6 +154,42 @@ TEST_F(ContentBuilderTest, SameSourcesGiveTheSameBytes) {
     EXPECT_TRUE(differences.empty()) << testing::PrintToString(differences);
 }
 
+TEST_F(ContentBuilderTest, ATopicFileOrdersTheGridAndNamesTheIcon) {
+    writeFile(content / "topics/Garden/00-dot.txt", kDot);
+    writeFile(content / "topics/Garden/01-bar.txt", kBar);
+    writeFile(content / "topics/Garden/02-dot.txt", kDot);
+    writeFile(content / "topics/Garden/topic.json", R"({"icon": 2, "order": [2, 0]})");
+    build(assets);
+    // Topics by folder name, each by index; the listed models first, then the rest.
+    EXPECT_EQ(tree(assets).at("pixel_model_order.json"),
+              "[\n  {\"shapeID\":\"Garden0\",\"order\":1},\n  {\"shapeID\":\"Garden1\",\"order\":2},"
+              "\n  {\"shapeID\":\"Garden2\",\"order\":0},\n  {\"shapeID\":\"Home0\",\"order\":0},"
+              "\n  {\"shapeID\":\"Home1\",\"order\":1}\n]\n");
+    std::string error;
+    const auto info = ContentBuilder::readTopicInfo(content / "topics/Garden", 3, error);
+    ASSERT_TRUE(info) << error;
+    EXPECT_EQ(info->icon, 2);
+    EXPECT_EQ(ContentBuilder::displayRanks(*info, 3), (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(ContentBuilderTest, ABadTopicFileStopsTheBuild) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"[1, 2]", "expected a JSON object"}, Case{R"({"icon": 2})", "not a model of this topic"},
+                          Case{R"({"icon": "0"})", "not a model"}, Case{R"({"order": 1})", "a list of model indices"},
+                          Case{R"({"order": [1, 1]})", "listed twice"}, Case{R"({"order": [-1]})", "not a model"}}) {
+        writeFile(content / "topics/Home/topic.json", c.text);
+        ContentBuilder::Report report;
+        EXPECT_FALSE(ContentBuilder(content, root / "refused", kKey).build(report)) << c.text;
+        ASSERT_EQ(report.errors.size(), 1u) << c.text;
+        EXPECT_NE(report.errors[0].find("topic.json: "), std::string::npos) << report.errors[0];
+        EXPECT_NE(report.errors[0].find(c.reason), std::string::npos) << c.text << " -> " << report.errors[0];
+        EXPECT_FALSE(fs::exists(root / "refused")) << "nothing is written";
+    }
+}
+
 TEST_F(ContentBuilderTest, RemovesModelFilesNoSourceMakesAndNothingElse) {
     build(assets);
     writeFile(assets / "data/notes.md", "kept");
@@ -162,8 +202,9 @@ TEST_F(ContentBuilderTest, RemovesModelFilesNoSourceMakesAndNothingElse) {
     ContentBuilder::Report checkReport;
     ASSERT_TRUE(ContentBuilder(content, assets, kKey).check(differences, checkReport));
     EXPECT_EQ(differences,
-              (std::vector<std::string>{"out of date: pixel_camera_data.json", "stale: data/3.txt",
-                                        "stale: topic models/Home/0.txt", "stale: topic models/Home/1.txt"}));
+              (std::vector<std::string>{"out of date: pixel_camera_data.json", "out of date: pixel_model_order.json",
+                                        "stale: data/3.txt", "stale: topic models/Home/0.txt",
+                                        "stale: topic models/Home/1.txt"}));
 
     const ContentBuilder::Report report = build(assets);
     EXPECT_EQ(report.removed, 3);

@@ -1,16 +1,19 @@
 #include "tools/voxtool/VoxTool.hpp"
 
+#include "engine/platform/Resources.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ContentBuilder.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
+#include "tools/voxtool/ThumbnailRenderer.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -104,6 +107,74 @@ int sounds(const std::string& assetsArg, std::ostream& out, std::ostream& err) {
                        report.unchanged, static_cast<double>(report.bytes) / (1024.0 * 1024.0),
                        (*assets / "sounds").string());
     return 0;
+}
+
+// The topics of the asset folder ("topic models/<topic>/"), sorted.
+std::vector<std::string> assetTopics(const fs::path& assets) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(assets / "topic models", ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory() && !it->path().filename().string().starts_with('.'))
+            out.push_back(it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int thumbnails(const std::string& assetsArg, const std::string& contentArg, const std::string& outArg,
+               const std::vector<std::string>& topicsArg, int model, std::ostream& out, std::ostream& err) {
+    const std::optional<fs::path> assets = assetFolder(assetsArg, "thumbnails", err);
+    if (!assets) return 1;
+    fs::path content = contentArg;
+    if (content.empty()) {
+        std::error_code ec;
+        if (std::optional<fs::path> root = VoxTool::findRepoRoot(*assets / ".."); root) content = *root / "content";
+    }
+    const std::vector<std::string> topics = topicsArg.empty() ? assetTopics(*assets) : topicsArg;
+    if (topics.empty()) {
+        err << "voxtool thumbnails: " << (*assets / "topic models").string() << " holds no topic\n";
+        return 1;
+    }
+    if (model >= 0 && topics.size() != 1) {
+        err << "voxtool thumbnails: --model needs exactly one --topic\n";
+        return 2;
+    }
+    Resources resources(*assets);
+    std::vector<ThumbnailRenderer::Job> jobs;
+    for (const std::string& topic : topics) {
+        const int count = static_cast<int>(resources.texts("topic models/" + topic).size());
+        if (count == 0) {
+            err << "error: topic " << topic << " has no models under " << (*assets / "topic models").string() << '\n';
+            return 1;
+        }
+        int icon = 0;
+        if (!content.empty()) {
+            std::string error;
+            const auto info = ContentBuilder::readTopicInfo(content / "topics" / topic, count, error);
+            if (!info) {
+                err << "error: " << error << '\n';
+                return 1;
+            }
+            icon = info->icon;
+        }
+        if (model >= count) {
+            err << "error: topic " << topic << " has " << count << " models (0 to " << count - 1 << ")\n";
+            return 1;
+        }
+        for (int i = 0; i < count; ++i)
+            if (model < 0 || model == i) jobs.push_back({topic, i, i == icon});
+    }
+    ThumbnailRenderer::Options options;
+    options.assets = *assets;
+    options.out = outArg.empty() ? *assets : fs::path(outArg);
+    ThumbnailRenderer::Report report;
+    const bool ok = ThumbnailRenderer::run(options, jobs, report);
+    for (const auto& e : report.errors)
+        err << "error: " << e << '\n';
+    for (const auto& f : report.written)
+        out << f.string() << '\n';
+    out << fmt::format("{} models; {} files written under {}\n", jobs.size(), report.written.size(),
+                       options.out.string());
+    return ok ? 0 : 1;
 }
 
 int import(const std::string& in, const std::string& outPath, int colors, std::ostream& out,
@@ -219,6 +290,21 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     soundsCmd->add_option("--assets", soundsAssetsDir,
                           "The asset folder (default: assets/ of the repository)");
 
+    std::string thumbAssets, thumbContent, thumbOut;
+    std::vector<std::string> thumbTopics;
+    int thumbModel = -1;
+    CLI::App* thumbsCmd = app.add_subcommand(
+        "thumbnails",
+        "Render the topic models' thumbnails with the game (a display is needed: use xvfb-run without one): "
+        "quillet/headimg_color/*.png, quillet/headimg_gray/*.jpg and each topic's icon mode_icons/TOPIC.png");
+    thumbsCmd->add_option("--assets", thumbAssets, "The asset folder read (default: assets/ of the repository)");
+    thumbsCmd->add_option("--content", thumbContent,
+                          "The content folder whose topic.json files name the icons (default: beside the assets)");
+    thumbsCmd->add_option("--out", thumbOut, "Where the pictures go (default: the asset folder)");
+    thumbsCmd->add_option("--topic", thumbTopics, "Only this topic (again for more; default: every topic)");
+    thumbsCmd->add_option("--model", thumbModel, "Only this model index of the one --topic")
+        ->check(CLI::NonNegativeNumber);
+
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -235,6 +321,8 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
 
     if (buildCmd->parsed()) return build(contentDir, assetsDir, checkOnly, out, err);
     if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
+    if (thumbsCmd->parsed())
+        return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
     if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
     bool scrambled = false;
     if (unscrambleCmd->parsed()) {

@@ -6,6 +6,7 @@
 //   voxtool unscramble FILE
 //   voxtool info FILE
 //   voxtool sounds [--assets DIR]
+//   voxtool thumbnails [--assets DIR] [--content DIR] [--out DIR] [--topic T]... [--model N]
 //
 //   std::ostringstream out, err;
 //   int code = VoxTool::run({"voxtool", "info", "assets/data/1.txt"}, out, err);

@@ -1,0 +1,208 @@
+#include "tools/voxtool/ThumbnailRenderer.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Paths.hpp"
+#include "engine/platform/Resources.hpp"
+#include "engine/platform/Runtime.hpp"
+#include "engine/platform/Settings.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Window.hpp"
+#include "engine/routine/Routine.hpp"
+#include "engine/net/ImageDecoder.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/PlayPanel.hpp"
+#include "game/scene/MainScene.hpp"
+#include "tools/voxtool/Thumbnails.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <memory>
+
+namespace vb::voxtool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How much of the grey copy's darkness the grey thumbnail keeps.
+constexpr float kGreyKeep = 0.6f;
+
+// A private folder for the game's data while it renders, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "voxtool-thumbnails-XXXXXX").string();
+        if (::mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+// Everything the game reads while it runs points at the scratch folder and
+// the assets, and back at what it was when done.
+class GameSession {
+public:
+    GameSession(const fs::path& data, const fs::path& assets) : resources_(assets) {
+        savedPaths_ = Paths::current();
+        Paths::setCurrent({data, data / "config", data / "cache"});
+        savedSettings_ = Settings::current();
+        Settings::setCurrent(Settings::defaults());
+        previousStore_ = KeyValueStore::instance();
+        store_ = KeyValueStore::open(data / "voxbloom.db");
+        KeyValueStore::setInstance(store_.get());
+        previousAssets_ = Resources::current();
+        Resources::setCurrent(&resources_);
+        PixelBuilderModel::resetForTests();
+        PixelBuilderModel::FingerTutorFinished(true); // no hand over the model
+    }
+    ~GameSession() {
+        PixelBuilderModel::resetForTests();
+        Resources::setCurrent(previousAssets_);
+        KeyValueStore::setInstance(previousStore_);
+        store_.reset();
+        Settings::setCurrent(savedSettings_);
+        Paths::setCurrent(savedPaths_);
+    }
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+private:
+    Resources resources_;
+    std::unique_ptr<KeyValueStore> store_;
+    Paths savedPaths_;
+    Settings savedSettings_;
+    KeyValueStore* previousStore_ = nullptr;
+    Resources* previousAssets_ = nullptr;
+};
+
+bool runUntil(Runtime& rt, int maxFrames, const std::function<bool()>& done) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        rt.runFrame();
+    }
+    return done();
+}
+
+// Model `index` of the topic, finished, in the colouring scene; then the
+// panel's capture. The two files it wrote, or an error.
+bool capture(Runtime& rt, const ThumbnailRenderer::Job& job, std::vector<fs::path>& files, std::string& error) {
+    const std::string id = job.topicId + std::to_string(job.index);
+    if (!PixelBuilderModel::checkDic(job.topicId)) {
+        error = fmt::format("{}: the topic's models cannot be loaded", job.topicId);
+        return false;
+    }
+    auto& models = PixelBuilderModel::AllShapes_topic[job.topicId];
+    if (job.index < 0 || job.index >= static_cast<int>(models.size())) {
+        error = fmt::format("{}: topic {} has {} models", id, job.topicId, models.size());
+        return false;
+    }
+    models[static_cast<std::size_t>(job.index)].setFinished(true); // every layer built as cubes
+    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    PlayPanel* panel = PlayPanel::Instance.get();
+    if (!game || !panel) {
+        error = "the game's scene has no colouring controller or play panel";
+        return false;
+    }
+    game->GoToLevel(job.topicId, job.index, "normal");
+    if (!runUntil(rt, 5000, [&] { return !game->building(); }) || !game->modelOpen()) {
+        error = fmt::format("{}: the model cannot be set up", id);
+        return false;
+    }
+    // The capture camera takes the view's tilt and turn itself (it looks from
+    // the camera data's angles), so the model stands upright for it: left
+    // tilted and turned as the colouring view has it, it would be turned
+    // twice and lean to one side in the picture.
+    if (Transform* t = game->rotateFlage.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
+    if (Transform* t = game->shapeParentTrans.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
+    rt.runFrame(); // the cells' first frame drawn as they are
+    const std::string name = job.topicId + "_" + std::to_string(job.index);
+    RoutineHandle shot = startRoutine(panel, panel->FinishedCaptureScreen(name));
+    runUntil(rt, 10, [&] { return !shot.running(); });
+    files = panel->lastCapture();
+    if (files.size() != 2) {
+        error = fmt::format("{}: the capture made no pictures (see the log above)", id);
+        return false;
+    }
+    return true;
+}
+
+bool makeThumbnails(const ThumbnailRenderer::Options& o, const ThumbnailRenderer::Job& job,
+                    const std::vector<fs::path>& captured, ThumbnailRenderer::Report& report, std::string& error) {
+    std::optional<Picture> colour = Thumbnails::read(captured[0], error);
+    std::optional<Picture> grey = colour ? Thumbnails::read(captured[1], error) : std::nullopt;
+    if (!grey) return false;
+    if (grey->width != colour->width || grey->height != colour->height) {
+        error = fmt::format("{}: the grey capture is not the size of the coloured one", captured[1].string());
+        return false;
+    }
+    // The grey copy keeps the capture's black background black; the coloured
+    // picture says where that background is.
+    const std::vector<bool> background = Thumbnails::background(*colour);
+    const Picture cut = Thumbnails::cutOut(*colour, background);
+    const fs::path colourFile = Thumbnails::colourFile(o.out, job.topicId, job.index);
+    const fs::path greyFile = Thumbnails::greyFile(o.out, job.topicId, job.index);
+    if (!Thumbnails::writePng(colourFile, Thumbnails::fit(cut, Thumbnails::kSide), error)) return false;
+    report.written.push_back(colourFile);
+    const Picture soft = Thumbnails::lighten(Thumbnails::onWhite(*grey, background), kGreyKeep);
+    if (!Thumbnails::writeJpeg(greyFile, Thumbnails::fit(soft, Thumbnails::kSide), Thumbnails::kJpegQuality, error))
+        return false;
+    report.written.push_back(greyFile);
+    if (job.icon) {
+        const fs::path icon = Thumbnails::iconFile(o.out, job.topicId);
+        if (!Thumbnails::writePng(icon, Thumbnails::fit(cut, Thumbnails::kIconSide), error)) return false;
+        report.written.push_back(icon);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ThumbnailRenderer::run(const Options& o, const std::vector<Job>& jobs, Report& report) {
+    ScratchFolder scratch;
+    if (scratch.path.empty()) {
+        report.errors.push_back("cannot make a scratch folder for the game's data");
+        return false;
+    }
+    std::string error;
+    auto window = Window::open({.width = 540, .height = 960, .title = "voxtool thumbnails", .hidden = true}, error);
+    if (!window) {
+        report.errors.push_back(fmt::format("no GL window ({}); on a machine without a display run it under "
+                                            "xvfb-run",
+                                            error));
+        return false;
+    }
+    initImageDecoders();
+    bool ok = true;
+    {
+        GameSession session(scratch.path, o.assets);
+        Renderer renderer;
+        {
+            Runtime rt({.simulated = true});
+            buildMainScene(rt.scene);
+            enableDrawing(rt.scene);
+            if (PlayPanel* panel = PlayPanel::Instance.get()) panel->captureSize = o.captureSize;
+            for (const Job& job : jobs) {
+                std::vector<fs::path> captured;
+                if (!capture(rt, job, captured, error) || !makeThumbnails(o, job, captured, report, error)) {
+                    report.errors.push_back(error);
+                    ok = false;
+                }
+            }
+            if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->releaseScene();
+            rt.runFrame();
+        }
+    }
+    return ok;
+}
+
+} // namespace vb::voxtool

@@ -1,0 +1,45 @@
+#pragma once
+// ThumbnailRenderer: renders topic models' thumbnails with the game itself.
+// It opens a hidden GL window, builds the game's main scene on the given
+// assets (with a throwaway data folder, so no player's progress is read or
+// touched), enters each model finished, lets the play panel capture it
+// (PlayPanel::FinishedCaptureScreen: the crop and the grey copy) and turns
+// the two pictures into what the content host serves (Thumbnails).
+//
+//   ThumbnailRenderer::Options o{.assets = "assets", .out = "assets"};
+//   std::vector<ThumbnailRenderer::Job> jobs = {{"Home", 5, false}, {"Garden", 0, true}};   // and Garden's icon
+//   ThumbnailRenderer::Report report;
+//   if (!ThumbnailRenderer::run(o, jobs, report)) for (auto& e : report.errors) std::cerr << e << '\n';
+//
+// Needs a display (under xvfb-run on a machine without one).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vb::voxtool {
+
+class ThumbnailRenderer {
+public:
+    struct Options {
+        std::filesystem::path assets; // the game's assets: models, camera table, fonts
+        std::filesystem::path out;    // where quillet/ and mode_icons/ are written
+        // Side of the square capture: large, so the thumbnails are scaled down.
+        int captureSize = 1024;
+    };
+    struct Job {
+        std::string topicId;
+        int index = 0;
+        bool icon = false; // also the topic's icon
+    };
+    struct Report {
+        std::vector<std::filesystem::path> written;
+        std::vector<std::string> errors;
+    };
+
+    // False when the window cannot be opened or any model failed (each
+    // failure in report.errors, naming the model); the others are written.
+    static bool run(const Options& options, const std::vector<Job>& jobs, Report& report);
+};
+
+} // namespace vb::voxtool
