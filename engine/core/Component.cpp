@@ -25,4 +25,8 @@ void Component::setEnabled(bool on) {
 
 void Component::inspect(nlohmann::json& out) const { out["enabled"] = enabled_; }
 
+bool Component::copyTo(GameObject&) const {
+    return false;
+}
+
 } // namespace vb

@@ -46,6 +46,10 @@ public:
     virtual void inspect(nlohmann::json& out) const;
     // A short type name for logs and the driver.
     virtual const char* typeName() const { return "Component"; }
+    // Adds a copy of this component, with its own settings (not its event
+    // handlers or running state), to `target`; false for a kind that cannot be
+    // copied. instantiate(original, parent) copies objects with it.
+    virtual bool copyTo(GameObject& target) const;
 
 protected:
     Component() = default;

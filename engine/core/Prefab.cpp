@@ -1,5 +1,6 @@
 #include "engine/core/Prefab.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 
 #include <map>
@@ -34,6 +35,20 @@ GameObject* instantiate(const Prefab& prefab, GameObject* parent) {
     GameObject* root = prefab.build(*scene, parent);
     VB_ASSERT(root && "a prefab's build function returns the root it made");
     return root;
+}
+
+GameObject* instantiate(const GameObject& original, GameObject* parent) {
+    Scene& scene = original.scene();
+    GameObject* copy = scene.create(original.name(), parent, original.transform()->copy());
+    copy->setActive(false);
+    copy->layer = original.layer;
+    for (const auto& c : original.components()) {
+        if (c.get() == original.transform()) continue;
+        if (!c->copyTo(*copy)) Log::warning("copy of {0}: its {1} is not copied", original.path(), c->typeName());
+    }
+    for (const auto& child : original.children()) instantiate(*child, copy);
+    copy->setActive(original.activeSelf());
+    return copy;
 }
 
 } // namespace vb

@@ -39,4 +39,11 @@ private:
 // A fresh copy of the prefab under `parent` (nullptr: a root of the current scene).
 GameObject* instantiate(const Prefab& prefab, GameObject* parent = nullptr);
 
+// A copy of an object already in the scene, with its children, under
+// `parent` (the top level when null): its transform's local values and every
+// component that can copy itself (Component::copyTo); any other component is
+// left out with a warning. The copy is built hidden and then takes the
+// original's active flag, so its components wake with everything in place.
+GameObject* instantiate(const GameObject& original, GameObject* parent);
+
 } // namespace vb

@@ -59,6 +59,7 @@ public:
 
 private:
     friend class GameObject;
+    friend GameObject* instantiate(const GameObject& original, GameObject* parent);
     GameObject* create(std::string name, GameObject* parent, std::unique_ptr<Transform> t);
     void collect(std::vector<Component*>& out) const;
     void teardown(GameObject* obj);

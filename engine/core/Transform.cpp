@@ -27,6 +27,14 @@ glm::quat Transform::fromEuler(glm::vec3 d) {
     return qy * qx * qz; // z first, then x, then y
 }
 
+std::unique_ptr<Transform> Transform::copy() const {
+    auto t = std::make_unique<Transform>();
+    t->localPosition_ = localPosition_;
+    t->localRotation_ = localRotation_;
+    t->localScale_ = localScale_;
+    return t;
+}
+
 glm::vec3 Transform::toEuler(glm::quat q) {
     // R = Ry * Rx * Rz. With m(r, c) the element at row r, column c:
     //   m(1,2) = -sin x,  m(0,2) = sin y cos x,  m(2,2) = cos y cos x,

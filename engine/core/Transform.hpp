@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <memory>
 #include <string_view>
 
 namespace vb {
@@ -27,6 +28,10 @@ public:
 
     // --- Local (relative to the parent) ---
     // Virtual: a RectTransform derives its position from its anchors.
+    // A transform of the same kind with the same local values, for a copy of
+    // its object (no parent, no children).
+    virtual std::unique_ptr<Transform> copy() const;
+
     virtual glm::vec3 localPosition() const { return localPosition_; }
     virtual void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
     glm::quat localRotation() const { return localRotation_; }

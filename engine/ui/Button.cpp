@@ -1,4 +1,5 @@
 #include "engine/ui/Button.hpp"
+#include "engine/core/GameObject.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,14 @@ bool Button::click() {
 void Button::inspect(nlohmann::json& out) const {
     Component::inspect(out);
     out["interactable"] = interactable;
+}
+
+bool Button::copyTo(GameObject& target) const {
+    // The settings, not the handlers: a copy is bound by whoever made it.
+    Button* to = target.addComponent<Button>();
+    to->interactable = interactable;
+    to->setEnabled(enabled());
+    return true;
 }
 
 } // namespace vb

@@ -21,6 +21,7 @@ public:
     bool click();
 
     void inspect(nlohmann::json& out) const override;
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "Button"; }
 };
 

@@ -13,4 +13,10 @@ void Graphic::inspect(nlohmann::json& out) const {
     out["color"] = {color.r, color.g, color.b, color.a};
 }
 
+void Graphic::copyGraphicTo(Graphic& to) const {
+    to.color = color;
+    to.raycastTarget = raycastTarget;
+    to.setEnabled(enabled());
+}
+
 } // namespace vb

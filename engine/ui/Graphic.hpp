@@ -17,6 +17,10 @@ public:
 
     RectTransform* rectTransform() const;
     void inspect(nlohmann::json& out) const override;
+
+protected:
+    // The settings every graphic has, for copyTo.
+    void copyGraphicTo(Graphic& to) const;
 };
 
 } // namespace vb

@@ -1,4 +1,5 @@
 #include "engine/ui/Image.hpp"
+#include "engine/core/GameObject.hpp"
 
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Sprite.hpp"
@@ -43,6 +44,21 @@ void Image::inspect(nlohmann::json& out) const {
     Graphic::inspect(out);
     out["sprite"] = sprite;
     out["fillAmount"] = fillAmount_;
+}
+
+bool Image::copyTo(GameObject& target) const {
+    Image* to = target.addComponent<Image>();
+    copyGraphicTo(*to);
+    if (!sprite.empty())
+        if (std::shared_ptr<Sprite> picture = spriteAsset()) to->setSprite(std::move(picture));
+    to->sprite = sprite;
+    to->spriteSize = spriteSize;
+    to->type = type;
+    to->fillMethod = fillMethod;
+    to->fillClockwise = fillClockwise;
+    to->preserveAspect = preserveAspect;
+    to->setFillAmount(fillAmount());
+    return true;
 }
 
 } // namespace vb

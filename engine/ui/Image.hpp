@@ -53,6 +53,7 @@ public:
     std::shared_ptr<Sprite> spriteAsset() const;
 
     void inspect(nlohmann::json& out) const override;
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "Image"; }
 
 private:

@@ -8,11 +8,16 @@
 // Drawing and hit testing both honour it (UiOrder::clipOf).
 
 #include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
 
 namespace vb {
 
 class Mask : public Component {
 public:
+    bool copyTo(GameObject& target) const override {
+        target.addComponent<Mask>()->setEnabled(enabled());
+        return true;
+    }
     const char* typeName() const override { return "Mask"; }
 };
 

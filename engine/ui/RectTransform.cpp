@@ -40,6 +40,19 @@ void RectTransform::setLocalPosition(glm::vec3 p) {
     localPosition_.z = p.z;
 }
 
+std::unique_ptr<Transform> RectTransform::copy() const {
+    auto t = std::make_unique<RectTransform>();
+    t->anchorMin = anchorMin;
+    t->anchorMax = anchorMax;
+    t->pivot = pivot;
+    t->anchoredPosition_ = anchoredPosition_;
+    t->sizeDelta_ = sizeDelta_;
+    t->localPosition_.z = localPosition_.z;
+    t->setLocalRotation(localRotation());
+    t->setLocalScale(localScale());
+    return t;
+}
+
 const RectTransform* RectTransform::uiRoot() const {
     const RectTransform* root = this;
     while (const RectTransform* p = parentRect(root))

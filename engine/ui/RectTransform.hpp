@@ -57,6 +57,7 @@ public:
 
     glm::vec3 localPosition() const override;
     void setLocalPosition(glm::vec3 p) override;
+    std::unique_ptr<Transform> copy() const override;
 
     void inspect(nlohmann::json& out) const override;
     const char* typeName() const override { return "RectTransform"; }

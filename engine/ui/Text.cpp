@@ -1,4 +1,5 @@
 #include "engine/ui/Text.hpp"
+#include "engine/core/GameObject.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,19 @@ void Text::inspect(nlohmann::json& out) const {
     Graphic::inspect(out);
     out["text"] = text;
     out["underline"] = underline;
+}
+
+bool Text::copyTo(GameObject& target) const {
+    Text* to = target.addComponent<Text>();
+    copyGraphicTo(*to);
+    to->text = text;
+    to->fontSize = fontSize;
+    to->alignment = alignment;
+    to->richText = richText;
+    to->underline = underline;
+    to->bold = bold;
+    to->wrap = wrap;
+    return true;
 }
 
 } // namespace vb

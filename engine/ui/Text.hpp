@@ -45,6 +45,7 @@ public:
     std::vector<Run> runs() const;
 
     void inspect(nlohmann::json& out) const override;
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "Text"; }
 };
 

@@ -1,4 +1,5 @@
 #include "game/effects/ObjectPool.hpp"
+#include "engine/core/Prefab.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -47,7 +48,7 @@ GameObject* ObjectPool::makeOne() {
         Log::error("whatttttttt !!!");
         return nullptr;
     }
-    GameObject* copy = UIUtils::Instantiate(*original, parent);
+    GameObject* copy = instantiate(*original, parent);
     copy->setActive(false);
     return copy;
 }

@@ -16,4 +16,9 @@ void PixelColoringEffectController::onDisable() {
     lifeTimeSequ.kill();
 }
 
+bool PixelColoringEffectController::copyTo(GameObject& target) const {
+    target.addComponent<PixelColoringEffectController>()->setEnabled(enabled());
+    return true;
+}
+
 } // namespace vb

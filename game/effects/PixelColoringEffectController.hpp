@@ -19,6 +19,7 @@ public:
 
     Sequence lifeTimeSequ;
 
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "PixelColoringEffectController"; }
 
 protected:

@@ -46,4 +46,9 @@ void StarFlashEff::pulse() {
                     .appendCallback([this] { pulse(); });
 }
 
+bool StarFlashEff::copyTo(GameObject& target) const {
+    target.addComponent<StarFlashEff>()->setEnabled(enabled());
+    return true;
+}
+
 } // namespace vb

@@ -26,6 +26,7 @@ public:
 
     Sequence seq_Alpha, seq_Scale;
 
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "StarFlashEff"; }
 
 protected:

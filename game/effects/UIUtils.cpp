@@ -6,15 +6,11 @@
 #include "engine/core/Scene.hpp"
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/tween/TweenManager.hpp"
-#include "engine/ui/Button.hpp"
+#include "engine/core/Prefab.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/GraphicTweens.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/ui/Mask.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/Text.hpp"
-#include "game/effects/PixelColoringEffectController.hpp"
-#include "game/effects/StarFlashEff.hpp"
 #include "game/pages/MusicController.hpp"
 #include "game/pages/QuilletCoinController.hpp"
 
@@ -22,7 +18,6 @@
 
 // Index:
 //   --- Coin fly ---
-//   --- Copying a template ---
 
 namespace vb {
 
@@ -110,7 +105,7 @@ std::shared_ptr<const UIUtils::Flight> UIUtils::FlyDiamond(GameObject* diamondPr
     GameObject* start = canvas ? canvas->gameObject() : home;
     const glm::vec2 targetPosition = target->anchoredPosition();
     for (int i = 0; i < instanceCnt; ++i) {
-        GameObject* icon = Instantiate(*diamondPrefab, start);
+        GameObject* icon = instantiate(*diamondPrefab, start);
         icon->setActive(true);
         RectTransform* rt = rectOf(icon);
         rt->setAnchoredPosition({Random::real(-kSpreadX, kSpreadX), Random::real(-kSpreadY, kSpreadY)});
@@ -145,105 +140,6 @@ std::shared_ptr<const UIUtils::Flight> UIUtils::FlyDiamond(GameObject* diamondPr
 RectTransform* UIUtils::coinCounter() {
     QuilletCoinController* counter = QuilletCoinController::shownCounter();
     return counter ? rectOf(counter->gameObject()) : nullptr;
-}
-
-// --- Copying a template ---
-
-namespace {
-
-void copyTransform(const Transform& from, Transform& to) {
-    auto* fromRect = dynamic_cast<const RectTransform*>(&from);
-    auto* toRect = dynamic_cast<RectTransform*>(&to);
-    if (fromRect && toRect) {
-        toRect->anchorMin = fromRect->anchorMin;
-        toRect->anchorMax = fromRect->anchorMax;
-        toRect->pivot = fromRect->pivot;
-        toRect->setSizeDelta(fromRect->sizeDelta());
-        toRect->setAnchoredPosition(fromRect->anchoredPosition());
-        glm::vec3 p = toRect->localPosition();
-        p.z = fromRect->localPosition().z;
-        toRect->setLocalPosition(p);
-    } else {
-        to.setLocalPosition(from.localPosition());
-    }
-    to.setLocalRotation(from.localRotation());
-    to.setLocalScale(from.localScale());
-}
-
-void copyGraphic(const Graphic& from, Graphic& to) {
-    to.color = from.color;
-    to.raycastTarget = from.raycastTarget;
-    to.setEnabled(from.enabled());
-}
-
-// Adds a copy of `c` to `obj`; false for a kind that is not copied.
-bool copyComponent(const Component& c, GameObject& obj) {
-    if (auto* img = dynamic_cast<const Image*>(&c)) {
-        Image* to = obj.addComponent<Image>();
-        copyGraphic(*img, *to);
-        if (!img->sprite.empty())
-            if (std::shared_ptr<Sprite> picture = img->spriteAsset()) to->setSprite(std::move(picture));
-        to->sprite = img->sprite;
-        to->spriteSize = img->spriteSize;
-        to->type = img->type;
-        to->fillMethod = img->fillMethod;
-        to->fillClockwise = img->fillClockwise;
-        to->preserveAspect = img->preserveAspect;
-        to->setFillAmount(img->fillAmount());
-        return true;
-    }
-    if (auto* text = dynamic_cast<const Text*>(&c)) {
-        Text* to = obj.addComponent<Text>();
-        copyGraphic(*text, *to);
-        to->text = text->text;
-        to->fontSize = text->fontSize;
-        to->alignment = text->alignment;
-        to->richText = text->richText;
-        to->underline = text->underline;
-        to->bold = text->bold;
-        to->wrap = text->wrap;
-        return true;
-    }
-    if (auto* button = dynamic_cast<const Button*>(&c)) {
-        Button* to = obj.addComponent<Button>();
-        to->interactable = button->interactable;
-        to->setEnabled(button->enabled());
-        return true;
-    }
-    if (dynamic_cast<const Mask*>(&c)) {
-        obj.addComponent<Mask>()->setEnabled(c.enabled());
-        return true;
-    }
-    if (dynamic_cast<const StarFlashEff*>(&c)) {
-        obj.addComponent<StarFlashEff>()->setEnabled(c.enabled());
-        return true;
-    }
-    if (dynamic_cast<const PixelColoringEffectController*>(&c)) {
-        obj.addComponent<PixelColoringEffectController>()->setEnabled(c.enabled());
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
-GameObject* UIUtils::Instantiate(const GameObject& original, GameObject* parent) {
-    Scene& scene = original.scene();
-    const bool ui = dynamic_cast<const RectTransform*>(original.transform()) != nullptr;
-    GameObject* copy = ui ? scene.createObject<RectTransform>(original.name(), parent)
-                          : scene.createObject(original.name(), parent);
-    // Built while hidden, so that its components wake with everything in place.
-    copy->setActive(false);
-    copy->layer = original.layer;
-    copyTransform(*original.transform(), *copy->transform());
-    for (const auto& c : original.components()) {
-        if (c.get() == original.transform()) continue;
-        if (!copyComponent(*c, *copy))
-            Log::warning("copy of {0}: its {1} is not copied", original.path(), c->typeName());
-    }
-    for (const auto& child : original.children()) Instantiate(*child, copy);
-    copy->setActive(original.activeSelf());
-    return copy;
 }
 
 } // namespace vb

@@ -16,7 +16,7 @@
 // step callback; the last one pays what is left, so the sum is exact: 10
 // icons paying 25 pay 2 nine times and then 7.
 //
-// The icons are copies of the template (see Instantiate), hang under the
+// The icons are copies of the template (instantiate(original, parent) of engine/core/Prefab), hang under the
 // counter's parent with the counter's anchors, and are destroyed on arrival.
 // A template that is not a UI object logs an error and completes at once
 // without paying (a programming fault). With no counter to fly to, or no
@@ -70,13 +70,6 @@ public:
     // The coin counter shown now (the object "coin" with its
     // QuilletCoinController), or null. Other objects may be called "coin" too.
     static RectTransform* coinCounter();
-
-    // A copy of `original` and its children under `parent` (null: a root of
-    // its scene), active as the original is. Copied: name, layer, the
-    // transform (a RectTransform's anchors, pivot, size and position), Image,
-    // Text, Button (without its handlers), Mask and the game's effect
-    // components; anything else is left out with a warning.
-    static GameObject* Instantiate(const GameObject& original, GameObject* parent);
 };
 
 } // namespace vb

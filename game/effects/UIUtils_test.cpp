@@ -1,4 +1,5 @@
 #include "game/effects/UIUtils.hpp"
+#include "engine/core/Prefab.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -222,7 +223,7 @@ TEST_F(CoinFly, ACopyKeepsTheLookOfItsTemplate) {
     t->bold = true;
     label->setActive(false);
 
-    GameObject* copy = UIUtils::Instantiate(*badge, canvasObj);
+    GameObject* copy = instantiate(*badge, canvasObj);
     EXPECT_NE(copy, badge);
     EXPECT_EQ(copy->name(), "badge");
     EXPECT_EQ(copy->layer, 5);
@@ -257,7 +258,7 @@ TEST_F(CoinFly, ACopyKeepsTheLookOfItsTemplate) {
     };
     badge->addComponent<Odd>();
     Log::Capture log;
-    GameObject* again = UIUtils::Instantiate(*badge, nullptr);
+    GameObject* again = instantiate(*badge, nullptr);
     EXPECT_EQ(again->parent(), nullptr) << "a root of the scene";
     EXPECT_FALSE(again->getComponent<Odd>());
     EXPECT_TRUE(log.contains(LogLevel::Warning, "its Odd is not copied"));
