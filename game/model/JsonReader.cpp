@@ -120,21 +120,26 @@ bool JsonReader::beginArray(std::string_view path) {
     return expectValueOf(Kind::Array, path, "an array") && push(path);
 }
 
-bool JsonReader::nextMember(std::string& key) {
+bool JsonReader::nextItem(char close, const char* separatorError) {
     if (failed_ || depth_ == 0) return false;
     bool& first = first_[static_cast<std::size_t>(depth_ - 1)];
     skipSpace();
-    if (p_ < end_ && *p_ == '}') {
+    if (p_ < end_ && *p_ == close) {
         ++p_;
         --depth_;
         return false;
     }
     if (!first) {
-        if (p_ == end_ || *p_ != ',') return fail("", "expected ',' or '}' in an object");
+        if (p_ == end_ || *p_ != ',') return fail("", separatorError);
         ++p_;
         skipSpace();
     }
     first = false;
+    return true;
+}
+
+bool JsonReader::nextMember(std::string& key) {
+    if (!nextItem('}', "expected ',' or '}' in an object")) return false;
     if (p_ == end_ || *p_ != '"') return fail("", "expected a member name in quotes");
     key.clear();
     if (!readStringBody("member name", key)) return false;
@@ -145,22 +150,10 @@ bool JsonReader::nextMember(std::string& key) {
 }
 
 bool JsonReader::nextElement() {
-    if (failed_ || depth_ == 0) return false;
-    bool& first = first_[static_cast<std::size_t>(depth_ - 1)];
-    skipSpace();
-    if (p_ < end_ && *p_ == ']') {
-        // "[1,]" is not JSON: a closing bracket may only follow an element or '['.
-        ++p_;
-        --depth_;
-        return false;
-    }
-    if (!first) {
-        if (p_ == end_ || *p_ != ',') return fail("", "expected ',' or ']' in an array");
-        ++p_;
-        skipSpace();
-        if (p_ < end_ && *p_ == ']') return fail("", "expected a value after ','");
-    }
-    first = false;
+    const bool first = depth_ > 0 && first_[static_cast<std::size_t>(depth_ - 1)];
+    if (!nextItem(']', "expected ',' or ']' in an array")) return false;
+    // "[1,]" is not JSON: a closing bracket may only follow an element or '['.
+    if (!first && p_ < end_ && *p_ == ']') return fail("", "expected a value after ','");
     return true;
 }
 

@@ -81,6 +81,10 @@ public:
     bool fail(std::string_view path, std::string_view reason);
 
 private:
+    // Steps to the next item of the innermost container: past its separator
+    // (true), or past its closing `close` (false, the container ends); false
+    // on an error too.
+    bool nextItem(char close, const char* separatorError);
     void skipSpace();
     bool expectValueOf(Kind want, std::string_view path, const char* what);
     bool push(std::string_view path);
