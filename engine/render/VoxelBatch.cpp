@@ -89,26 +89,25 @@ bool solid(const VoxelBatch::Cell& c) {
     return c.cube && c.visible;
 }
 
-void cubeLayout() {
-    const auto stride = static_cast<GLsizei>(sizeof(CubeVertex));
+// Cube and tile vertices begin alike: position, packed cell data, colour.
+void commonLayout(GLsizei stride) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+}
+
+void cubeLayout() {
+    const auto stride = static_cast<GLsizei>(sizeof(CubeVertex));
+    commonLayout(stride);
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
 }
 
 void tileLayout() {
-    const auto stride = static_cast<GLsizei>(sizeof(TileVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+    commonLayout(static_cast<GLsizei>(sizeof(TileVertex)));
     glDisableVertexAttribArray(3);
 }
 
