@@ -11,7 +11,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"

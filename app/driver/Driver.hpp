@@ -8,7 +8,7 @@
 //   d.submit(R"({"cmd":"frames","n":10})");
 //   while (d.busy()) { if (d.beforeFrame()) runtime.runFrame(); }
 
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>

@@ -11,7 +11,7 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/Resources.hpp"
 
 #include <SDL.h>

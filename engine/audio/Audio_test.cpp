@@ -3,7 +3,7 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/input/GestureRecognizer.hpp"
 
 #include "engine/input/Input.hpp"
-#include "engine/ui/EventSystem.hpp"
+#include "engine/input/UiHitTest.hpp"
 
 #include <glm/geometric.hpp>
 
@@ -20,11 +20,10 @@ namespace vb {
 namespace {
 GestureRecognizer* gCurrent = nullptr;
 
-// The EventSystem makes the same hit test for the press at this point, so the
-// order the two run in within the gesture phase does not matter.
+// The UI makes the same hit test for the press at this point, so the order
+// the two run in within the gesture phase does not matter.
 bool overUi(glm::vec2 screen) {
-    const EventSystem* ui = EventSystem::Instance.get();
-    return ui && ui->isActiveAndEnabled() && ui->isOverUi(screen);
+    return UiHitTest::landsOnUi(screen);
 }
 } // namespace
 

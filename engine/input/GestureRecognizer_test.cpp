@@ -1,7 +1,7 @@
 #include "engine/input/GestureRecognizer.hpp"
 
 #include "engine/input/Input.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"

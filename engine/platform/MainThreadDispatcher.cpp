@@ -1,7 +1,6 @@
 #include "engine/platform/MainThreadDispatcher.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Runtime.hpp"
 
 #include <exception>
 #include <utility>
@@ -69,8 +68,18 @@ std::size_t MainThreadDispatcher::pending() const {
     return jobs_.size();
 }
 
+namespace {
+// Main thread only: the frame loop that drains it installs it.
+std::shared_ptr<MainThreadDispatcher> gCurrent;
+} // namespace
+
 std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::current() {
-    return Runtime::hasCurrent() ? Runtime::current().dispatcher : nullptr;
+    return gCurrent;
+}
+
+std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::setCurrent(std::shared_ptr<MainThreadDispatcher> d) {
+    std::swap(gCurrent, d);
+    return d;
 }
 
 } // namespace vb

@@ -54,8 +54,11 @@ public:
     // How many jobs wait.
     std::size_t pending() const;
 
-    // The dispatcher of the running Runtime; null when there is none.
+    // The dispatcher of the running frame loop; null when there is none.
     static std::shared_ptr<MainThreadDispatcher> current();
+    // Main thread: installs the frame loop's dispatcher (null for none) and
+    // returns the one it replaces, which the loop puts back when it ends.
+    static std::shared_ptr<MainThreadDispatcher> setCurrent(std::shared_ptr<MainThreadDispatcher> d);
 
 private:
     mutable std::mutex mutex_;

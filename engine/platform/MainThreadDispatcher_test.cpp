@@ -1,7 +1,7 @@
 #include "engine/platform/MainThreadDispatcher.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Random.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/render/ParticleSystem.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/ShaderRegistry.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/routine/Scheduler.hpp"
 
 #include <gtest/gtest.h>

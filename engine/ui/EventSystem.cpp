@@ -77,7 +77,11 @@ std::optional<glm::vec2> EventSystem::screenCenterOf(const GameObject& obj) {
 // --- Presses, drags and clicks ---
 
 void EventSystem::awake() {
-    claimInstance(this);
+    if (claimInstance(this)) UiHitTest::install(this);
+}
+
+void EventSystem::onDestroy() {
+    UiHitTest::uninstall(this);
 }
 
 void EventSystem::onDisable() {

@@ -26,6 +26,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
 #include "engine/input/PointerEvent.hpp"
+#include "engine/input/UiHitTest.hpp"
 
 #include <glm/glm.hpp>
 
@@ -40,7 +41,7 @@ class GameObject;
 class Graphic;
 class ScrollRect;
 
-class EventSystem : public Component, public SingleInstance<EventSystem> {
+class EventSystem : public Component, public SingleInstance<EventSystem>, public UiHitTest {
 public:
     // Movement of a press, in reference units, after which it is a drag
     // (10 pixels on the 540 × 960 window).
@@ -72,8 +73,13 @@ public:
     // UI, has no canvas, or none of it shows. Needs no EventSystem.
     static std::optional<glm::vec2> screenCenterOf(const GameObject& obj);
 
+    // The gesture layer's question: a press here lands on the UI while this
+    // system is active and enabled.
+    bool pressLandsOnUi(glm::vec2 screen) const override { return isActiveAndEnabled() && isOverUi(screen); }
+
     void awake() override;
     void onDisable() override;
+    void onDestroy() override;
     void inspect(nlohmann::json& out) const override;
     const char* typeName() const override { return "EventSystem"; }
 

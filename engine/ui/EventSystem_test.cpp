@@ -1,7 +1,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Mask.hpp"
 
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"

@@ -1,6 +1,6 @@
 #include "engine/ui/GridView.hpp"
 
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"

@@ -3,7 +3,7 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/routine/Awaitables.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/coloring/CameraController.hpp"
 
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"

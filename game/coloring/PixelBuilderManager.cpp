@@ -10,7 +10,6 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/HomePageManager.hpp"
 #include "game/services/StatisticsController.hpp"
 
 #include <fmt/format.h>
@@ -37,8 +36,8 @@ void PixelBuilderManager::awake() {
 // --- Helpers ---
 
 bool PixelBuilderManager::bugMode() {
-    const HomePageManager* home = HomePageManager::Instance.get();
-    return home && home->isBugMode;
+    const PixelBuilderManager* game = Instance.get();
+    return game && game->host && game->host->bugMode();
 }
 
 bool PixelBuilderManager::colorLeft(int n) const {

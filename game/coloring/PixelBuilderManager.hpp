@@ -54,6 +54,7 @@
 #include "engine/core/SingleInstance.hpp"
 #include "engine/routine/Routine.hpp"
 #include "game/coloring/CellStore.hpp"
+#include "game/coloring/ColoringHost.hpp"
 #include "game/coloring/VoxelRayWalk.hpp"
 #include "game/model/Point.hpp"
 
@@ -64,6 +65,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +81,6 @@ class PlayPanel;
 class Prefab;
 class ScrollRect;
 class Slider;
-class StoryPageManager;
 class Text;
 class Transform;
 struct Gesture;
@@ -113,7 +114,7 @@ public:
     Ref<ScrollRect> colorPinsScroll; // the palette strip; its content holds the pins
     Ref<PlayPanel> playPanel;
     Ref<Finish> finish;
-    Ref<StoryPageManager> storyPage;
+    std::unique_ptr<ColoringHost> host; // the pages around the scene; none in a bare colouring world
     Ref<GameObject> achievementPage, bottomBtns;
     Ref<GameObject> bombPropBtn, prop_Using, flyCoin, modelFinisheEff, positionDesp, rotationDesp;
     Ref<Canvas> canvas;

@@ -17,7 +17,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/GestureRecognizer.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/tween/TransformTweens.hpp"
@@ -26,8 +26,8 @@
 #include "game/model/Point.hpp"
 #include "game/model/Shape.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include <fmt/format.h>
 #include <glm/geometric.hpp>

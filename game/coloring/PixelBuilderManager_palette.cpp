@@ -18,8 +18,8 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 namespace vb {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Transform.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"

@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/routine/Awaitables.hpp"
 #include "engine/tween/Sequence.hpp"
@@ -23,10 +23,9 @@
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/Finish.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/PlayPanel.hpp"
-#include "game/pages/StoryPageManager.hpp"
+#include "game/coloring/Finish.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -225,8 +224,7 @@ Routine PixelBuilderManager::onSuccess() {
         s->SaveData(&snapshot, colouredCount());
         detachStatus();
         finishSaved_ = true;
-        if (enterOrigin == "story")
-            if (StoryPageManager* page = storyPage.get()) page->FinishOne(currModeID);
+        if (host && enterOrigin == "story") host->storyModeFinished(currModeID);
         logEvent("game_finish", {{"stage", getLogStage()},
                                  {"time", getColorTime(s->ShapeID)},
                                  {"result", "success"},

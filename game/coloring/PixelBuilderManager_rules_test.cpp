@@ -10,7 +10,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
-#include "game/pages/Finish.hpp"
+#include "game/coloring/Finish.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/StoryPageManager.hpp"
 

@@ -14,7 +14,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/GestureRecognizer.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/routine/Awaitables.hpp"
@@ -26,15 +26,9 @@
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/HomePageManager.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/PageManager.hpp"
-#include "game/pages/PlayPanel.hpp"
-#include "game/pages/Finish.hpp"
-#include "game/pages/StoryPageManager.hpp"
-#include "game/pages/SwitchPagesManager.hpp"
-#include "game/pages/TipsManager.hpp"
-#include "game/pages/TopicPageManager.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/coloring/PlayPanel.hpp"
+#include "game/coloring/Finish.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -54,10 +48,6 @@ std::string lowerCase(std::string s) {
     return s;
 }
 
-void endTransition() {
-    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) s->Hide();
-}
-
 } // namespace
 
 // --- Entering ---
@@ -69,7 +59,7 @@ void PixelBuilderManager::GoToLevel(int lvid, const std::string& type) {
     // One model is entered at a time: a set-up still running gives way.
     enterRoutine_.stop();
     enterRoutine_ = startRoutine(this, enterLevel(lvid, std::string(), 0));
-    endTransition();
+    if (host) host->hideCover();
 }
 
 void PixelBuilderManager::GoToLevel(const std::string& topicId, int index, const std::string& type) {
@@ -93,13 +83,9 @@ Routine PixelBuilderManager::enterLevel(int lvid, std::string topicId, int index
         leaveAfterFailure();
         co_return;
     }
-    if (story && enterType == "normal") {
-        const HomePageManager* home = HomePageManager::Instance.get();
-        const StoryPageManager* page = storyPage.get();
-        const int storyId = page ? page->CurrStoryID() : -1;
-        MusicController::PlaySoundPlayList(lowerCase(home ? home->GetGroupNameByStoryId(storyId) : "invalid storyid"));
-    }
-    endTransition();
+    if (story && enterType == "normal")
+        MusicController::PlaySoundPlayList(lowerCase(host ? host->storyGroupName() : "invalid storyid"));
+    if (host) host->hideCover();
     logEvent("game_start", {{"stage", getLogStage()}});
 }
 
@@ -310,11 +296,10 @@ void PixelBuilderManager::detachStatus() {
 }
 
 void PixelBuilderManager::showOriginPage(bool hideFinishAfter) {
-    if (enterOrigin == "story") {
-        if (StoryPageManager* page = storyPage.get()) page->Show();
-    } else if (enterOrigin == "topic") {
-        if (TopicPageManager* page = TopicPageManager::Instance.get()) page->Show();
-    }
+    if (host && enterOrigin == "story")
+        host->showStoryPage();
+    else if (host && enterOrigin == "topic")
+        host->showTopicPage();
     if (hideFinishAfter)
         if (Finish* f = finish.get()) f->Hide();
 }
@@ -331,9 +316,7 @@ void PixelBuilderManager::ReturnLevelsPanel() {
     if (enterType == "achievement") {
         setShown(achievementPage, true);
         setShown(bottomBtns, true);
-    } else if (SwitchPagesManager* s = SwitchPagesManager::Instance.get()) {
-        s->Show([this] { showOriginPage(false); });
-    } else {
+    } else if (!host || !host->showCover([this] { showOriginPage(false); })) {
         showOriginPage(false);
     }
     releaseScene();
@@ -349,10 +332,7 @@ void PixelBuilderManager::OnNextClick() {
     }
     releaseScene();
     if (PlayPanel* panel = playPanel.get()) panel->Hide();
-    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get())
-        s->Show([this] { showOriginPage(true); });
-    else
-        showOriginPage(true);
+    if (!host || !host->showCover([this] { showOriginPage(true); })) showOriginPage(true);
 }
 
 void PixelBuilderManager::saveOnQuit() {
@@ -364,25 +344,22 @@ void PixelBuilderManager::saveOnQuit() {
 
 void PixelBuilderManager::leaveAfterFailure() {
     Log::error("the model cannot be opened; back to the {0} page", enterType == "achievement" ? "achievement" : enterOrigin);
-    if (TipsManager* tips = TipsManager::Instance.get()) tips->Show(kCannotOpen);
+    if (host) host->showTip(kCannotOpen);
     releaseScene();
     shape_ = nullptr;
     if (PlayPanel* panel = playPanel.get()) panel->Hide();
     if (enterType == "achievement") {
         setShown(achievementPage, true);
         setShown(bottomBtns, true);
-        endTransition();
+        if (host) host->hideCover();
         return;
     }
     auto back = [this] {
         showOriginPage(false);
         // The page may have nothing to show; the cover goes either way.
-        endTransition();
+        if (host) host->hideCover();
     };
-    if (SwitchPagesManager* s = SwitchPagesManager::Instance.get())
-        s->Show(back);
-    else
-        back();
+    if (!host || !host->showCover(back)) back();
 }
 
 // --- Teardown ---
@@ -460,10 +437,7 @@ void PixelBuilderManager::releaseScene() {
 std::string PixelBuilderManager::getLogStage() const {
     if (enterType == "achievement") return "achievement";
     if (enterOrigin == "story") {
-        const StoryPageManager* page = storyPage.get();
-        const PageManager* pages = PageManager::Instance.get();
-        const int storyId = page ? page->CurrStoryID() : -1;
-        return (pages ? pages->GetModeNameByStoryID(storyId) : std::string("default")) + "_" + std::to_string(currModeID);
+        return (host ? host->storyModeName() : std::string("default")) + "_" + std::to_string(currModeID);
     }
     if (enterOrigin == "topic") return topicId_Index;
     return "error";

@@ -1,7 +1,7 @@
 #include "game/coloring/ShapeDescription.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/tween/Ease.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/VertexAOUtils.hpp"

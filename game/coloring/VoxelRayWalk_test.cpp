@@ -1,7 +1,7 @@
 #include "game/coloring/VoxelRayWalk.hpp"
 
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/model/Point.hpp"
 

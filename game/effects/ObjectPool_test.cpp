@@ -1,7 +1,7 @@
 #include "game/effects/ObjectPool.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/effects/PixelCoinPool.hpp"

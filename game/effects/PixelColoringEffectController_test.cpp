@@ -1,6 +1,6 @@
 #include "game/effects/PixelColoringEffectController.hpp"
 
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include <gtest/gtest.h>
 

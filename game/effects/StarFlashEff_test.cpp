@@ -1,7 +1,7 @@
 #include "game/effects/StarFlashEff.hpp"
 
 #include "engine/core/Random.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 

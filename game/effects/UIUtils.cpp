@@ -11,8 +11,8 @@
 #include "engine/ui/GraphicTweens.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 
 #include <algorithm>
 

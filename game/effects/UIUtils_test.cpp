@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -12,8 +12,8 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "game/effects/StarFlashEff.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 
 #include <gtest/gtest.h>
 

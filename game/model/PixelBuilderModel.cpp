@@ -2,13 +2,12 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
-#include "game/pages/MusicController.hpp"
-#include "game/services/OvixADManager.hpp"
+#include "game/common/MusicController.hpp"
 
 #include <fmt/format.h>
 
@@ -309,6 +308,12 @@ void PixelBuilderModel::CointNumber(int v) {
     if (!OnCoinChanged.empty()) OnCoinChanged.invoke(v);
 }
 
+// The game's sounds follow the player's music switch kept here.
+const bool gMusicSwitchInstalled = [] {
+    MusicController::setMusicSwitch([] { return PixelBuilderModel::music_on(); });
+    return true;
+}();
+
 bool PixelBuilderModel::music_on() {
     firstUse();
     return readFlag(kMusicKey, true);
@@ -441,7 +446,7 @@ bool PixelBuilderModel::isVideo(const std::string&, int) {
 
 bool PixelBuilderModel::isRewardAdReady(const std::string& pos, bool playImmediately) {
     firstUse();
-    OvixADManager* ads = OvixADManager::Instance.get();
+    RewardAds* ads = rewardAds_;
     if (ads == nullptr || !ads->IsRewardReady(pos, std::string(kGameType))) return false;
     if (playImmediately && Clock::hasCurrent())
         lastADShowTime = static_cast<float>(Clock::current().realtimeSinceStartup());

@@ -147,6 +147,17 @@ public:
     // shows the video at once.
     static bool isRewardAdReady(const std::string& pos, bool playImmediately);
 
+    // What the model asks of the ad service above it. The ad service installs
+    // itself while it serves (and removes itself before it goes); with none,
+    // no reward video is ready.
+    class RewardAds {
+    public:
+        virtual ~RewardAds() = default;
+        virtual bool IsRewardReady(const std::string& placement, const std::string& gameType) = 0;
+    };
+    static void setRewardAds(RewardAds* ads) { rewardAds_ = ads; }
+    static RewardAds* rewardAds() { return rewardAds_; }
+
     // --- Tools ---
 
     // Registers the automation calls "PixelBuilderModel.<name>" for the
@@ -158,6 +169,7 @@ public:
     static void resetForTests();
 
 private:
+    static inline RewardAds* rewardAds_ = nullptr;
     static void firstUse();
     static void loadCameraTable();
     static void applyCameraTable(Shape& shape);

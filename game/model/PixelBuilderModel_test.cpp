@@ -2,13 +2,13 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
-#include "game/pages/MusicController.hpp"
+#include "game/common/MusicController.hpp"
 #include "game/services/OvixADManager.hpp"
 
 #include <fmt/format.h>

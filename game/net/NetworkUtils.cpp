@@ -4,11 +4,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/net/Reachability.hpp"
 #include "engine/net/Url.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/net/HttpRequest.hpp"
-#include "game/services/StatisticsController.hpp"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -251,8 +250,8 @@ void NetworkUtils::ReportNetState() {
             gState = NetState();
             if (!ok && *gState != "notReachable") gState = "neterror";
             const auto seconds = static_cast<float>(now() - start);
-            if (StatisticsController* stats = StatisticsController::Instance.get())
-                stats->LogAdNetstate(*gState, seconds);
+            const std::string state = *gState;
+            OnNetStateReported.invoke(state, seconds);
         };
         HttpRequest::Instance().WWWGetRequest(
             Settings::current().probeUrl(), [finish](std::string) { finish(true); },

@@ -25,6 +25,8 @@
 // Driver: `inspect` "NetworkUtils" (mState, NetState), `call`
 // "NetworkUtils.ReportNetState" and "NetworkUtils.GetNetstate".
 
+#include "engine/core/Event.hpp"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -59,8 +61,10 @@ public:
     static std::string GetNetstate();
     // Probes the probe_url setting; when it answers, the state becomes
     // NetState(), or "neterror" when the probe failed although an interface
-    // is up, and the analytics service logs it with the seconds it took.
+    // is up, and OnNetStateReported tells the state with the seconds it took
+    // (the analytics service logs it).
     static void ReportNetState();
+    static inline Event<const std::string&, float> OnNetStateReported;
 
     // The query of a URL as a map: pieces split on '&' and ';', each split on
     // '=' with empty parts dropped; a repeated key's values are joined by ','.

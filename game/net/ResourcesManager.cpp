@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/net/ContentHost.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "game/net/DataBroker.hpp"

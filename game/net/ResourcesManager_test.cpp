@@ -7,7 +7,7 @@
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/net/NetTestWorld.hpp"
-#include "game/pages/LanguageHelper.hpp"
+#include "game/common/LanguageHelper.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "game/net/URLRequest.hpp"
 
-#include "game/pages/LanguageHelper.hpp"
+#include "game/common/LanguageHelper.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 #include "game/pages/PageShowAni.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"

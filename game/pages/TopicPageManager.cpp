@@ -18,7 +18,7 @@
 #include "engine/ui/TextSprite.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 #include "game/pages/MyGridItemViewsHolder.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/services/StatisticsController.hpp"

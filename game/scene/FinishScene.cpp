@@ -9,9 +9,9 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "game/effects/StarFlashEff.hpp"
-#include "game/pages/Finish.hpp"
+#include "game/coloring/Finish.hpp"
 #include "game/pages/PageShowAni.hpp"
-#include "game/pages/PixelFarewellSystem.hpp"
+#include "game/coloring/PixelFarewellSystem.hpp"
 
 // The finish screen over the finished model, which keeps turning behind it:
 //   finish

@@ -20,12 +20,13 @@
 #include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
-#include "game/pages/CoinCounterHost.hpp"
-#include "game/pages/Finish.hpp"
+#include "game/effects/CoinCounterHost.hpp"
+#include "game/coloring/Finish.hpp"
 #include "game/pages/HomePageManager.hpp"
 #include "game/pages/PageManager.hpp"
-#include "game/pages/PlayPanel.hpp"
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/pages/PagesColoringHost.hpp"
+#include "game/coloring/PlayPanel.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 #include "game/pages/StoryPageManager.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/pages/TipsManager.hpp"
@@ -306,7 +307,7 @@ GameObject* buildMainScene(Scene& scene) {
     game->colorPinsScroll = play.pins;
     game->playPanel = play.panel;
     game->finish = finish;
-    game->storyPage = pages.storyPage;
+    game->host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyPage));
     game->achievementPage = pages.achievement;
     game->bottomBtns = pages.bottomBtns;
     game->bombPropBtn = play.bombPropBtn;

@@ -15,7 +15,7 @@
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/pages/ButtonScaleAni.hpp"
 #include "game/pages/PageShowAni.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
-#include "game/pages/LocalizationController.hpp"
+#include "game/common/LocalizationController.hpp"
 
 namespace vb::scenekit {
 

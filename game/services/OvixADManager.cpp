@@ -2,7 +2,7 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <algorithm>
@@ -52,6 +52,7 @@ const std::vector<std::string>& OvixADManager::placements() {
 
 void OvixADManager::awake() {
     if (!claimInstance(this)) return;
+    PixelBuilderModel::setRewardAds(this);
     Automation::addCommand("ads", [](const json& cmd) -> json {
         if (!Instance) throw std::runtime_error("the ad service is gone");
         const auto ready = overrideIn(cmd, "ready");
@@ -91,6 +92,7 @@ void OvixADManager::update() {
 
 void OvixADManager::onDestroy() {
     if (Instance.get() != this) return;
+    if (PixelBuilderModel::rewardAds() == this) PixelBuilderModel::setRewardAds(nullptr);
     const std::size_t waiting = answers_.size() + (showing_ ? 1 : 0);
     if (waiting > 0) Log::info("OvixADManager: {0} reward-video answers dropped as the game ends", waiting);
     answers_.clear();

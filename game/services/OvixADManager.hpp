@@ -36,6 +36,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/SingleInstance.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -48,14 +49,14 @@
 
 namespace vb {
 
-class OvixADManager : public Component, public SingleInstance<OvixADManager> {
+class OvixADManager : public Component, public SingleInstance<OvixADManager>, public PixelBuilderModel::RewardAds {
 public:
     // The placements the game shows videos for; "mute" is only ever asked about.
     static const std::vector<std::string>& placements();
 
     // Whether a video can be shown now for this placement. gameType is the
     // product group, always "tessmora" in this game.
-    bool IsRewardReady(const std::string& placement, const std::string& gameType);
+    bool IsRewardReady(const std::string& placement, const std::string& gameType) override;
     // Shows a video; `callback` gets true when the player earned the reward.
     void ShowReward(const std::string& placement, std::function<void(bool)> callback,
                     const std::string& gameType);

@@ -1,7 +1,7 @@
 #include "game/services/OvixADManager.hpp"
 
 #include "engine/core/Automation.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 #include "game/services/OvixADManager.hpp"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Settings.hpp"
@@ -46,6 +46,9 @@ void StatisticsController::awake() {
     options.appId = settings.appId();
     uploader_ = std::make_unique<AnalyticsUploader>(std::move(options));
     writeUploaderLog();
+
+    NetworkUtils::OnNetStateReported.add(
+        [this](const std::string& state, float seconds) { LogAdNetstate(state, seconds); }, this);
 
     Automation::addInspect(kName, [] { return Instance ? Instance->inspectState() : json(); });
     Automation::addCall("StatisticsController.LogEvent", [](const json& args) {
@@ -93,6 +96,7 @@ void StatisticsController::update() {
 
 void StatisticsController::onDestroy() {
     if (!uploader_) return; // a second instance that never served
+    NetworkUtils::OnNetStateReported.removeOwner(this);
     uploader_->stop();
     writeUploaderLog();
     uploader_.reset();

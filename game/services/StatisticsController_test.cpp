@@ -2,7 +2,7 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Settings.hpp"

@@ -6,7 +6,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
@@ -14,7 +14,7 @@
 #include "engine/net/ImageDecoder.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 #include "game/scene/MainScene.hpp"
 #include "tools/voxtool/Thumbnails.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/pages/LocalizationController.hpp"
+#include "game/common/LocalizationController.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"

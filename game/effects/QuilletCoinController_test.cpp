@@ -1,15 +1,15 @@
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/testing/TempDir.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/CoinCounterHost.hpp"
-#include "game/pages/MusicController.hpp"
+#include "game/effects/CoinCounterHost.hpp"
+#include "game/common/MusicController.hpp"
 
 #include <gtest/gtest.h>
 

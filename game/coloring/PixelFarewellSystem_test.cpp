@@ -1,12 +1,12 @@
-#include "game/pages/PixelFarewellSystem.hpp"
+#include "game/coloring/PixelFarewellSystem.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
-#include "game/pages/Finish.hpp"
-#include "game/pages/MusicController.hpp"
+#include "game/coloring/Finish.hpp"
+#include "game/common/MusicController.hpp"
 
 #include <gtest/gtest.h>
 

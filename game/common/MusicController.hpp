@@ -1,6 +1,7 @@
 #pragma once
 // MusicController: the game's sound functions, all static. It honours the
-// music switch (PixelBuilderModel::music_on), plays through the engine's Audio
+// music switch (PixelBuilderModel::music_on, which installs itself as the
+// switch MusicController reads), plays through the engine's Audio
 // (sounds by name, the play-list player with its volume fades), and keeps
 // what the game asked for: which play list is on and whether it should play
 // (the player reaches that after its fades).
@@ -9,6 +10,7 @@
 //   MusicController::StopPlayListSound();            // stops even while music is off
 //   MusicController::PlayMusicByName("button");      // one sound, once
 
+#include <functional>
 #include <string>
 
 namespace vb {
@@ -34,6 +36,10 @@ public:
     // how many sounds have played in this run; silenced ones are not counted.
     static const std::string& lastSound();
     static int soundsPlayed();
+
+    // The music switch: where the player's choice is kept is the model's
+    // business, below which this sits. Until one is installed, music is on.
+    static void setMusicSwitch(std::function<bool()> isOn);
 };
 
 } // namespace vb

@@ -8,7 +8,7 @@
 //   title->addComponent<LocalizationController>();   // "Einstellungen" on a German desktop
 
 #include "engine/core/Component.hpp"
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 
 namespace vb {
 

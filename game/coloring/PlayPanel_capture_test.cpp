@@ -1,6 +1,6 @@
 // The capture's crop and grey copy, and the picture names it accepts.
 
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/Paths.hpp"

@@ -1,8 +1,7 @@
-#include "game/pages/MusicController.hpp"
+#include "game/common/MusicController.hpp"
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
-#include "game/model/PixelBuilderModel.hpp"
 
 namespace vb {
 
@@ -17,10 +16,18 @@ PlayListState& state() {
     static PlayListState s;
     return s;
 }
+std::function<bool()>& musicSwitch() {
+    static std::function<bool()> isOn;
+    return isOn;
+}
+bool musicOn() {
+    const auto& isOn = musicSwitch();
+    return !isOn || isOn();
+}
 } // namespace
 
 void MusicController::PlaySoundPlayList(const std::string& name) {
-    if (!PixelBuilderModel::music_on()) {
+    if (!musicOn()) {
         Log::info("play list {0} not started: music is off", name);
         return;
     }
@@ -46,10 +53,14 @@ void MusicController::StopPlayListSound() {
 
 void MusicController::PlayMusicByName(const std::string& musicName) {
     // Every tap plays a sound, so nothing is logged here.
-    if (!PixelBuilderModel::music_on()) return;
+    if (!musicOn()) return;
     state().lastSound = musicName;
     ++state().sounds;
     Audio::current().playSound(musicName);
+}
+
+void MusicController::setMusicSwitch(std::function<bool()> isOn) {
+    musicSwitch() = std::move(isOn);
 }
 
 const std::string& MusicController::lastSound() {

@@ -1,4 +1,4 @@
-#include "game/pages/Finish.hpp"
+#include "game/coloring/Finish.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
@@ -6,7 +6,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 
 #include <gtest/gtest.h>
 

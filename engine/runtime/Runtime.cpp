@@ -1,4 +1,4 @@
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 
 #include "engine/tween/TweenManager.hpp"
 
@@ -11,6 +11,7 @@ Runtime* gCurrent = nullptr;
 Runtime::Runtime(Options o)
     : clock(o.simulated, o.fixedStep), tweensPtr(std::make_unique<TweenManager>()), previous_(gCurrent) {
     TweenManager::setCurrent(tweensPtr.get());
+    previousDispatcher_ = MainThreadDispatcher::setCurrent(dispatcher);
     gCurrent = this;
 }
 
@@ -24,7 +25,10 @@ Runtime::~Runtime() {
     scene.clear();
     routines.stopAll(); // routines started by onDestroy handlers
     tweensPtr->killAll();
-    if (gCurrent == this) gCurrent = previous_;
+    if (gCurrent == this) {
+        gCurrent = previous_;
+        MainThreadDispatcher::setCurrent(std::move(previousDispatcher_));
+    }
 }
 
 Runtime& Runtime::current() {

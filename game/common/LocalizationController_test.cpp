@@ -1,9 +1,9 @@
-#include "game/pages/LocalizationController.hpp"
+#include "game/common/LocalizationController.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/pages/PixelFarewellSystem.hpp"
+#include "game/coloring/PixelFarewellSystem.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
@@ -11,7 +11,7 @@
 #include "engine/ui/Text.hpp"
 #include "game/effects/UIUtils.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/MusicController.hpp"
+#include "game/common/MusicController.hpp"
 #include "game/services/StatisticsController.hpp"
 
 #include <stdexcept>

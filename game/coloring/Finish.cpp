@@ -1,4 +1,4 @@
-#include "game/pages/Finish.hpp"
+#include "game/coloring/Finish.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"

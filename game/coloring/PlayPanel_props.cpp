@@ -7,7 +7,7 @@
 //   --- Countdown ---
 //   --- Timer ---
 
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"

@@ -1,4 +1,4 @@
-#include "game/pages/LanguageHelper.hpp"
+#include "game/common/LanguageHelper.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "game/pages/CoinCounterHost.hpp"
+#include "game/effects/CoinCounterHost.hpp"
 
 #include "engine/core/GameObject.hpp"
 

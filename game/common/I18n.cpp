@@ -1,9 +1,9 @@
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
-#include "game/pages/LanguageHelper.hpp"
+#include "game/common/LanguageHelper.hpp"
 
 namespace vb {
 

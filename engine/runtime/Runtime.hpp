@@ -16,7 +16,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/routine/Scheduler.hpp"
 
@@ -70,6 +70,7 @@ private:
     bool quit_ = false;
     bool shutDown_ = false;
     Runtime* previous_ = nullptr;
+    std::shared_ptr<MainThreadDispatcher> previousDispatcher_;
 };
 
 } // namespace vb

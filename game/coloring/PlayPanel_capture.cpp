@@ -2,7 +2,7 @@
 // model against black; the picture is cut to its content and saved coloured
 // and grey, for the cards of the topic page.
 
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -11,7 +11,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/routine/Awaitables.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/CameraData.hpp"

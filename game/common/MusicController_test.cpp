@@ -1,4 +1,4 @@
-#include "game/pages/MusicController.hpp"
+#include "game/common/MusicController.hpp"
 
 #include "engine/audio/Audio.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"

@@ -1,4 +1,4 @@
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"

@@ -1,4 +1,4 @@
-#include "engine/platform/Clock.hpp"
+#include "engine/core/Clock.hpp"
 
 #include "engine/core/Assert.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/pages/PlayPanel.hpp"
+#include "game/coloring/PlayPanel.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 #include "game/services/StatisticsController.hpp"
 
 #include <stdexcept>

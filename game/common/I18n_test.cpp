@@ -1,4 +1,4 @@
-#include "game/pages/I18n.hpp"
+#include "game/common/I18n.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
-#include "game/pages/LocalizationController.hpp"
+#include "game/common/LocalizationController.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/pages/QuilletCoinController.hpp"
+#include "game/effects/QuilletCoinController.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
@@ -7,7 +7,7 @@
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/model/PixelBuilderModel.hpp"
-#include "game/pages/MusicController.hpp"
+#include "game/common/MusicController.hpp"
 
 #include <algorithm>
 #include <string>
