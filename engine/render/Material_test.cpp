@@ -69,7 +69,7 @@ TEST(ShaderRegistry, KnowsTheGameShadersAndTakesNewOnes) {
     for (const char* name :
          {ShaderRegistry::kUnlit, ShaderRegistry::kDiffuse, ShaderRegistry::kStoryDiffuse,
           ShaderRegistry::kCube, ShaderRegistry::kTile, ShaderRegistry::kParticle, ShaderRegistry::kVoxelCube,
-          ShaderRegistry::kVoxelTile, ShaderRegistry::kVoxelBurst}) {
+          ShaderRegistry::kVoxelTile, ShaderRegistry::kVoxelBurst, ShaderRegistry::kUi}) {
         const ShaderSource* s = ShaderRegistry::find(name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_FALSE(s->vertex.empty());

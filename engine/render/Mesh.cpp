@@ -3,7 +3,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/render/VoxelCube.hpp"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
@@ -12,11 +11,7 @@
 
 namespace vb {
 
-Mesh::~Mesh() {
-    GlDevice::deleteVertexArray(vao_);
-    GlDevice::deleteBuffer(vbo_);
-    GlDevice::deleteBuffer(ibo_);
-}
+Mesh::~Mesh() = default;
 
 std::shared_ptr<Mesh> Mesh::clone() const {
     auto m = std::make_shared<Mesh>();
@@ -140,18 +135,14 @@ std::shared_ptr<Mesh> Mesh::makeTileQuad() {
 // --- GL ---
 
 void Mesh::upload() {
-    if (!GlDevice::owns(vao_)) {
-        vao_ = GlDevice::createVertexArray();
-        vbo_ = GlDevice::createBuffer();
-        ibo_ = GlDevice::createBuffer();
-    }
     const std::size_t n = positions_.size();
-    const std::size_t sizes[4] = {normals_.empty() ? 0 : n * sizeof(glm::vec3),
+    // One buffer, the attributes one after the other; an empty one is read as
+    // its constant by every vertex.
+    const std::size_t sizes[3] = {normals_.empty() ? 0 : n * sizeof(glm::vec3),
                                   uv_.empty() ? 0 : n * sizeof(glm::vec2),
-                                  colors_.empty() ? 0 : n * sizeof(glm::vec4), 0};
-    // One buffer, the attributes one after the other.
+                                  colors_.empty() ? 0 : n * sizeof(glm::vec4)};
     const std::size_t posBytes = n * sizeof(glm::vec3);
-    std::vector<std::uint8_t> data(posBytes + sizes[0] + sizes[1] + sizes[2]);
+    std::vector<std::byte> data(posBytes + sizes[0] + sizes[1] + sizes[2]);
     std::size_t at = 0;
     auto put = [&](const void* src, std::size_t bytes) {
         if (bytes) std::memcpy(&data[at], src, bytes);
@@ -159,43 +150,24 @@ void Mesh::upload() {
         at += bytes;
         return start;
     };
-    const std::size_t oPos = put(positions_.data(), posBytes);
-    const std::size_t oNrm = put(normals_.data(), sizes[0]);
-    const std::size_t oUv = put(uv_.data(), sizes[1]);
-    const std::size_t oCol = put(colors_.data(), sizes[2]);
-
-    glBindVertexArray(vao_.id);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_.id);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
-    auto attrib = [](GLuint loc, int comps, std::size_t offset, bool present) {
-        if (present) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
-        } else {
-            glDisableVertexAttribArray(loc);
-        }
+    using Type = VertexAttribute::Type;
+    auto attribute = [](unsigned location, int components, std::size_t offset, std::size_t bytes,
+                        glm::vec4 missing) {
+        return VertexAttribute{location, bytes ? components : 0, Type::Float, offset, missing};
     };
-    attrib(0, 3, oPos, true);
-    attrib(1, 3, oNrm, sizes[0] != 0);
-    attrib(2, 2, oUv, sizes[1] != 0);
-    attrib(3, 4, oCol, sizes[2] != 0);
-    missing_ = (sizes[0] ? 0 : 2) | (sizes[1] ? 0 : 4) | (sizes[2] ? 0 : 8);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles_.size() * sizeof(std::uint32_t)),
-                 triangles_.data(), GL_STATIC_DRAW);
-    indexCount_ = static_cast<int>(triangles_.size());
-}
-
-void Mesh::setMissingAttributes() const {
-    // The value of an attribute without an array is context state, not part of
-    // the vertex array: set it for every draw.
-    if (missing_ & 2) glVertexAttrib4f(1, 0.f, 1.f, 0.f, 0.f);
-    if (missing_ & 4) glVertexAttrib4f(2, 0.f, 0.f, 0.f, 1.f);
-    if (missing_ & 8) glVertexAttrib4f(3, 1.f, 1.f, 1.f, 1.f);
+    VertexLayout layout;
+    layout.attributes = {
+        attribute(0, 3, put(positions_.data(), posBytes), posBytes, {0.f, 0.f, 0.f, 1.f}),
+        attribute(1, 3, put(normals_.data(), sizes[0]), sizes[0], {0.f, 1.f, 0.f, 0.f}),
+        attribute(2, 2, put(uv_.data(), sizes[1]), sizes[1], {0.f, 0.f, 0.f, 1.f}),
+        attribute(3, 4, put(colors_.data(), sizes[2]), sizes[2], {1.f, 1.f, 1.f, 1.f}),
+    };
+    gpu_.setVertices(std::span<const std::byte>(data), n, layout, GeometryBuffer::Usage::Static);
+    gpu_.setIndices(triangles_, GeometryBuffer::Usage::Static);
 }
 
 int Mesh::bind() {
-    if (dirty_ || !GlDevice::owns(vao_)) {
+    if (dirty_ || !gpu_.ready()) {
         std::string error;
         invalid_ = !validate(error);
         if (invalid_) {
@@ -205,12 +177,13 @@ int Mesh::bind() {
         }
         upload();
         dirty_ = false;
-    } else {
-        glBindVertexArray(vao_.id);
     }
-    if (invalid_) return 0;
-    setMissingAttributes();
-    return indexCount_;
+    if (invalid_ || !gpu_.bind()) return 0;
+    return gpu_.indexCount();
+}
+
+void Mesh::draw(int count) const {
+    gpu_.draw(0, count);
 }
 
 } // namespace vb

@@ -12,7 +12,7 @@
 // every mesh of the game. Attributes left empty are read as: normal (0, 1, 0),
 // uv (0, 0), colour white.
 
-#include "engine/render/GlDevice.hpp"
+#include "engine/render/GeometryBuffer.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -72,10 +72,11 @@ public:
     // Uploads if dirty and binds the vertex array. The number of indices to
     // draw; 0 for a mesh that fails validate() (logged once per change).
     int bind();
+    // Draws the first `count` indices of the bound mesh as triangles.
+    void draw(int count) const;
 
 private:
     void upload();
-    void setMissingAttributes() const;
 
     std::vector<glm::vec3> positions_;
     std::vector<glm::vec3> normals_;
@@ -84,9 +85,7 @@ private:
     std::vector<std::uint32_t> triangles_;
     bool dirty_ = true;
     bool invalid_ = false;
-    int indexCount_ = 0;
-    int missing_ = 0; // bits 1..3: normals, uvs, colours have no array
-    GlHandle vao_, vbo_, ibo_;
+    GeometryBuffer gpu_;
 };
 
 } // namespace vb

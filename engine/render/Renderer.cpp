@@ -57,9 +57,7 @@ Renderer::Renderer(Options options) {
 
 Renderer::~Renderer() {
     shaders_.clear();
-    GlDevice::deleteVertexArray(particleVao_);
-    GlDevice::deleteBuffer(particleVbo_);
-    GlDevice::deleteBuffer(particleIbo_);
+    particles_.release();
     if (gCurrent == this) gCurrent = nullptr;
     GlDevice::contextLost();
 }
@@ -291,18 +289,28 @@ void Renderer::drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& ma
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     else
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    mesh.draw(count);
     ctx.countDraw(count / 3);
 }
 
 // --- Particles ---
 
 namespace {
+
 struct ParticleVertex {
     glm::vec3 position;
     glm::vec2 uv;
     glm::vec4 color;
 };
+
+// Camera-facing quads in world space carry no normal of their own.
+const VertexLayout kParticleLayout{
+    sizeof(ParticleVertex),
+    {{0, 3, VertexAttribute::Type::Float, offsetof(ParticleVertex, position)},
+     {1, 0, VertexAttribute::Type::Float, 0, {0.f, 0.f, -1.f, 0.f}},
+     {2, 2, VertexAttribute::Type::Float, offsetof(ParticleVertex, uv)},
+     {3, 4, VertexAttribute::Type::Float, offsetof(ParticleVertex, color)}}};
+
 } // namespace
 
 void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
@@ -310,12 +318,6 @@ void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
     if (parts.empty()) return;
     Shader* s = shader(ShaderRegistry::kParticle);
     if (!s) return;
-    if (!GlDevice::owns(particleVao_)) {
-        particleVao_ = GlDevice::createVertexArray();
-        particleVbo_ = GlDevice::createBuffer();
-        particleIbo_ = GlDevice::createBuffer();
-        particleQuads_ = 0;
-    }
     // Quads face the camera: corners along its right and up axes.
     std::vector<ParticleVertex> v;
     v.reserve(parts.size() * 4);
@@ -325,20 +327,10 @@ void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
         for (const glm::vec2& k : corners)
             v.push_back({p.position + (ctx.cameraRight * k.x + ctx.cameraUp * k.y) * p.size, k + 0.5f, c});
     }
-    glBindVertexArray(particleVao_.id);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_.id);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ParticleVertex)), v.data(),
-                 GL_STREAM_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glDisableVertexAttribArray(1);
-    glVertexAttrib4f(1, 0.f, 0.f, -1.f, 0.f);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo_.id);
+    // The quads' indices never change: they are made anew only when more
+    // quads are needed than ever before (or the context is new).
+    if (!particles_.ready()) particleQuads_ = 0;
+    particles_.setVertices(std::span<const ParticleVertex>(v), kParticleLayout, GeometryBuffer::Usage::Stream);
     if (parts.size() > particleQuads_) {
         particleQuads_ = std::max(parts.size(), particleQuads_ * 2);
         std::vector<std::uint32_t> idx;
@@ -346,21 +338,20 @@ void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
         for (std::uint32_t q = 0; q < particleQuads_; ++q)
             for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
                 idx.push_back(q * 4 + i);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
+        particles_.setIndices(idx, GeometryBuffer::Usage::Static);
     }
     s->use();
     ctx.applyCommon(*s, glm::mat4(1.f));
-    const glm::vec4 white(1.f);
-    glUniform4fv(s->uniform("_Color"), 1, &white.x);
-    glUniform4f(s->uniform("_MainTex_ST"), 1.f, 1.f, 0.f, 0.f);
+    s->set("_Color", glm::vec4(1.f));
+    s->set("_MainTex_ST", glm::vec4(1.f, 1.f, 0.f, 0.f));
     (ps.texture ? *ps.texture : *Texture::white()).bind(0);
-    glUniform1i(s->uniform("_MainTex"), 0);
+    s->set("_MainTex", 0);
     glBlendFunc(GL_SRC_ALPHA, ps.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    const auto count = static_cast<GLsizei>(parts.size() * 6);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    const auto count = static_cast<int>(parts.size() * 6);
+    particles_.bind();
+    particles_.draw(0, count);
     ctx.countDraw(count / 3);
-    glBindVertexArray(0);
+    GeometryBuffer::unbind();
 }
 
 } // namespace vb

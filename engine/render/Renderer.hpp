@@ -16,6 +16,7 @@
 // the batches' bursts and the particle systems, blended. The main light is the
 // first enabled Light in the scene; the ambient is Light::ambient().
 
+#include "engine/render/GeometryBuffer.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/Texture.hpp"
@@ -90,7 +91,7 @@ private:
     unsigned shaderRevision_ = 0;
     std::string versionLine_;
     RenderStats stats_;
-    GlHandle particleVao_, particleVbo_, particleIbo_;
+    GeometryBuffer particles_;
     std::size_t particleQuads_ = 0;
     bool warnedNoCamera_ = false;
 };

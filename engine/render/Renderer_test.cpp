@@ -249,6 +249,33 @@ TEST_F(RenderGLRenderer, MeshRenderersUseTheirMaterials) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "Nobody/Made"));
 }
 
+// Indices go to the GPU as 16-bit numbers while they fit and as 32-bit ones
+// past 65535; attributes without an array read their constants either way.
+TEST_F(RenderGLRenderer, MeshesDrawWithShortAndLongIndicesAndMissingAttributes) {
+    auto* r = scene.createObject("quad")->addComponent<MeshRenderer>();
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kUnlit);
+    r->sharedMaterial->setColor({1, 0.5f, 0, 1});
+    const std::vector<glm::vec3> quad = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    struct Case {
+        const char* what;
+        std::size_t unused; // vertices before the quad's four
+    } cases[] = {{"short indices", 0}, {"long indices", 70000}, {"short again", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mesh = std::make_shared<Mesh>();
+        std::vector<glm::vec3> p(c.unused, glm::vec3(5.f));
+        p.insert(p.end(), quad.begin(), quad.end());
+        mesh->setPositions(std::move(p));
+        const auto b = static_cast<std::uint32_t>(c.unused);
+        mesh->setTriangles({b, b + 1, b + 2, b, b + 2, b + 3});
+        r->mesh = mesh; // no normals, uvs or colours: white vertices
+        draw();
+        EXPECT_EQ(rendererRef().lastPass().triangles, 2);
+        EXPECT_RGB_NEAR(at({0, 0, 0}), rgb({1, 0.5f, 0}), 3);
+        EXPECT_RGB_NEAR(target->pixel(2, 2), rgb(glm::vec3(kBackground)), 1);
+    }
+}
+
 TEST_F(RenderGLRenderer, TransparentThingsBlendOverOpaqueOnes) {
     auto* back = scene.createObject("back")->addComponent<MeshRenderer>();
     back->mesh = Mesh::makeCube();

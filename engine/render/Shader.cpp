@@ -95,6 +95,26 @@ void Shader::use() const {
     glUseProgram(program_.id);
 }
 
+void Shader::useNone() {
+    glUseProgram(0);
+}
+
+void Shader::set(std::string_view name, int value) const {
+    glUniform1i(uniform(name), value);
+}
+
+void Shader::set(std::string_view name, float value) const {
+    glUniform1f(uniform(name), value);
+}
+
+void Shader::set(std::string_view name, glm::vec2 value) const {
+    glUniform2f(uniform(name), value.x, value.y);
+}
+
+void Shader::set(std::string_view name, const glm::vec4& value) const {
+    glUniform4f(uniform(name), value.x, value.y, value.z, value.w);
+}
+
 int Shader::uniform(std::string_view name) const {
     auto it = locations_.find(std::string(name));
     if (it != locations_.end()) return it->second;

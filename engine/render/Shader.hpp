@@ -7,13 +7,16 @@
 //   auto s = Shader::compile("Voxbloom/Unlit", vertexBody, fragmentBody, GlDevice::versionLine());
 //   if (!s) return;                           // the error log names the shader and the stage
 //   s->use();
-//   glUniform4fv(s->uniform("_Color"), 1, &color.x);
+//   s->set("_Color", color);                  // on the program in use
 //
 // A program that does not compile or link is an error log line with the
 // shader's name and the driver's log; compile() then gives nullptr and the
 // caller draws with a fallback or not at all.
 
 #include "engine/render/GlDevice.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <memory>
 #include <string>
@@ -40,9 +43,18 @@ public:
     const std::string& name() const { return name_; }
     unsigned program() const { return program_.id; }
     void use() const;
+    // No program in use.
+    static void useNone();
     // The location of a uniform, -1 when the program has none of that name
     // (setting -1 is a no-op in GL). Cached per name.
     int uniform(std::string_view name) const;
+
+    // Sets a uniform of this program, which must be in use; a name the
+    // program does not have is ignored. Samplers take their texture unit.
+    void set(std::string_view name, int value) const;
+    void set(std::string_view name, float value) const;
+    void set(std::string_view name, glm::vec2 value) const;
+    void set(std::string_view name, const glm::vec4& value) const;
 
 private:
     Shader() = default;

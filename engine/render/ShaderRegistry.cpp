@@ -261,6 +261,45 @@ void main() {
 }
 )";
 
+// The UI: vertices in screen pixels (origin bottom left) with their uv, a
+// straight colour and their kind, which says what the colour is multiplied
+// by: the sprite texture (0), the glyph coverage of the font atlas (1) or
+// nothing (2). Both textures are sampled always, outside any branch, so
+// sampling stays well-defined where triangles of different kinds meet. The
+// output is premultiplied, for a blend that also composes correctly into a
+// framebuffer with alpha.
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+flat out float vKind;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vKind = aKind;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+uniform sampler2D uTexture;
+uniform sampler2D uGlyphs;
+in vec2 vUv;
+in vec4 vColor;
+flat in float vKind;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec4 s = texture(uTexture, vUv);
+    float g = texture(uGlyphs, vUv).r;
+    vec4 t = vKind < 0.5 ? s : (vKind < 1.5 ? vec4(1.0, 1.0, 1.0, g) : vec4(1.0));
+    fragColor = vec4(t.rgb * vColor.rgb, 1.0) * (t.a * vColor.a);
+}
+)";
+
 using Kind = ShaderProperty::Kind;
 
 std::vector<ShaderSource> builtins() {
@@ -289,6 +328,7 @@ std::vector<ShaderSource> builtins() {
     out.push_back({ShaderRegistry::kVoxelCube, kVoxelCubeVertex, kVoxelCubeFragment, {}});
     out.push_back({ShaderRegistry::kVoxelTile, kVoxelTileVertex, kVoxelTileFragment, {}});
     out.push_back({ShaderRegistry::kVoxelBurst, kVoxelBurstVertex, kVoxelBurstFragment, {}, true});
+    out.push_back({ShaderRegistry::kUi, kUiVertex, kUiFragment, {}, true});
     return out;
 }
 

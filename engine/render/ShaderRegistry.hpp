@@ -21,6 +21,9 @@
 //   Voxbloom/VoxelCube, Voxbloom/VoxelTile, Voxbloom/VoxelBurst
 //                          the voxel batch's own programs (its packed vertex layout; not
 //                          for materials)
+//   Voxbloom/UI            the UI renderer's program: screen-pixel vertices, coloured
+//                          by a sprite texture, the glyph coverage of the font atlas
+//                          or nothing (not for materials)
 //
 // Mesh shaders read the attributes at fixed locations: 0 position, 1 normal,
 // 2 uv, 3 colour. Every program gets uModel, uViewProj, uNormalMatrix and the
@@ -67,6 +70,7 @@ public:
     static constexpr const char* kVoxelCube = "Voxbloom/VoxelCube";
     static constexpr const char* kVoxelTile = "Voxbloom/VoxelTile";
     static constexpr const char* kVoxelBurst = "Voxbloom/VoxelBurst";
+    static constexpr const char* kUi = "Voxbloom/UI";
 
     // The source of that name, or nullptr. Main thread only.
     static const ShaderSource* find(std::string_view name);

@@ -10,23 +10,50 @@
 
 namespace vb {
 
-std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::span<const std::uint8_t> rgba,
-                                             std::string& error) {
+namespace {
+
+std::size_t bytesPerPixel(Texture::Format f) {
+    return f == Texture::Format::R8 ? 1 : 4;
+}
+
+} // namespace
+
+bool Texture::checkSize(int width, int height, std::size_t bytes, Format format, std::string& error) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
         error = fmt::format("a texture of {} x {} pixels: each side must be 1..{}", width, height, kMaxSide);
-        return nullptr;
+        return false;
     }
-    const std::size_t need = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (rgba.size() != need) {
-        error = fmt::format("a texture of {} x {} pixels needs {} bytes, got {}", width, height, need,
-                            rgba.size());
-        return nullptr;
+    const std::size_t need =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel(format);
+    if (bytes != need) {
+        error = fmt::format("a texture of {} x {} pixels needs {} bytes, got {}", width, height, need, bytes);
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::span<const std::uint8_t> pixels,
+                                             std::string& error, Format format) {
+    if (!checkSize(width, height, pixels.size(), format, error)) return nullptr;
     std::shared_ptr<Texture> t(new Texture());
     t->width_ = width;
     t->height_ = height;
-    t->pixels_.assign(rgba.begin(), rgba.end());
+    t->format_ = format;
+    t->pixels_.assign(pixels.begin(), pixels.end());
     return t;
+}
+
+bool Texture::setPixels(int width, int height, std::span<const std::uint8_t> pixels, std::string& error) {
+    if (pixels_.empty()) {
+        error = "a render target's colour has no pixels to replace";
+        return false;
+    }
+    if (!checkSize(width, height, pixels.size(), format_, error)) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(pixels.begin(), pixels.end());
+    pixelsDirty_ = true;
+    return true;
 }
 
 std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file, std::string& error) {
@@ -95,17 +122,28 @@ void Texture::setMaxMipLevel(int level) {
     parametersDirty_ = true;
 }
 
+// Makes the GL texture, or refreshes it after setPixels; leaves it bound.
 void Texture::upload() {
-    handle_ = GlDevice::createTexture();
+    const bool fresh = !GlDevice::owns(handle_);
+    if (fresh) handle_ = GlDevice::createTexture();
     glBindTexture(GL_TEXTURE_2D, handle_.id);
     // GL's first row is at t = 0, the bottom of the image: upload bottom up.
-    const std::size_t row = static_cast<std::size_t>(width_) * 4;
+    const std::size_t row = static_cast<std::size_t>(width_) * bytesPerPixel(format_);
     std::vector<std::uint8_t> flipped(pixels_.size());
     for (int y = 0; y < height_; ++y)
         std::memcpy(&flipped[row * static_cast<std::size_t>(y)],
                     &pixels_[row * static_cast<std::size_t>(height_ - 1 - y)], row);
+    const GLenum layout = format_ == Format::R8 ? GL_RED : GL_RGBA;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (!fresh && width_ == uploadedWidth_ && height_ == uploadedHeight_) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, layout, GL_UNSIGNED_BYTE, flipped.data());
+    } else {
+        const GLint internal = format_ == Format::R8 ? GL_R8 : GL_RGBA8;
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, layout, GL_UNSIGNED_BYTE, flipped.data());
+    }
+    uploadedWidth_ = width_;
+    uploadedHeight_ = height_;
+    pixelsDirty_ = false;
     parametersDirty_ = true;
 }
 
@@ -133,14 +171,21 @@ void Texture::bind(int unit) {
             return;
         }
         upload();
+    } else if (pixelsDirty_) {
+        upload();
     } else {
         glBindTexture(GL_TEXTURE_2D, handle_.id);
     }
     if (parametersDirty_) applyParameters();
 }
 
+void Texture::unbind(int unit) {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 unsigned Texture::glId() {
-    if (!GlDevice::owns(handle_) && !pixels_.empty()) {
+    if ((!GlDevice::owns(handle_) || pixelsDirty_) && !pixels_.empty()) {
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         upload();

@@ -38,6 +38,41 @@ TEST(Texture, PixelSizesAreChecked) {
     EXPECT_EQ(Texture::white()->pixels(), std::vector<std::uint8_t>(4, 255));
 }
 
+// One-channel textures (a font atlas) count one byte a pixel, and replacing
+// the pixels is checked like making them: a refused size keeps the old ones.
+TEST(Texture, CoverageTexturesAndReplacedPixels) {
+    std::string error;
+    const std::vector<std::uint8_t> six(6, 9);
+    EXPECT_EQ(Texture::fromPixels(2, 3, six, error), nullptr) << "six bytes are not 2 x 3 RGBA pixels";
+    EXPECT_NE(error.find("needs 24 bytes, got 6"), std::string::npos) << error;
+    auto t = Texture::fromPixels(2, 3, six, error, Texture::Format::R8);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(t->format(), Texture::Format::R8);
+
+    struct Case {
+        int w, h;
+        std::size_t bytes;
+        const char* message;
+    } bad[] = {
+        {3, 3, 8, "needs 9 bytes, got 8"},
+        {0, 4, 0, "each side must be 1..8192"},
+        {8193, 1, 8193, "each side must be 1..8192"},
+    };
+    for (const Case& c : bad) {
+        error.clear();
+        const std::vector<std::uint8_t> px(c.bytes, 1);
+        EXPECT_FALSE(t->setPixels(c.w, c.h, px, error)) << c.w << "x" << c.h;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->pixels(), six) << "the old pixels stay";
+    }
+    const std::vector<std::uint8_t> grown(4 * 4, 200);
+    ASSERT_TRUE(t->setPixels(4, 4, grown, error)) << error;
+    EXPECT_EQ(t->width(), 4);
+    EXPECT_EQ(t->height(), 4);
+    EXPECT_EQ(t->pixels(), grown);
+}
+
 class TextureFiles : public ::testing::Test {
 protected:
     vb::testing::TempDir tmp{"vb-texture"};

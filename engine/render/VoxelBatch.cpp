@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/Clock.hpp"
+#include "engine/render/GeometryBuffer.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/ShaderRegistry.hpp"
@@ -90,75 +91,21 @@ bool solid(const VoxelBatch::Cell& c) {
 }
 
 // Cube and tile vertices begin alike: position, packed cell data, colour.
-void commonLayout(GLsizei stride) {
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
-}
-
-void cubeLayout() {
-    const auto stride = static_cast<GLsizei>(sizeof(CubeVertex));
-    commonLayout(stride);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
-}
-
-void tileLayout() {
-    commonLayout(static_cast<GLsizei>(sizeof(TileVertex)));
-    glDisableVertexAttribArray(3);
-}
+// Cubes (and bursts) add their start time; tiles read none.
+using Type = VertexAttribute::Type;
+const VertexLayout kCubeLayout{sizeof(CubeVertex),
+                               {{0, 3, Type::Float, offsetof(CubeVertex, position)},
+                                {1, 4, Type::UnsignedByte, offsetof(CubeVertex, info)},
+                                {2, 4, Type::NormalizedByte, offsetof(CubeVertex, rgba)},
+                                {3, 1, Type::Float, offsetof(CubeVertex, start)}}};
+const VertexLayout kTileLayout{sizeof(TileVertex),
+                               {{0, 3, Type::Float, offsetof(TileVertex, cell)},
+                                {1, 4, Type::UnsignedByte, offsetof(TileVertex, info)},
+                                {2, 4, Type::NormalizedByte, offsetof(TileVertex, rgba)}}};
 
 } // namespace
 
 // --- Chunks ---
-
-// One vertex array with its vertex and index buffers.
-struct VoxelBatch::GpuBuffers {
-    GlHandle vao, vbo, ibo;
-    int indexCount = 0;
-    // 16-bit indices where the vertices allow: half the index traffic.
-    GLenum indexType = GL_UNSIGNED_SHORT;
-
-    ~GpuBuffers() {
-        GlDevice::deleteVertexArray(vao);
-        GlDevice::deleteBuffer(vbo);
-        GlDevice::deleteBuffer(ibo);
-    }
-    std::size_t indexBytes() const { return indexType == GL_UNSIGNED_SHORT ? 2 : 4; }
-    void upload(const void* vertices, std::size_t vertexCount, std::size_t vertexSize,
-                const std::vector<std::uint32_t>& indices, void (*layout)()) {
-        indexCount = static_cast<int>(indices.size());
-        if (indices.empty()) return;
-        if (!GlDevice::owns(vao)) {
-            vao = GlDevice::createVertexArray();
-            vbo = GlDevice::createBuffer();
-            ibo = GlDevice::createBuffer();
-        }
-        glBindVertexArray(vao.id);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo.id);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * vertexSize), vertices,
-                     GL_DYNAMIC_DRAW);
-        layout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.id);
-        indexType = vertexCount <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-        if (indexType == GL_UNSIGNED_SHORT) {
-            std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(),
-                         GL_DYNAMIC_DRAW);
-        } else {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
-                         GL_DYNAMIC_DRAW);
-        }
-        glBindVertexArray(0);
-    }
-    void draw(int first, int count) const {
-        glDrawElements(GL_TRIANGLES, count, indexType,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * indexBytes()));
-    }
-};
 
 struct VoxelBatch::Chunk {
     glm::ivec3 coord{0};
@@ -181,7 +128,7 @@ struct VoxelBatch::Chunk {
     // turned toward a camera.
     glm::vec3 lo{0.f}, hi{0.f};
     std::uint64_t uploadedGeneration = 0;
-    GpuBuffers cube, tile;
+    GeometryBuffer cube, tile;
 };
 
 struct VoxelBatch::BurstStage {
@@ -192,7 +139,7 @@ struct VoxelBatch::BurstStage {
 };
 
 VoxelBatch::VoxelBatch()
-    : burstGpu_(std::make_unique<GpuBuffers>()), burstStage_(std::make_unique<BurstStage>()) {}
+    : burstGpu_(std::make_unique<GeometryBuffer>()), burstStage_(std::make_unique<BurstStage>()) {}
 
 VoxelBatch::~VoxelBatch() = default;
 
@@ -605,10 +552,8 @@ void VoxelBatch::upload() {
         // A new context (the window was made again) has none of our buffers.
         if (!ch.staged && ch.uploadedGeneration != gen) rebuild(ch, time());
         if (!ch.staged) continue;
-        ch.cube.upload(ch.cubeVertices.data(), ch.cubeVertices.size(), sizeof(CubeVertex), ch.cubeIndices,
-                       cubeLayout);
-        ch.tile.upload(ch.tileVertices.data(), ch.tileVertices.size(), sizeof(TileVertex), ch.tileIndices,
-                       tileLayout);
+        ch.cube.upload(ch.cubeVertices, kCubeLayout, ch.cubeIndices, GeometryBuffer::Usage::Dynamic);
+        ch.tile.upload(ch.tileVertices, kTileLayout, ch.tileIndices, GeometryBuffer::Usage::Dynamic);
         // The GPU has it now; the CPU copy would only double the memory.
         std::vector<CubeVertex>().swap(ch.cubeVertices);
         std::vector<std::uint32_t>().swap(ch.cubeIndices);
@@ -623,7 +568,7 @@ void VoxelBatch::upload() {
         rebuildBursts(time());
     }
     if (st.staged) {
-        burstGpu_->upload(st.vertices.data(), st.vertices.size(), sizeof(CubeVertex), st.indices, cubeLayout);
+        burstGpu_->upload(st.vertices, kCubeLayout, st.indices, GeometryBuffer::Usage::Dynamic);
         st.staged = false;
         st.uploadedGeneration = gen;
     }
@@ -652,7 +597,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
         // Near chunks first: what they cover fails the depth test early.
         drawOrder_.clear();
         for (const auto& ch : chunks_) {
-            if (ch->cube.indexCount == 0) continue;
+            if (ch->cube.indexCount() == 0) continue;
             const glm::vec3 d = (ch->lo + ch->hi) * 0.5f - eye;
             drawOrder_.emplace_back(glm::dot(d, d), ch.get());
         }
@@ -666,7 +611,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             show[VoxelCube::NegZ] = eye.z < ch->hi.z - 0.5f;
             show[VoxelCube::PosY] = eye.y > ch->lo.y + kGrowFrom; // a growing top is lower
             show[VoxelCube::NegY] = eye.y < ch->hi.y;
-            glBindVertexArray(ch->cube.vao.id);
+            ch->cube.bind();
             int run = -1; // start of the current run of groups to draw
             for (int g = 0; g <= VoxelCube::kFaces; ++g) {
                 const bool draw = g < VoxelCube::kFaces && show[kDrawOrder[static_cast<std::size_t>(g)]];
@@ -682,7 +627,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
         }
     }
     const bool anyTiles =
-        std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount > 0; });
+        std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount() > 0; });
     if (anyTiles) {
         if (Shader* s = ctx.shader(ShaderRegistry::kVoxelTile)) {
             s->use();
@@ -695,28 +640,27 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.f, -2.f);
             for (const auto& ch : chunks_) {
-                if (ch->tile.indexCount == 0) continue;
-                glBindVertexArray(ch->tile.vao.id);
-                ch->tile.draw(0, ch->tile.indexCount);
-                ctx.countDraw(ch->tile.indexCount / 3);
+                if (!ch->tile.bind()) continue;
+                ch->tile.draw(0, ch->tile.indexCount());
+                ctx.countDraw(ch->tile.indexCount() / 3);
             }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
     }
-    glBindVertexArray(0);
+    GeometryBuffer::unbind();
 }
 
 void VoxelBatch::drawTransparent(const RenderContext& ctx) {
-    if (burstGpu_->indexCount == 0) return;
+    if (burstGpu_->indexCount() == 0) return;
     Shader* s = ctx.shader(ShaderRegistry::kVoxelBurst);
     if (!s) return;
     s->use();
     ctx.applyCommon(*s, transform()->localToWorldMatrix());
     glUniform1f(s->uniform("uTime"), static_cast<float>(time()));
-    glBindVertexArray(burstGpu_->vao.id);
-    burstGpu_->draw(0, burstGpu_->indexCount);
-    ctx.countDraw(burstGpu_->indexCount / 3);
-    glBindVertexArray(0);
+    burstGpu_->bind();
+    burstGpu_->draw(0, burstGpu_->indexCount());
+    ctx.countDraw(burstGpu_->indexCount() / 3);
+    GeometryBuffer::unbind();
 }
 
 } // namespace vb

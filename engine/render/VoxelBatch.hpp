@@ -70,6 +70,7 @@
 
 namespace vb {
 
+class GeometryBuffer;
 struct RenderContext;
 
 class VoxelBatch : public Component {
@@ -178,7 +179,6 @@ public:
 
 private:
     struct Chunk;
-    struct GpuBuffers;
     struct Growing {
         double end;
         int id;
@@ -211,7 +211,7 @@ private:
     std::vector<Growing> growing_; // min-heap on end
     std::vector<int> bursts_;
     bool burstsDirty_ = false;
-    std::unique_ptr<GpuBuffers> burstGpu_;
+    std::unique_ptr<GeometryBuffer> burstGpu_;
     int burstIndexCount_ = 0;
     struct BurstStage;
     std::unique_ptr<BurstStage> burstStage_;

@@ -10,7 +10,7 @@
 //   batch.clear();
 //   batch.setScissor(viewportPixels);             // or std::nullopt
 //   batch.addQuad(texture, corners, {0, 0}, {1, 1}, color);
-//   for (const SpriteBatch::Batch& b : batch.batches()) ... glDrawElements(b.indexCount, b.firstIndex)
+//   for (const SpriteBatch::Batch& b : batch.batches()) ... buffer.draw(b.firstIndex, b.indexCount)
 
 #include <glm/glm.hpp>
 

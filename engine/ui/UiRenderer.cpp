@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/render/GlDevice.hpp"
+#include "engine/render/GlState.hpp"
+#include "engine/render/ShaderRegistry.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -12,7 +14,6 @@
 #include "engine/ui/TextLayout.hpp"
 #include "engine/ui/UiOrder.hpp"
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -23,175 +24,71 @@
 namespace vb {
 
 // Index:
-//   --- Shaders ---      the one UI program (premultiplied colour × texture)
-//   --- Set-up ---
-//   --- Textures ---     sprites, the white texture, the font atlas
+//   --- Set-up ---       the registry's UI program, the vertex layout, the atlas texture
+//   --- Textures ---     sprites and the font atlas
 //   --- Frame ---        laying out texts, building the batch, drawing
 
-// --- Shaders ---
+// --- Set-up ---
 
 namespace {
 
-constexpr const char* kVertexBody = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aKind;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-flat out float vKind;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    vKind = aKind;
-    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+const VertexLayout kUiLayout{sizeof(UiVertex),
+                             {{0, 2, VertexAttribute::Type::Float, offsetof(UiVertex, pos)},
+                              {1, 2, VertexAttribute::Type::Float, offsetof(UiVertex, uv)},
+                              {2, 4, VertexAttribute::Type::Float, offsetof(UiVertex, color)},
+                              {3, 1, VertexAttribute::Type::Float, offsetof(UiVertex, kind)}}};
 
-// A vertex's kind says what its colour is multiplied by: the sprite texture
-// (0), the glyph coverage of the font atlas (1) or nothing (2). Both
-// textures are sampled always, outside any branch, so sampling stays
-// well-defined where triangles of different kinds meet. Texture and vertex
-// colour are straight; the output is premultiplied, for a blend that also
-// composes correctly into a framebuffer with alpha.
-constexpr const char* kFragmentBody = R"(
-uniform sampler2D uTexture;
-uniform sampler2D uGlyphs;
-in vec2 vUv;
-in vec4 vColor;
-flat in float vKind;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    vec4 s = texture(uTexture, vUv);
-    float g = texture(uGlyphs, vUv).r;
-    vec4 t = vKind < 0.5 ? s : (vKind < 1.5 ? vec4(1.0, 1.0, 1.0, g) : vec4(1.0));
-    fragColor = vec4(t.rgb * vColor.rgb, 1.0) * (t.a * vColor.a);
-}
-)";
-
-std::string versionLine() {
-    std::string v = GlDevice::versionLine() + "\n";
-    if (GlDevice::isGles()) v += "precision mediump float;\n";
-    return v;
-}
-
-unsigned compile(GLenum kind, const char* body, const char* name, std::string& error) {
-    const std::string src = versionLine() + body;
-    const char* text = src.c_str();
-    const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = fmt::format("the UI {} shader does not compile: {}", name, log);
-        glDeleteShader(s);
-        return 0;
+std::unique_ptr<Shader> compileUiShader() {
+    const ShaderSource* src = ShaderRegistry::find(ShaderRegistry::kUi);
+    if (!src) {
+        Log::error("ui: no shader named \"{}\"", ShaderRegistry::kUi);
+        return nullptr;
     }
-    return s;
+    return Shader::compile(src->name, src->vertex, src->fragment, GlDevice::versionLine());
 }
 
 } // namespace
-
-// --- Set-up ---
 
 std::unique_ptr<UiRenderer> UiRenderer::create(std::string& error) {
     // Textures make their GL objects only on a context the device knows of;
     // the 3D renderer normally announced it already.
     if (!GlDevice::available()) GlDevice::contextCreated();
     std::unique_ptr<UiRenderer> r(new UiRenderer());
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertexBody, "vertex", error);
-    const unsigned fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentBody, "fragment", error) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
+    r->shader_ = compileUiShader();
+    if (!r->shader_) {
+        error = fmt::format("the UI shader {} does not build (the log has the driver's words)",
+                            ShaderRegistry::kUi);
         return nullptr;
     }
-    r->program_ = glCreateProgram();
-    glAttachShader(r->program_, vs);
-    glAttachShader(r->program_, fs);
-    glLinkProgram(r->program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(r->program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(r->program_, sizeof log, nullptr, log);
-        error = fmt::format("the UI shaders do not link: {}", log);
-        return nullptr; // the destructor frees the program
-    }
-    r->screenLocation_ = glGetUniformLocation(r->program_, "uScreen");
-    r->textureLocation_ = glGetUniformLocation(r->program_, "uTexture");
-    r->glyphsLocation_ = glGetUniformLocation(r->program_, "uGlyphs");
-
-    glGenVertexArrays(1, &r->vao_);
-    glGenBuffers(1, &r->vbo_);
-    glGenBuffers(1, &r->ibo_);
-    glBindVertexArray(r->vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, r->vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r->ibo_);
-    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(UiVertex, kind)));
-    glBindVertexArray(0);
-
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &r->white_);
-    glBindTexture(GL_TEXTURE_2D, r->white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-    // The atlas is one coverage channel, read as the glyph's alpha.
-    glGenTextures(1, &r->atlas_);
-    glBindTexture(GL_TEXTURE_2D, r->atlas_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    r->shaderRevision_ = ShaderRegistry::revision();
+    // The atlas is one coverage channel, read as the glyph's alpha; linear,
+    // clamped to its edges (Texture's defaults).
+    const glm::ivec2 s = r->fonts_.size();
+    r->atlas_ = Texture::fromPixels(s.x, s.y, r->fonts_.pixels(), error, Texture::Format::R8);
+    if (!r->atlas_) return nullptr;
+    r->atlasVersion_ = r->fonts_.version();
     return r;
 }
 
-UiRenderer::~UiRenderer() {
-    if (white_) glDeleteTextures(1, &white_);
-    if (atlas_) glDeleteTextures(1, &atlas_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (program_) glDeleteProgram(program_);
-}
+UiRenderer::~UiRenderer() = default;
 
 // --- Textures ---
 
-unsigned UiRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+std::uint64_t UiRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) return 0;
-    return texture->glId(); // 0 for a render target whose context is gone: drawn plain
+    // No GL texture: a render target whose context is gone, drawn plain.
+    if (texture->glId() == 0) return 0;
+    // The batch's handle is the texture itself, alive in its sprite or raw
+    // image for the whole frame.
+    return reinterpret_cast<std::uintptr_t>(texture.get());
 }
 
 void UiRenderer::uploadAtlas() {
     if (atlasVersion_ == fonts_.version()) return;
     atlasVersion_ = fonts_.version();
     const glm::ivec2 s = fonts_.size();
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (s != atlasSize_) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, s.x, s.y, 0, GL_RED, GL_UNSIGNED_BYTE, fonts_.pixels().data());
-        atlasSize_ = s;
-    } else {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.x, s.y, GL_RED, GL_UNSIGNED_BYTE, fonts_.pixels().data());
-    }
+    std::string error;
+    if (!atlas_->setPixels(s.x, s.y, fonts_.pixels(), error)) Log::error("ui: the font atlas: {}", error);
 }
 
 // --- Frame ---
@@ -253,7 +150,7 @@ void UiRenderer::render(Scene& scene, glm::ivec2 size) {
         batch_.setScissor(scissor);
 
         // Local geometry to the screen; without a sprite texture a piece is plain.
-        auto emit = [&](unsigned texture, UiVertex::Kind kind, glm::vec2 offset = {0, 0}) {
+        auto emit = [&](std::uint64_t texture, UiVertex::Kind kind, glm::vec2 offset = {0, 0}) {
             if (kind == UiVertex::Sprite && texture == 0) kind = UiVertex::Solid;
             for (UiVertex& v : mesh_.vertices) {
                 v.pos = apply(m, v.pos) + offset;
@@ -283,12 +180,12 @@ void UiRenderer::render(Scene& scene, glm::ivec2 size) {
                 UiGeometry::quad(mesh_, u.rect, {0, 0, 1, 1}, u.color);
             emit(0, UiVertex::Solid, snap);
             for (const TextLayout::Glyph& gl : l.glyphs) {
-                // The atlas is uploaded from its top row (t = 0), so a glyph's
-                // bottom edge has the larger t.
-                const glm::vec2 top = glm::vec2(gl.atlasPos) / atlasSize;
-                const glm::vec2 bottom = glm::vec2(gl.atlasPos + gl.atlasSize) / atlasSize;
-                UiGeometry::quad(mesh_, gl.rect, {top.x, bottom.y, bottom.x - top.x, top.y - bottom.y},
-                                 gl.color);
+                // Atlas rows count down from the top and the texture's t up
+                // from the bottom (Texture): a glyph's lower edge is at
+                // t = 1 - (its lowest row) / height.
+                const glm::vec2 lo = glm::vec2(gl.atlasPos) / atlasSize;
+                const glm::vec2 extent = glm::vec2(gl.atlasSize) / atlasSize;
+                UiGeometry::quad(mesh_, gl.rect, {lo.x, 1.f - lo.y - extent.y, extent.x, extent.y}, gl.color);
             }
             emit(0, UiVertex::Glyph, snap);
         }
@@ -298,61 +195,35 @@ void UiRenderer::render(Scene& scene, glm::ivec2 size) {
 
 void UiRenderer::draw(glm::ivec2 size) {
     if (batch_.batches().empty()) return;
-    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE),
-                    blend = glIsEnabled(GL_BLEND), scissorOn = glIsEnabled(GL_SCISSOR_TEST);
-    GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcA = 0, blendDstA = 0;
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrcRgb);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blendDstRgb);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcA);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &blendDstA);
-
-    glViewport(0, 0, size.x, size.y);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenLocation_, static_cast<float>(size.x), static_cast<float>(size.y));
-    glUniform1i(textureLocation_, 0);
-    glUniform1i(glyphsLocation_, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.vertices().size() * sizeof(UiVertex)),
-                 batch_.vertices().data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batch_.indices().size() * sizeof(std::uint32_t)),
-                 batch_.indices().data(), GL_STREAM_DRAW);
+    // A replaced registry source is taken up; a broken one keeps the old program.
+    if (ShaderRegistry::revision() != shaderRevision_) {
+        shaderRevision_ = ShaderRegistry::revision();
+        if (std::unique_ptr<Shader> s = compileUiShader()) shader_ = std::move(s);
+    }
+    const GlState::Saved keep;
+    GlState::setViewport(size);
+    GlState::setDepthTest(false);
+    GlState::setCulling(false);
+    GlState::setBlend(GlState::Blend::Premultiplied);
+    shader_->use();
+    shader_->set("uScreen", glm::vec2(size));
+    shader_->set("uTexture", 0);
+    shader_->set("uGlyphs", 1);
+    atlas_->bind(1);
+    buffer_.upload(batch_.vertices(), kUiLayout, batch_.indices(), GeometryBuffer::Usage::Stream);
+    buffer_.bind();
     for (const SpriteBatch::Batch& b : batch_.batches()) {
-        if (b.scissor) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(b.scissor->x, b.scissor->y, b.scissor->z, b.scissor->w);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glBindTexture(GL_TEXTURE_2D, b.texture ? static_cast<GLuint>(b.texture) : white_);
-        glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<void*>(static_cast<std::uintptr_t>(b.firstIndex) * sizeof(std::uint32_t)));
+        GlState::setScissor(b.scissor);
+        Texture* t = reinterpret_cast<Texture*>(static_cast<std::uintptr_t>(b.texture));
+        (t ? *t : *Texture::white()).bind(0);
+        buffer_.draw(static_cast<int>(b.firstIndex), static_cast<int>(b.indexCount));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(b.indexCount / 3);
     }
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-
-    auto restore = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
-    restore(GL_DEPTH_TEST, depth);
-    restore(GL_CULL_FACE, cull);
-    restore(GL_BLEND, blend);
-    restore(GL_SCISSOR_TEST, scissorOn);
-    glBlendFuncSeparate(static_cast<GLenum>(blendSrcRgb), static_cast<GLenum>(blendDstRgb),
-                        static_cast<GLenum>(blendSrcA), static_cast<GLenum>(blendDstA));
+    GeometryBuffer::unbind();
+    Shader::useNone();
+    Texture::unbind(1);
+    Texture::unbind(0);
 }
 
 } // namespace vb

@@ -10,13 +10,17 @@
 //   auto ui = UiRenderer::create(error);           // with the window's GL context current
 //   rt.onRender.add([&] { renderer3d.render(rt.scene, size); ui->render(rt.scene, size); });
 //
-// OpenGL 3.3 core; the shaders also compile as GLES 3.0. Textures upload
-// themselves when first drawn (engine/render's Texture); the renderer owns
-// only its program, buffers, a white pixel and the font atlas, and must be
-// destroyed while its context is current. It leaves depth testing, face
-// culling, blending and scissoring switched as it found them.
+// It draws through engine/render: the registry's "Voxbloom/UI" program
+// (OpenGL 3.3 core; it also compiles as GLES 3.0), one GeometryBuffer
+// streamed every frame, Textures for the sprites (uploaded when first drawn),
+// Texture::white() for plain pieces and a one-channel Texture for the font
+// atlas, and GlState for the switches: it leaves depth testing, face
+// culling, blending and scissoring as it found them. It must be destroyed
+// while its context is current.
 
 #include "engine/core/Scene.hpp"
+#include "engine/render/GeometryBuffer.hpp"
+#include "engine/render/Shader.hpp"
 #include "engine/ui/FontAtlas.hpp"
 #include "engine/ui/SpriteBatch.hpp"
 #include "engine/ui/UiGeometry.hpp"
@@ -54,7 +58,8 @@ public:
 
 private:
     UiRenderer() = default;
-    unsigned textureFor(const std::shared_ptr<Texture>& texture);
+    // The batch's handle for a sprite texture; 0 when it is drawn plain.
+    std::uint64_t textureFor(const std::shared_ptr<Texture>& texture);
     void uploadAtlas();
     void draw(glm::ivec2 size);
 
@@ -62,11 +67,11 @@ private:
     SpriteBatch batch_;
     UiGeometry::Mesh mesh_;
     Stats stats_;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    int screenLocation_ = -1, textureLocation_ = -1, glyphsLocation_ = -1;
-    unsigned white_ = 0, atlas_ = 0;
+    std::unique_ptr<Shader> shader_;
+    unsigned shaderRevision_ = 0;
+    GeometryBuffer buffer_;
+    std::shared_ptr<Texture> atlas_;
     std::uint64_t atlasVersion_ = 0;
-    glm::ivec2 atlasSize_{0};
 };
 
 } // namespace vb
