@@ -54,6 +54,18 @@ void GeometryBuffer::makeObjects() {
 void GeometryBuffer::setVertices(std::span<const std::byte> bytes, std::size_t vertexCount,
                                  const VertexLayout& layout, Usage usage) {
     makeObjects();
+    writeVertices(bytes, vertexCount, layout, usage);
+    unbind();
+}
+
+void GeometryBuffer::setIndices(std::span<const std::uint32_t> indices, Usage usage) {
+    makeObjects();
+    writeIndices(indices, usage);
+    unbind();
+}
+
+void GeometryBuffer::writeVertices(std::span<const std::byte> bytes, std::size_t vertexCount,
+                                   const VertexLayout& layout, Usage usage) {
     glBindVertexArray(vao_.id);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), glUsage(usage));
@@ -89,11 +101,9 @@ void GeometryBuffer::setVertices(std::span<const std::byte> bytes, std::size_t v
     }
     enabled_ = enabled;
     vertexCount_ = vertexCount;
-    glBindVertexArray(0);
 }
 
-void GeometryBuffer::setIndices(std::span<const std::uint32_t> indices, Usage usage) {
-    makeObjects();
+void GeometryBuffer::writeIndices(std::span<const std::uint32_t> indices, Usage usage) {
     glBindVertexArray(vao_.id);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.id);
     const std::uint32_t largest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
@@ -109,7 +119,6 @@ void GeometryBuffer::setIndices(std::span<const std::uint32_t> indices, Usage us
                      indices.data(), glUsage(usage));
     }
     indexCount_ = static_cast<int>(indices.size());
-    glBindVertexArray(0);
 }
 
 bool GeometryBuffer::bind() const {

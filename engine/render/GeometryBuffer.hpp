@@ -76,8 +76,10 @@ public:
             indexCount_ = 0;
             return;
         }
-        setVertices(vertices, layout, usage);
-        setIndices(indices, usage);
+        makeObjects();
+        writeVertices(std::as_bytes(vertices), vertices.size(), layout, usage);
+        writeIndices(indices, usage);
+        unbind();
     }
     template <class Vertex>
     void upload(const std::vector<Vertex>& vertices, const VertexLayout& layout,
@@ -102,7 +104,11 @@ public:
     void release();
 
 private:
+    // Both write into the vertex array they bind and leave it bound.
     void makeObjects();
+    void writeVertices(std::span<const std::byte> bytes, std::size_t vertexCount, const VertexLayout& layout,
+                       Usage usage);
+    void writeIndices(std::span<const std::uint32_t> indices, Usage usage);
 
     GlHandle vao_, vbo_, ibo_;
     std::vector<VertexAttribute> constants_; // the attributes without an array
