@@ -4,6 +4,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/runtime/Runtime.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -69,9 +70,6 @@ private:
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-audio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        tmp = tmpl;
         root = tmp / "assets";
         writeWav(root / "sounds/button.wav", 0.1);
         writeWav(root / "sounds/scene end.wav", 0.2);
@@ -90,15 +88,15 @@ protected:
         Audio::current().close();
         rt.reset();
         Resources::setCurrent(previous);
-        std::error_code ec;
-        fs::remove_all(tmp, ec);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             rt->runFrame();
     }
 
-    fs::path tmp, root;
+    vb::testing::TempDir dir{"vb-audio"};
+    const fs::path& tmp = dir.path();
+    fs::path root;
     std::unique_ptr<Resources> resources;
     Resources* previous = nullptr;
     std::unique_ptr<Runtime> rt;

@@ -1,4 +1,5 @@
 #include "engine/platform/Paths.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,8 @@ private:
 
 class PathsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        tmp = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(tmp, ec);
-    }
-    fs::path tmp;
+    vb::testing::TempDir dir{"vb-paths"};
+    const fs::path& tmp = dir.path();
     EnvGuard env;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Resources.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@ using Listing = std::vector<std::pair<std::string, std::string>>;
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-resources-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        tmp = tmpl;
         root = tmp / "assets";
         outside = tmp / "outside";
         fs::create_directories(root);
@@ -29,17 +27,15 @@ protected:
         put(outside / "secret.json", "secret");
         put(outside / "x.json", "outside x");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(tmp, ec);
-    }
     static void put(const fs::path& path, const std::string& content) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
     void asset(const std::string& name, const std::string& content) { put(root / name, content); }
 
-    fs::path tmp, root, outside;
+    vb::testing::TempDir dir{"vb-resources"};
+    const fs::path& tmp = dir.path();
+    fs::path root, outside;
 };
 
 TEST_F(ResourcesTest, TextFindsTheExactNameThenJsonTxtBytes) {

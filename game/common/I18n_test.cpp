@@ -5,6 +5,7 @@
 #include "engine/platform/Resources.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/testing/TempDir.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/common/LocalizationController.hpp"
@@ -49,9 +50,6 @@ private:
 class I18nTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-i18n-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
         put("Locales/en.json", R"({"Hello": "Hello", "{0} of {1}": "{0} of {1}"})");
         put("Locales/fr.json",
             R"({"Hello": "Bonjour", "{0} of {1}": "{0} sur {1}", "Braces": "a {b} c", "Number": 3})");
@@ -65,15 +63,14 @@ protected:
         i18n.reset();
         i18n._isLoggingMissing = true;
         Resources::setCurrent(previous);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void put(const std::string& name, const std::string& text) {
         fs::create_directories((root / name).parent_path());
         std::ofstream(root / name) << text;
     }
 
-    fs::path root;
+    vb::testing::TempDir tmp{"vb-i18n"};
+    const fs::path& root = tmp.path();
     std::unique_ptr<Resources> resources;
     Resources* previous = nullptr;
     I18n& i18n = I18n::Instance();

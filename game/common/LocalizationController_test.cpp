@@ -5,6 +5,7 @@
 #include "engine/platform/Resources.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 class LocalizationControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-l10n-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
         fs::create_directories(root / "Locales");
         std::ofstream(root / "Locales/en.json")
             << R"j({"Settings": "Settings (en)", "<color=#4B707A>Sound</color>": "<color=#4B707A>Sound (en)</color>"})j";
@@ -33,8 +31,6 @@ protected:
     void TearDown() override {
         I18n::Instance().reset();
         Resources::setCurrent(previous);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     Text* label(const std::string& name, const std::string& content, bool active = true) {
         GameObject* o = rt.scene.createObject(name);
@@ -45,7 +41,8 @@ protected:
         return t;
     }
 
-    fs::path root;
+    vb::testing::TempDir dir{"vb-l10n"};
+    const fs::path& root = dir.path();
     std::unique_ptr<Resources> resources;
     Resources* previous = nullptr;
     Runtime rt{{.simulated = true}};

@@ -9,6 +9,7 @@
 #include "game/net/NetTestWorld.hpp"
 #include "game/net/NetworkUtils.hpp"
 #include "game/services/AnalyticsQueue.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,6 @@ using json = nlohmann::json;
 class StatisticsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-stats-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         savedPaths = Paths::current();
         Paths::setCurrent({dir, dir / "config", dir / "cache"});
         savedSettings = Settings::current();
@@ -46,11 +44,10 @@ protected:
         store.reset();
         Settings::setCurrent(savedSettings);
         Paths::setCurrent(savedPaths);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
-    fs::path dir;
+    vb::testing::TempDir tmp{"vb-stats"};
+    const fs::path& dir = tmp.path();
     Paths savedPaths;
     Settings savedSettings;
     std::unique_ptr<KeyValueStore> store;

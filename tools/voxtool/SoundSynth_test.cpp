@@ -5,6 +5,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/platform/Resources.hpp"
 #include "tools/voxtool/VoxTool.hpp"
+#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,8 @@ std::string pathOf(const std::string& name, bool list) {
 // The one test that makes everything (a few seconds unoptimised); the others
 // read the shipped files, which this one proves are what the tool makes.
 TEST(SoundSynth, TheToolWritesExactlyTheShippedFiles) {
-    std::string tmpl = (fs::temp_directory_path() / "vb-sounds-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const vb::testing::TempDir tmp("vb-sounds");
+    const fs::path& dir = tmp.path();
     std::ostringstream out, err;
     ASSERT_EQ(VoxTool::run({"voxtool", "sounds", "--assets", dir.string()}, out, err), 0) << err.str();
     EXPECT_NE(out.str().find("11 files written"), std::string::npos) << out.str();
@@ -82,8 +82,6 @@ TEST(SoundSynth, TheToolWritesExactlyTheShippedFiles) {
         EXPECT_EQ(readFile(dir / e->path), readFile(kShipped / e->path))
             << name << ": assets/sounds is stale; run `voxtool sounds`";
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 TEST(SoundSynth, ASoundDoesNotDependOnTheGeneratorsHistory) {
