@@ -304,12 +304,11 @@ struct ParticleVertex {
 };
 
 // Camera-facing quads in world space carry no normal of their own.
-const VertexLayout kParticleLayout{
-    sizeof(ParticleVertex),
-    {{0, 3, VertexAttribute::Type::Float, offsetof(ParticleVertex, position)},
-     {1, 0, VertexAttribute::Type::Float, 0, {0.f, 0.f, -1.f, 0.f}},
-     {2, 2, VertexAttribute::Type::Float, offsetof(ParticleVertex, uv)},
-     {3, 4, VertexAttribute::Type::Float, offsetof(ParticleVertex, color)}}};
+const VertexLayout kParticleLayout{sizeof(ParticleVertex),
+                                   {{0, 3, VertexAttribute::Type::Float, offsetof(ParticleVertex, position)},
+                                    {1, 0, VertexAttribute::Type::Float, 0, {0.f, 0.f, -1.f, 0.f}},
+                                    {2, 2, VertexAttribute::Type::Float, offsetof(ParticleVertex, uv)},
+                                    {3, 4, VertexAttribute::Type::Float, offsetof(ParticleVertex, color)}}};
 
 } // namespace
 
@@ -330,7 +329,8 @@ void Renderer::drawParticles(const RenderContext& ctx, ParticleSystem& ps) {
     // The quads' indices never change: they are made anew only when more
     // quads are needed than ever before (or the context is new).
     if (!particles_.ready()) particleQuads_ = 0;
-    particles_.setVertices(std::span<const ParticleVertex>(v), kParticleLayout, GeometryBuffer::Usage::Stream);
+    particles_.setVertices(std::span<const ParticleVertex>(v), kParticleLayout,
+                           GeometryBuffer::Usage::Stream);
     if (parts.size() > particleQuads_) {
         particleQuads_ = std::max(parts.size(), particleQuads_ * 2);
         std::vector<std::uint32_t> idx;

@@ -139,7 +139,8 @@ void Texture::upload() {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, layout, GL_UNSIGNED_BYTE, flipped.data());
     } else {
         const GLint internal = format_ == Format::R8 ? GL_R8 : GL_RGBA8;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, layout, GL_UNSIGNED_BYTE, flipped.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, layout, GL_UNSIGNED_BYTE,
+                     flipped.data());
     }
     uploadedWidth_ = width_;
     uploadedHeight_ = height_;

@@ -88,7 +88,7 @@ private:
     int width_ = 0, height_ = 0;
     Format format_ = Format::Rgba8;
     std::vector<std::uint8_t> pixels_;
-    bool pixelsDirty_ = false;      // replaced since the last upload
+    bool pixelsDirty_ = false; // replaced since the last upload
     int uploadedWidth_ = 0, uploadedHeight_ = 0;
     Filter filter_ = Filter::Linear;
     Wrap wrap_ = Wrap::Clamp;

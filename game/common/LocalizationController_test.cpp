@@ -4,8 +4,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/runtime/Runtime.hpp"
-#include "engine/ui/Text.hpp"
 #include "engine/testing/TempDir.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/platform/Resources.hpp"
-#include "tools/voxtool/VoxTool.hpp"
 #include "engine/testing/TempDir.hpp"
+#include "tools/voxtool/VoxTool.hpp"
 
 #include <gtest/gtest.h>
 
