@@ -1,5 +1,7 @@
 #include "engine/ui/TextLayout.hpp"
 
+#include "engine/core/Utf8.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,31 +9,10 @@
 namespace vb {
 
 // Index:
-//   --- UTF-8 ---
 //   --- Letters and lines ---   build(), first half: letters and the greedy line breaker
 //   --- Placing ---             build(), second half: alignment, glyph quads, underlines
 
 namespace {
-
-constexpr char32_t kBad = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 struct Letter {
     char32_t cp;
@@ -45,52 +26,6 @@ bool isSpace(char32_t c) {
 }
 
 } // namespace
-
-// --- UTF-8 ---
-
-std::u32string TextLayout::decodeUtf8(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            out += b;
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            out += kBad;
-            ++i;
-            continue;
-        }
-        bool ok = i + static_cast<std::size_t>(extra) < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto cb = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (cb & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed too.
-        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += kBad;
-            ++i;
-            continue;
-        }
-        out += c;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 // --- Letters and lines ---
 
@@ -112,7 +47,7 @@ TextLayout TextLayout::build(const Text& text, const Rect& rect, float pixelsPer
         const glm::vec4 color =
             run.color ? glm::vec4(glm::vec3(*run.color), run.color->a * text.color.a) : text.color;
         const FontAtlas::Face face = run.bold ? FontAtlas::Face::Bold : FontAtlas::Face::Regular;
-        for (char32_t c : decodeUtf8(run.text)) {
+        for (char32_t c : utf8::toCodePoints(run.text)) {
             if (c == U'\r') continue;
             if (c == U'\n') {
                 letters.push_back({c, color, face, nullptr});
@@ -238,7 +173,7 @@ TextLayout TextLayout::build(const Text& text, const Rect& rect, float pixelsPer
         int pen = left;
         for (std::size_t i = b; i < end; ++i) {
             const Letter& l = letters[i];
-            appendUtf8(line.text, l.cp);
+            utf8::append(line.text, l.cp);
             const int a = advance(i, b);
             pen += a - l.glyph->advance; // kerning moves this letter
             const FontAtlas::Glyph& g = *l.glyph;

@@ -53,9 +53,6 @@ public:
     // `pixelsPerUnit` pixels per reference unit. Empty when the font is
     // missing or the sizes are not positive.
     static TextLayout build(const Text& text, const Rect& rect, float pixelsPerUnit, FontAtlas& atlas);
-
-    // UTF-8 to code points; a malformed byte reads as U+FFFD.
-    static std::u32string decodeUtf8(std::string_view s);
 };
 
 } // namespace vb

@@ -147,25 +147,4 @@ TEST_F(Layout, RichTextColoursBoldAndUnderline) {
     EXPECT_GT(l.underlines[0].rect.y, line.baseline - 10);
 }
 
-TEST(TextLayoutUtf8, DecodesAndReplacesMalformedBytes) {
-    struct Case {
-        std::string in;
-        std::u32string out;
-    };
-    const Case cases[] = {
-        {"ab", U"ab"},
-        {"\xc3\xa9t\xc3\xa9", U"\u00e9t\u00e9"},
-        {"\xe6\x97\xa5\xe6\x9c\xac", U"\u65e5\u672c"},
-        {"\xf0\x9f\x8e\xa8", U"\U0001F3A8"},
-        {"\xff", U"\uFFFD"},
-        {"\xc0\xaf", U"\uFFFD\uFFFD"},           // overlong
-        {"\xe6\x97", U"\uFFFD\uFFFD"},           // cut short
-        {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"}, // a surrogate
-        {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"a\xe6z", U"a\uFFFDz"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TextLayout::decodeUtf8(c.in), c.out) << c.in.size();
-}
-
 } // namespace

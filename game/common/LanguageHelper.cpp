@@ -1,12 +1,8 @@
 #include "game/common/LanguageHelper.hpp"
 
-#include <SDL.h>
+#include "engine/platform/Locale.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdlib>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,39 +46,14 @@ constexpr std::pair<std::string_view, SystemLanguage> kLanguages[] = {
     {"vi", SystemLanguage::Vietnamese},
 };
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-// Chinese is told apart by its script or, failing that, its region.
+// Chinese is told apart by its script or, failing that, its region (the
+// subtags after the language, lower case).
 SystemLanguage chinese(const std::vector<std::string>& subtags) {
     for (const std::string& t : subtags) {
         if (t == "hant" || t == "tw" || t == "hk" || t == "mo") return SystemLanguage::ChineseTraditional;
         if (t == "hans" || t == "cn" || t == "sg") return SystemLanguage::ChineseSimplified;
     }
     return SystemLanguage::Chinese;
-}
-
-// The preferred locales SDL reports, as "language_COUNTRY" names.
-std::vector<std::string> sdlLocales() {
-    std::vector<std::string> out;
-    SDL_Locale* list = SDL_GetPreferredLocales();
-    if (!list) return out;
-    for (const SDL_Locale* l = list; l->language; ++l)
-        out.push_back(l->country ? std::string(l->language) + "_" + l->country : std::string(l->language));
-    SDL_free(list);
-    return out;
-}
-
-// The POSIX locale variables, in the order the C library honours them.
-std::vector<std::string> environmentLocales() {
-    std::vector<std::string> out;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) out.emplace_back(v);
-    return out;
 }
 
 } // namespace
@@ -94,26 +65,16 @@ std::string LanguageHelper::codeOf(int language) {
 }
 
 SystemLanguage LanguageHelper::languageOfLocale(std::string_view locale) {
-    // language[_-]Script[_-]REGION[.codeset][@modifier]
-    locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
-    std::vector<std::string> subtags;
-    std::size_t start = 0;
-    while (start <= locale.size()) {
-        const std::size_t end = std::min(locale.find_first_of("_-", start), locale.size());
-        subtags.push_back(lower(locale.substr(start, end - start)));
-        start = end + 1;
-    }
-    if (subtags.empty() || subtags[0].empty()) return SystemLanguage::Unknown;
-    if (subtags[0] == "zh") return chinese(subtags);
+    const Locale::Parts parts = Locale::parse(locale);
+    if (parts.language.empty()) return SystemLanguage::Unknown;
+    if (parts.language == "zh") return chinese(parts.subtags);
     for (const auto& [tag, language] : kLanguages)
-        if (subtags[0] == tag) return language;
+        if (parts.language == tag) return language;
     return SystemLanguage::Unknown;
 }
 
 SystemLanguage LanguageHelper::systemLanguage() {
-    std::vector<std::string> locales = sdlLocales();
-    if (locales.empty()) locales = environmentLocales();
-    for (const std::string& l : locales)
+    for (const std::string& l : Locale::preferred())
         if (SystemLanguage language = languageOfLocale(l); language != SystemLanguage::Unknown)
             return language;
     return SystemLanguage::Unknown;

@@ -6,9 +6,9 @@
 //   LanguageHelper::codeOf(SystemLanguage::Hebrew);                      // "iw"
 //   LanguageHelper::languageOfLocale("pt_BR.UTF-8");                     // SystemLanguage::Portuguese
 //
-// The desktop's language is the first of its preferred locales (SDL's list,
-// or else LC_ALL, LC_MESSAGES, LANG) that names a language of the table;
-// none gives Unknown.
+// The desktop's language is the first of its preferred locales
+// (engine/platform/Locale) that names a language of the table; none gives
+// Unknown.
 
 #include <string>
 #include <string_view>

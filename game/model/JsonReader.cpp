@@ -1,6 +1,6 @@
 #include "game/model/JsonReader.hpp"
 
-#include "game/model/Utf8.hpp"
+#include "engine/core/Utf8.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "game/model/JsonWriter.hpp"
 
 #include "engine/core/Assert.hpp"
-#include "game/model/Utf8.hpp"
+#include "engine/core/Utf8.hpp"
 
 #include <array>
 #include <charconv>

@@ -2,9 +2,9 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Utf8.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/render/Texture.hpp"
-#include "game/model/Utf8.hpp"
 
 #include <utility>
 
@@ -54,23 +54,14 @@ std::shared_ptr<Texture> HttpRequest::makeTexture(const DecodedImage& image, std
     return texture;
 }
 
-std::string HttpRequest::decodeUtf8(const Bytes& bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    const char* p = reinterpret_cast<const char*>(bytes.data());
-    const char* end = p + bytes.size();
-    while (p < end) {
-        const char* start = p;
-        char32_t cp = 0;
-        if (utf8::decode(p, end, cp)) {
-            text.append(start, p);
-        } else {
-            text += "\xEF\xBF\xBD"; // U+FFFD for the one byte that does not fit
-            ++p;
-        }
-    }
-    return text;
+namespace {
+
+// A reply's body as text: UTF-8, a malformed byte shown as U+FFFD.
+std::string textOf(const HttpRequest::Bytes& bytes) {
+    return utf8::replaceMalformed({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
+
+} // namespace
 
 void HttpRequest::fetchBytes(UrlCache::Request request, std::function<void(Bytes)> onBytes,
                              ErrorCallback onError) {
@@ -111,7 +102,7 @@ void HttpRequest::RequestString(const std::string& url, CacheType cacheType, Tex
     RequestBytes(
         url, cacheType,
         [onText = std::move(onText)](Bytes bytes) {
-            if (onText) onText(decodeUtf8(bytes));
+            if (onText) onText(textOf(bytes));
         },
         std::move(onError));
 }
@@ -165,7 +156,7 @@ void HttpRequest::WWWGetRequest(const std::string& url, TextCallback onText, Err
     fetchBytes(
         {.url = url, .store = UrlCache::Store::None, .acceptAny2xx = true},
         [onText = std::move(onText)](Bytes bytes) {
-            if (onText) onText(decodeUtf8(bytes));
+            if (onText) onText(textOf(bytes));
         },
         std::move(onError));
 }
@@ -175,7 +166,7 @@ void HttpRequest::WWWPostRequest(const std::string& url, const HttpForm& form, T
     fetchBytes(
         {.url = url, .store = UrlCache::Store::None, .post = form, .acceptAny2xx = true},
         [onText = std::move(onText)](Bytes bytes) {
-            if (onText) onText(decodeUtf8(bytes));
+            if (onText) onText(textOf(bytes));
         },
         std::move(onError));
 }

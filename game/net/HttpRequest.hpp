@@ -71,8 +71,6 @@ public:
     // A texture from decoded pixels, made the way RequestTexture makes them;
     // null with error when the pixels are refused.
     static std::shared_ptr<Texture> makeTexture(const DecodedImage& image, std::string& error);
-    // Bytes as UTF-8 text, a malformed sequence replaced by U+FFFD.
-    static std::string decodeUtf8(const Bytes& bytes);
 
     static void registerAutomation();
     nlohmann::json inspectState() const;

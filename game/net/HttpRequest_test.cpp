@@ -129,21 +129,6 @@ TEST(HttpRequest, WithoutANetworkEveryRequestFailsOnALaterFrame) {
     EXPECT_EQ(HttpRequest::Instance().inspectState()["running"], false);
 }
 
-TEST(HttpRequest, TextIsUtf8WithMalformedBytesReplaced) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"caf\xC3\xA9 \xE2\x9C\x93", "caf\xC3\xA9 \xE2\x9C\x93"},
-        {"a\xFF"
-         "b",
-         "a\xEF\xBF\xBD"
-         "b"},
-        {"\xC3", "\xEF\xBF\xBD"},
-        {std::string("nul\0in", 6), std::string("nul\0in", 6)},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(HttpRequest::decodeUtf8(HttpRequest::Bytes(in.begin(), in.end())), out) << in;
-}
-
 TEST(HttpRequest, TheDriverSeesTheCacheCountersAndTheNetworkState) {
     NetTestWorld w;
     HttpRequest::registerAutomation();

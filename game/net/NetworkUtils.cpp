@@ -5,11 +5,11 @@
 #include "engine/net/Reachability.hpp"
 #include "engine/net/Url.hpp"
 #include "engine/core/Clock.hpp"
+#include "engine/platform/Locale.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/net/HttpRequest.hpp"
 
-#include <SDL.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -58,42 +58,6 @@ std::string trim(std::string s) {
     while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
         ++i;
     return s.substr(i);
-}
-
-// The region of a locale name: "en_US.UTF-8" → "US", "zh-Hans-CN" → "CN",
-// "es-419" → "419"; "" when it names none.
-std::string regionOf(std::string_view locale) {
-    locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
-    std::size_t start = locale.find_first_of("_-"); // after the language
-    while (start != std::string_view::npos) {
-        const std::size_t end = locale.find_first_of("_-", start + 1);
-        const std::string_view tag =
-            locale.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
-        const bool letters = tag.size() == 2 && std::isalpha(static_cast<unsigned char>(tag[0])) &&
-                             std::isalpha(static_cast<unsigned char>(tag[1]));
-        const bool digits = tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) {
-                                return std::isdigit(static_cast<unsigned char>(c));
-                            });
-        if (letters || digits) {
-            std::string region(tag);
-            for (char& c : region)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            return region;
-        }
-        start = end; // a script ("Hans") or variant: look further
-    }
-    return {};
-}
-
-std::string defaultCountry() {
-    if (SDL_Locale* list = SDL_GetPreferredLocales()) {
-        std::string country = list->language && list->country ? list->country : "";
-        SDL_free(list);
-        if (!country.empty()) return country;
-    }
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return regionOf(v);
-    return {};
 }
 
 } // namespace
@@ -350,7 +314,7 @@ std::string NetworkUtils::newInstallationId() {
 NetworkUtils::DeviceFacts NetworkUtils::DeviceFacts::current() {
     DeviceFacts f;
     f.version = VB_VERSION;
-    f.country = defaultCountry();
+    f.country = Locale::preferredRegion();
     std::string product;
     std::getline(std::ifstream("/sys/devices/virtual/dmi/id/product_name"), product);
     utsname u{};

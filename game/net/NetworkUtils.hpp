@@ -77,7 +77,7 @@ public:
     // What the report says about this machine.
     struct DeviceFacts {
         std::string version;     // the game's version
-        std::string country;     // region of the default locale ("US"), or ""
+        std::string country;     // the region of the preferred locales (Locale::preferredRegion), or ""
         std::string deviceModel; // the machine's product name, else its architecture
         std::string osVersion;   // "Linux 6.1.0-18-amd64"
         static DeviceFacts current();

@@ -1,9 +1,22 @@
 #pragma once
-// Utf8: strict UTF-8 decoding and encoding for the model files and records.
-// Strict means what the standard allows and nothing else: no overlong forms,
-// no encoded surrogates, nothing above U+10FFFF, no stray continuation bytes.
+// Utf8: the one UTF-8 decoder and encoder of the game: model files and
+// records, texts drawn by the UI, replies from the network.
+//
+//   const char* p = text.data();
+//   char32_t cp;
+//   if (!utf8::decode(p, text.data() + text.size(), cp)) ...refuse the text...
+//   utf8::append(out, U'\u00e9');
+//   std::u32string letters = utf8::toCodePoints(label);     // malformed bytes read as U+FFFD
+//   std::string shown = utf8::replaceMalformed(replyBytes);  // the same, kept as UTF-8
+//
+// Decoding is strict: what the standard allows and nothing else, so no
+// overlong forms, no encoded surrogates, nothing above U+10FFFF, no stray
+// continuation bytes. Where text is shown rather than refused, each byte that
+// does not start a valid sequence becomes one U+FFFD and decoding goes on
+// with the next byte.
 
 #include <string>
+#include <string_view>
 
 namespace vb::utf8 {
 
@@ -62,5 +75,12 @@ inline void append(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// The code points of a text, each malformed byte read as U+FFFD.
+std::u32string toCodePoints(std::string_view text);
+
+// The text with each malformed byte replaced by U+FFFD (as UTF-8); valid
+// sequences, NUL included, are kept as they are.
+std::string replaceMalformed(std::string_view text);
 
 } // namespace vb::utf8
