@@ -1,14 +1,16 @@
 #pragma once
-// HttpForm: the body of a POST, as multipart form data: text fields and raw
-// byte parts with a file name.
+// The body of a POST: either multipart form data (HttpForm: text fields and
+// raw byte parts with a file name) or bytes of one content type (HttpBody).
 //
 //   HttpForm form;
 //   form.addField("score", "120");
 //   form.addFile("picture", pngBytes, "castle.png");
+//   HttpBody json{"application/json", R"({"events":[]})"};
 
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vb {
@@ -28,5 +30,12 @@ struct HttpForm {
         parts.push_back({std::move(name), std::move(data), std::move(fileName)});
     }
 };
+
+struct HttpBody {
+    std::string contentType; // one header value: no line breaks
+    std::string data;
+};
+
+using HttpPost = std::variant<HttpForm, HttpBody>;
 
 } // namespace vb

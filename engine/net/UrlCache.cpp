@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
 // Index:
 //   --- Shared state ---   what the main thread and the worker both see
@@ -72,6 +73,7 @@ struct UrlCache::Impl : std::enable_shared_from_this<UrlCache::Impl> {
         Job job;
         CURL* easy = nullptr;
         curl_mime* mime = nullptr;
+        curl_slist* headers = nullptr;
         std::vector<std::uint8_t> body;
         std::size_t received = 0; // header and body bytes
         std::size_t maxBody = 0;
@@ -103,6 +105,7 @@ struct UrlCache::Impl : std::enable_shared_from_this<UrlCache::Impl> {
     // Guarded by mutex.
     mutable std::mutex mutex;
     std::deque<Job> inbox;
+    std::vector<std::uint64_t> cancelled; // ids the main thread let go of
     bool stop = false;
     Stats stats;
 
@@ -127,6 +130,7 @@ struct UrlCache::Impl : std::enable_shared_from_this<UrlCache::Impl> {
     void finish(Transfer& t, CURLcode code);
     void dropTransfer(Transfer& t);
     void checkStalls(SteadyClock::time_point now);
+    void drop(const std::vector<std::uint64_t>& ids, std::deque<Job>& taken);
     void publish();
     void syncMemoryStats();
     static std::size_t onBody(char* data, std::size_t size, std::size_t n, void* user);
@@ -141,11 +145,14 @@ void UrlCache::Impl::run() {
     if (files) files->removeLeftovers(kLeftoverAge);
     while (true) {
         std::deque<Job> taken;
+        std::vector<std::uint64_t> dropped;
         {
             std::lock_guard lock(mutex);
             if (stop) break;
             taken.swap(inbox);
+            dropped.swap(cancelled);
         }
+        if (!dropped.empty()) drop(dropped, taken);
         for (Job& job : taken)
             serve(std::move(job));
         while (static_cast<int>(active.size()) < options.maxParallel && !waiting.empty()) {
@@ -177,6 +184,20 @@ void UrlCache::Impl::run() {
         dropTransfer(*active.back());
     waiting.clear();
     publish();
+}
+
+// Cancelled fetches: not served, not started, or their transfers ended, all
+// without an answer (the main thread has already let go of the callbacks).
+void UrlCache::Impl::drop(const std::vector<std::uint64_t>& ids, std::deque<Job>& taken) {
+    auto isDropped = [&](std::uint64_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    auto jobDropped = [&](const Job& j) { return isDropped(j.id); };
+    taken.erase(std::remove_if(taken.begin(), taken.end(), jobDropped), taken.end());
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), jobDropped), waiting.end());
+    std::vector<Transfer*> ending;
+    for (const auto& t : active)
+        if (isDropped(t->job.id)) ending.push_back(t.get());
+    for (Transfer* t : ending)
+        dropTransfer(*t);
 }
 
 void UrlCache::Impl::serve(Job job) {
@@ -377,7 +398,7 @@ void UrlCache::Impl::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t->job.request.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -393,9 +414,9 @@ void UrlCache::Impl::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-    if (t->job.request.post) {
+    if (const HttpForm* form = t->job.request.post ? std::get_if<HttpForm>(&*t->job.request.post) : nullptr) {
         t->mime = curl_mime_init(easy);
-        for (const HttpForm::Part& p : t->job.request.post->parts) {
+        for (const HttpForm::Part& p : form->parts) {
             curl_mimepart* part = curl_mime_addpart(t->mime);
             curl_mime_name(part, p.name.c_str());
             curl_mime_data(part, reinterpret_cast<const char*>(p.data.data()), p.data.size());
@@ -405,10 +426,25 @@ void UrlCache::Impl::start(Job job) {
             }
         }
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, t->mime);
+    } else if (const HttpBody* body =
+                   t->job.request.post ? std::get_if<HttpBody>(&*t->job.request.post) : nullptr) {
+        // The content type becomes a header line: it must not start another.
+        if (body->contentType.find_first_of("\r\n") != std::string::npos) {
+            const std::uint64_t id = t->job.id;
+            curl_easy_cleanup(easy);
+            return fail(id, "the content type of a POST has a line break");
+        }
+        t->headers = curl_slist_append(t->headers, ("Content-Type: " + body->contentType).c_str());
+        // Send the body at once, without a 100-continue round trip.
+        t->headers = curl_slist_append(t->headers, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->data.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data.data()); // the job outlives the transfer
     }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         const std::uint64_t id = t->job.id;
         curl_mime_free(t->mime);
+        curl_slist_free_all(t->headers);
         curl_easy_cleanup(easy);
         return fail(id, "cannot start a transfer");
     }
@@ -441,6 +477,7 @@ void UrlCache::Impl::dropTransfer(Transfer& t) {
     curl_multi_remove_handle(multi, t.easy);
     curl_easy_cleanup(t.easy);
     curl_mime_free(t.mime);
+    curl_slist_free_all(t.headers);
     auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == &t; });
     if (it != active.end()) active.erase(it);
     std::lock_guard lock(mutex);
@@ -551,9 +588,12 @@ void refuse(MainThreadDispatcher& dispatcher, UrlCache::Failed failed) {
 
 } // namespace
 
-void UrlCache::fetchBytes(Request request, BytesDone done, Failed failed) {
+std::uint64_t UrlCache::fetchBytes(Request request, BytesDone done, Failed failed) {
     Impl& d = *impl_;
-    if (d.shutDown) return refuse(*d.dispatcher, std::move(failed));
+    if (d.shutDown) {
+        refuse(*d.dispatcher, std::move(failed));
+        return 0;
+    }
     const std::uint64_t id = d.nextId++;
     d.pending[id] = {std::move(done), nullptr, std::move(failed)};
     {
@@ -562,17 +602,36 @@ void UrlCache::fetchBytes(Request request, BytesDone done, Failed failed) {
         d.inbox.push_back({id, std::move(request), false});
     }
     curl_multi_wakeup(d.multi);
+    return id;
 }
 
-void UrlCache::fetchImage(Request request, ImageDone done, Failed failed) {
+std::uint64_t UrlCache::fetchImage(Request request, ImageDone done, Failed failed) {
     Impl& d = *impl_;
-    if (d.shutDown) return refuse(*d.dispatcher, std::move(failed));
+    if (d.shutDown) {
+        refuse(*d.dispatcher, std::move(failed));
+        return 0;
+    }
     const std::uint64_t id = d.nextId++;
     d.pending[id] = {nullptr, std::move(done), std::move(failed)};
     {
         std::lock_guard lock(d.mutex);
         ++d.stats.requests;
         d.inbox.push_back({id, std::move(request), true});
+    }
+    curl_multi_wakeup(d.multi);
+    return id;
+}
+
+void UrlCache::cancel(std::uint64_t id) {
+    Impl& d = *impl_;
+    auto it = d.pending.find(id);
+    if (it == d.pending.end()) return; // answered, cancelled already, or never made
+    d.pending.erase(it);
+    if (d.shutDown) return;
+    {
+        std::lock_guard lock(d.mutex);
+        ++d.stats.cancelled;
+        d.cancelled.push_back(id);
     }
     curl_multi_wakeup(d.multi);
 }

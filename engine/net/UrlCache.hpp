@@ -9,6 +9,11 @@
 //                  [](DecodedImage image) { ...make a texture... },
 //                  [](const UrlError& e) { Log::warning("thumbnail: {0}", e.message); });
 //   ...
+//   std::uint64_t id = net.fetchBytes({.url = endpoint, .store = UrlCache::Store::None,
+//                                      .post = HttpBody{"application/json", payload}, .acceptAny2xx = true},
+//                                     onAnswer, onError);
+//   net.cancel(id);   // no answer comes; a transfer in progress ends
+//   ...
 //   net.shutdown();   // at exit: ends transfers and joins the worker
 //
 // Stores. Memory keeps the bytes of a URL for the rest of the run (within a
@@ -19,8 +24,8 @@
 // never a POST. A stored image that no longer decodes is dropped and fetched
 // again.
 //
-// Exactly one of the two callbacks runs for every fetch, on the main thread,
-// never inside the fetch call itself. Success is a transfer without a network
+// Exactly one of the two callbacks runs for every fetch that is not
+// cancelled, on the main thread, never inside the fetch call itself. Success is a transfer without a network
 // error and a status of 200 or 304 (or any 2xx with acceptAny2xx); the bytes
 // are the reply's body. Everything else is one UrlError with a readable
 // message and the HTTP status when there was one.
@@ -33,7 +38,8 @@
 //     lookup (the built-in placeholder hosts);
 //   - a connection that takes longer than connectTimeout, a transfer longer
 //     than transferTimeout, fewer than lowSpeedBytes in any lowSpeedWindow;
-//   - more than maxRedirects redirects;
+//   - more than maxRedirects redirects (none for a request that does not
+//     follow them: its 3xx answer is an error with that status);
 //   - a body larger than maxBodyBytes (counted as it arrives);
 //   - for images: anything but PNG or JPEG, and pictures larger than
 //     imageLimits, checked on the header before decoding.
@@ -102,10 +108,12 @@ public:
     struct Request {
         std::string url{};
         Store store = Store::Memory;
-        // Set: a POST of this form, never stored or answered from a store.
-        std::optional<HttpForm> post{};
+        // Set: a POST of this form or body, never stored or answered from a
+        // store. A body is sent at once, without waiting for "100 Continue".
+        std::optional<HttpPost> post{};
         // Any 2xx counts as success, not only 200 (and 304).
         bool acceptAny2xx = false;
+        bool followRedirects = true;
     };
 
     using BytesDone = std::function<void(std::vector<std::uint8_t> bytes)>;
@@ -120,6 +128,7 @@ public:
         std::uint64_t transfers = 0;  // network transfers started
         std::uint64_t succeeded = 0;  // fetches answered with success
         std::uint64_t failed = 0;     // fetches answered with an error
+        std::uint64_t cancelled = 0;  // fetches dropped by cancel() before their answer
         std::uint64_t stored = 0;     // entries written to the File store
         std::size_t active = 0;       // transfers running now
         std::size_t waiting = 0;      // fetches not started yet
@@ -135,10 +144,13 @@ public:
     UrlCache(const UrlCache&) = delete;
     UrlCache& operator=(const UrlCache&) = delete;
 
-    // The body of a URL.
-    void fetchBytes(Request request, BytesDone done, Failed failed);
+    // The body of a URL. The fetch's id, for cancel(); 0 after shutdown().
+    std::uint64_t fetchBytes(Request request, BytesDone done, Failed failed);
     // The body of a URL decoded as a PNG or JPEG picture.
-    void fetchImage(Request request, ImageDone done, Failed failed);
+    std::uint64_t fetchImage(Request request, ImageDone done, Failed failed);
+    // Drops a fetch: neither callback runs (they are destroyed here), and its
+    // transfer ends if it started. Unknown or answered ids are ignored.
+    void cancel(std::uint64_t id);
 
     // Ends every transfer, joins the worker and drops the callbacks still
     // waiting (the game is ending; their owners may be gone). Later fetches

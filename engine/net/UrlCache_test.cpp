@@ -295,6 +295,72 @@ TEST_F(UrlCacheTest, APostSendsItsFormAndIsNeverStored) {
     EXPECT_EQ(cache->stats().memoryEntries, 0u);
 }
 
+// A body of one content type (what the analytics uploader sends): at once,
+// with its type, and with redirects not followed when the request says so.
+TEST_F(UrlCacheTest, APostOfABodySendsItAtOnceWithItsTypeAndCanRefuseRedirects) {
+    server.route("/batch", {.status = 202, .body = "queued"});
+    server.route("/moved", {.status = 307, .headers = {{"Location", "/batch"}}});
+    const std::string json = R"({"events":[)" + std::string(4000, ' ') + "]}"; // past curl's Expect size
+    const HttpBody body{"application/json", json};
+    Answer a = fetch({.url = server.url("/batch"), .store = Store::None, .post = body, .acceptAny2xx = true});
+    ASSERT_TRUE(a.ok) << a.error.message;
+    EXPECT_EQ(testing::asText(a.bytes), "queued");
+    const std::string request = server.lastRequest("/batch");
+    EXPECT_EQ(request.rfind("POST /batch", 0), 0u);
+    EXPECT_NE(request.find("Content-Type: application/json\r\n"), std::string::npos) << request;
+    EXPECT_EQ(request.find("Expect:"), std::string::npos) << "no 100-continue round trip";
+    EXPECT_EQ(request.substr(request.size() - json.size()), json);
+
+    a = fetch({.url = server.url("/moved"),
+               .store = Store::None,
+               .post = body,
+               .acceptAny2xx = true,
+               .followRedirects = false});
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.error.status, 307);
+    EXPECT_EQ(a.error.message, "HTTP 307");
+    EXPECT_EQ(server.hits("/batch"), 1) << "the redirect was not followed";
+
+    // The type is one header line; a second one smuggled in is refused unsent.
+    a = fetch({.url = server.url("/batch"),
+               .store = Store::None,
+               .post = HttpBody{"application/json\r\nX-Admin: 1", "{}"}});
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.error.message.find("line break"), std::string::npos) << a.error.message;
+    EXPECT_EQ(server.hits("/batch"), 1);
+    expectAllAnswered(*cache);
+}
+
+TEST_F(UrlCacheTest, ACancelledFetchIsNeverAnsweredAndItsTransferEnds) {
+    server.route("/stall", {.body = "x", .mode = Mode::StallAfterHeaders});
+    server.route("/a", {.body = "a"});
+    UrlCache::Options o = shortLimits();
+    o.lowSpeedBytes = 0; // only the cancel ends it
+    UrlCache c(o);
+    int calls = 0;
+    auto count = [&calls](auto&&...) { ++calls; };
+    const std::uint64_t stalled = c.fetchBytes({.url = server.url("/stall")}, count, count);
+    for (int i = 0; i < 2000 && (server.hits("/stall") == 0 || c.stats().active == 0); ++i)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(c.stats().active, 1u);
+    // Cancelled before the worker even saw it, and in the same call as a fetch that stays.
+    const std::uint64_t early = c.fetchBytes({.url = server.url("/a"), .store = Store::None}, count, count);
+    c.cancel(early);
+    c.cancel(stalled);
+    c.cancel(stalled); // twice is once
+    c.cancel(0);       // never an id
+    for (int i = 0; i < 2000 && c.stats().active > 0; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(c.stats().active, 0u) << "the stalled transfer ended";
+    const Answer kept = fetch(c, {.url = server.url("/a"), .store = Store::None});
+    EXPECT_TRUE(kept.ok);
+    jobs->runPending();
+    EXPECT_EQ(calls, 0) << "neither callback of a cancelled fetch runs";
+    const UrlCache::Stats s = c.stats();
+    EXPECT_EQ(s.cancelled, 2u);
+    EXPECT_EQ(s.requests, s.succeeded + s.failed + s.cancelled);
+}
+
 TEST_F(UrlCacheTest, ShutdownEndsTransfersDropsTheirCallbacksAndLaterFetchesFailOnce) {
     server.route("/stall", {.body = "x", .mode = Mode::StallAfterHeaders});
     UrlCache::Options o = shortLimits();

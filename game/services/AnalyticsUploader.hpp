@@ -1,17 +1,19 @@
 #pragma once
-// AnalyticsUploader: takes analytics events from the main thread and, on a
-// worker thread of its own, keeps them in the durable AnalyticsQueue, copies
-// them to a JSON-lines file and uploads them in batches to the analytics
-// endpoint.
+// AnalyticsUploader: takes analytics events from the main thread, keeps them
+// in the durable AnalyticsQueue, copies them to a JSON-lines file and uploads
+// them in batches to the analytics endpoint.
 //
 //   AnalyticsUploader up({.database = kv->file(), .journal = data / "analytics.jsonl",
 //                         .endpoint = settings.analyticsEndpoint(), .appId = settings.appId()});
 //   up.enqueue(R"({"type":"event","name":"game_start","params":{"stage":"castle_3"}})");
 //   ...each frame: for (auto& line : up.takeLogLines()) Log::write(line.level, line.text);
 //
-// Threads. enqueue() only moves the text into an in-memory inbox under a
-// mutex that the worker holds just long enough to take the inbox (no I/O
-// under it), so the frame never waits for SQLite, the disk or the network.
+// Threads. The queue, the journal and the batches are the work of an engine
+// WorkQueue ("analytics"); the transfers are the URL cache's (UrlCache::
+// current(), looked up for each batch), whose answers come back on the main
+// thread through the dispatcher and are handed to the work queue. enqueue()
+// only moves the text into an in-memory inbox under a mutex that no I/O is
+// done under, so the frame never waits for SQLite, the disk or the network.
 // Measured (release, 3 runs of 5000 events 0.3 ms apart, a key-value write
 // every 50 events, other builds running on the machine), microseconds on the
 // calling thread:
@@ -25,51 +27,47 @@
 // the main thread only hands over.
 //
 // Sharing the file has the same cost the other way: a key-value write on the
-// main thread that meets one of the worker's transactions waits about a
+// main thread that meets one of the queue's transactions waits about a
 // millisecond. Games write their store right after logging ("obtain_coin",
-// then the coins), and a worker that woke at once stored the event just then.
-// So new events wait storeDelay (20 ms) in memory and the events of a frame
-// are stored together, out of step with the game's own writes. Measured, an
+// then the coins), and events stored at once were stored just then. So new
+// events wait storeDelay (20 ms) in memory and the events of a frame are
+// stored together, out of step with the game's own writes. Measured, an
 // event every 50 ms and a key-value write 150 µs after each: that write's
 // p99 went from 570-1160 µs (stored at once) to 47-54 µs (storeDelay 20 ms).
-// The price: a crash within 20 ms of an event loses it. The worker's
-// transactions stay short and none is open during a transfer.
+// The price: a crash within 20 ms of an event loses it. The transactions
+// stay short and none is open during a transfer.
 //
-// Upload. With an http:// or https:// endpoint, the worker posts the oldest
-// events, at most batchSize at a time, as
+// Upload. With an http:// or https:// endpoint, the oldest events, at most
+// batchSize at a time, are posted one batch at a time as
 //   {"app_id": APP, "events": [{"seq": ID, ...the event...}, ...]}
 // with "seq" the event's queue id, the same on every retry and across
 // restarts so that the server can drop a copy it has seen. A batch leaves the
 // queue only once the server answered: 2xx (sent) or 4xx (refused: dropped
 // with a warning). Network errors, 5xx, 408, 429 and any other answer are
 // retried after firstRetryWait, doubling up to longestRetryWait; the wait
-// starts again after an answer. TLS peers are verified, redirects are not
-// followed, other schemes are refused. A crash between the server's answer
-// and the removal can send a batch twice (the "seq" tells).
+// starts again after an answer. The URL cache's limits (timeouts, stalls,
+// reply size) apply; TLS peers are verified, redirects are not followed,
+// other schemes are refused. Without a running URL cache a batch counts as a
+// network error. A crash between the server's answer and the removal can
+// send a batch twice (the "seq" tells).
 //
-// The log lines of the worker (and of opening the queue) wait in an outbox
-// until the main thread takes them, as Log is main-thread only.
+// The log lines of the queue's work (and of opening the queue) wait in an
+// outbox until the main thread takes them, as Log is main-thread only.
 
 #include "engine/core/Log.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vb {
 
-class AnalyticsQueue;
+class MainThreadDispatcher;
 
 class AnalyticsUploader {
 public:
@@ -85,8 +83,9 @@ public:
         std::chrono::milliseconds storeDelay{20};
         std::chrono::milliseconds firstRetryWait{1000};
         std::chrono::milliseconds longestRetryWait{5 * 60 * 1000};
-        std::chrono::milliseconds connectTimeout{10000};
-        std::chrono::milliseconds transferTimeout{30000};
+        // Where the answers of the uploads arrive; null: the running
+        // Runtime's. Uploads need one.
+        std::shared_ptr<MainThreadDispatcher> dispatcher;
     };
 
     struct Stats {
@@ -101,7 +100,7 @@ public:
     };
 
     // Opens the queue and the journal (on the calling thread) and starts the
-    // worker, which uploads at once what earlier runs left queued.
+    // uploads at once with what earlier runs left queued. Main thread.
     explicit AnalyticsUploader(Options options);
     // stop().
     ~AnalyticsUploader();
@@ -113,8 +112,8 @@ public:
     void enqueue(std::string body);
 
     // Stores what is still in the inbox, ends a transfer in progress (it is
-    // retried next run) and joins the worker; within about a second. Log lines
-    // can still be taken afterwards. Idempotent.
+    // retried next run) and stops the work queue; within about a second. Log
+    // lines can still be taken afterwards. Idempotent; main thread.
     void stop();
 
     // The log lines waiting since the last call, oldest first. The caller
@@ -127,43 +126,8 @@ public:
     static bool isUploadUrl(std::string_view url);
 
 private:
-    enum class Outcome { Sent, Refused, Retry, Stopped };
-    struct Answer {
-        Outcome outcome;
-        long status = 0;    // HTTP status, 0 when none came
-        std::string reason; // what went wrong, for the log
-    };
-
-    void run();
-    bool store(std::vector<std::string>& pending);
-    void writeJournal(const std::vector<std::string>& lines);
-    bool uploadDue(); // true when another batch may go at once
-    Answer post(const std::string& body);
-    void report(LogLevel level, std::string text);
-    void publish(); // copies the worker's counters for stats(); mutex held
-
-    Options options_;
-    bool uploading_ = false;
-
-    // Worker only.
-    std::unique_ptr<AnalyticsQueue> queue_;
-    std::FILE* journal_ = nullptr;
-    bool journalFailed_ = false;
-    void* curl_ = nullptr;
-    std::uint64_t failures_ = 0;
-    std::chrono::steady_clock::time_point nextAttempt_{};
-    std::uint64_t lastDropWarning_ = 0;
-
-    mutable std::mutex mutex_; // guards everything below
-    std::condition_variable wake_;
-    std::vector<std::string> inbox_;
-    std::size_t inFlight_ = 0; // taken from the inbox, not stored yet
-    bool stop_ = false;
-    std::atomic<bool> abort_{false}; // ends a transfer in progress
-    bool stopped_ = false;
-    std::vector<LogLine> outbox_;
-    Stats published_;
-    std::thread worker_;
+    struct Impl;
+    std::shared_ptr<Impl> impl_; // shared: answers of the network hold it weakly
 };
 
 } // namespace vb

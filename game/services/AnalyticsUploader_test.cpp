@@ -1,5 +1,9 @@
 #include "game/services/AnalyticsUploader.hpp"
 
+#include "engine/net/TestHttpServer.hpp"
+#include "engine/net/UrlCache.hpp"
+#include "engine/platform/MainThreadDispatcher.hpp"
+#include "engine/testing/TempDir.hpp"
 #include "game/services/AnalyticsQueue.hpp"
 
 #include <gtest/gtest.h>
@@ -23,15 +27,24 @@ using json = nlohmann::json;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// Waits for a condition that another thread makes true. The deadline only
-// keeps a broken build from hanging; nothing here measures speed.
+// The test's thread is the game's main thread: the uploads' answers come
+// back through this dispatcher, and whoever waits runs what it hands over.
+std::shared_ptr<MainThreadDispatcher> gMainThread;
+
+// Waits for a condition that other threads make true, running the main
+// thread's jobs meanwhile. The deadline only keeps a broken build from
+// hanging; nothing here measures speed.
 template <class Pred> bool eventually(Pred pred, std::chrono::seconds deadline = 30s) {
     const auto end = SteadyClock::now() + deadline;
-    while (!pred()) {
+    for (;;) {
+        if (gMainThread) gMainThread->runPending();
+        if (pred()) return true;
         if (SteadyClock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
+        if (gMainThread)
+            gMainThread->waitForJobs(2ms);
+        else
+            std::this_thread::sleep_for(2ms);
     }
-    return true;
 }
 
 // A tiny HTTP server on 127.0.0.1 (a free port): answers each request with the
@@ -148,15 +161,20 @@ private:
 class AnalyticsUploaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vb-uploader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         // A proxy in the environment must not stand between us and our own server.
         ::setenv("no_proxy", "127.0.0.1", 1);
+        // The game's network: the URL cache, answering on the main thread.
+        gMainThread = jobs;
+        UrlCache::Options o;
+        o.dispatcher = jobs;
+        net = std::make_unique<UrlCache>(o);
+        previousNet = UrlCache::current();
+        UrlCache::setCurrent(net.get());
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        UrlCache::setCurrent(previousNet);
+        net.reset();
+        gMainThread = nullptr;
     }
     AnalyticsUploader::Options options(const std::string& endpoint = {}) {
         AnalyticsUploader::Options o;
@@ -166,6 +184,7 @@ protected:
         o.appId = "voxbloom-test";
         o.firstRetryWait = 40ms;
         o.longestRetryWait = 1000ms;
+        o.dispatcher = jobs;
         return o;
     }
     static std::string event(int i) {
@@ -195,7 +214,11 @@ protected:
         });
     }
 
-    fs::path dir;
+    vb::testing::TempDir tmp{"vb-uploader"};
+    const fs::path& dir = tmp.path();
+    std::shared_ptr<MainThreadDispatcher> jobs = std::make_shared<MainThreadDispatcher>();
+    std::unique_ptr<UrlCache> net;
+    UrlCache* previousNet = nullptr;
 };
 
 TEST_F(AnalyticsUploaderTest, SendsWhatEarlierRunsQueuedInBatchesOfThirty) {
@@ -313,6 +336,38 @@ TEST_F(AnalyticsUploaderTest, NothingIsLostOrSentTwiceAcrossRestarts) {
     ASSERT_TRUE(eventually([&] { return server.accepted().size() >= 20; }));
     ASSERT_TRUE(eventually([&] { return up.stats().queued == 0; }));
     EXPECT_EQ(names(server.accepted()), range(31, 50));
+}
+
+TEST_F(AnalyticsUploaderTest, StopEndsATransferInProgressAndItsBatchGoesAgainNextRun) {
+    queueEarlier(3);
+    {
+        // A server that answers 200 and then never sends the rest.
+        vb::testing::TestHttpServer stalling;
+        stalling.route("/v1/batch",
+                       {.body = "x", .mode = vb::testing::TestHttpServer::Reply::Mode::StallAfterHeaders});
+        AnalyticsUploader up(options(stalling.url("/v1/batch")));
+        ASSERT_TRUE(eventually([&] { return stalling.hits("/v1/batch") == 1 && net->stats().active == 1; }));
+        up.stop();
+        EXPECT_EQ(net->stats().cancelled, 1u);
+        EXPECT_TRUE(eventually([&] { return net->stats().active == 0; }))
+            << "the transfer ended with the stop";
+        EXPECT_EQ(up.stats().queued, 3u);
+        EXPECT_EQ(up.stats().sent, 0u);
+    }
+    LoopbackServer server;
+    AnalyticsUploader up(options(server.url()));
+    ASSERT_TRUE(eventually([&] { return server.accepted().size() >= 3; }));
+    EXPECT_EQ(names(server.accepted()), range(1, 3));
+    ASSERT_TRUE(eventually([&] { return up.stats().queued == 0; }));
+}
+
+TEST_F(AnalyticsUploaderTest, WithoutTheNetworkRunningABatchWaitsAsAfterAFailure) {
+    queueEarlier(2);
+    UrlCache::setCurrent(nullptr);
+    AnalyticsUploader up(options("http://127.0.0.1:9/v1/batch"));
+    ASSERT_TRUE(eventually([&] { return up.stats().failures >= 2; }));
+    EXPECT_EQ(up.stats().queued, 2u);
+    EXPECT_TRUE(logged(up.takeLogLines(), LogLevel::Warning, "(the network is not running); retrying in"));
 }
 
 TEST_F(AnalyticsUploaderTest, AFullQueueDropsTheOldestAndSaysHowMany) {
