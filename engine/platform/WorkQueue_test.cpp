@@ -1,7 +1,7 @@
 #include "engine/platform/WorkQueue.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/Runtime.hpp"
+#include "engine/platform/MainThreadDispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TEST(WorkQueue, StopRunsWhatIsDueDropsWhatIsLaterAndRefusesMore) {
 }
 
 TEST(WorkQueue, AJobThatThrowsIsLoggedOnTheMainThreadAndTheRestRun) {
-    Runtime rt({.simulated = true});
+    const auto jobs = std::make_shared<MainThreadDispatcher>(); // the frame loop's
+    const auto previous = MainThreadDispatcher::setCurrent(jobs);
     Log::Capture log;
     std::promise<void> after;
     {
@@ -90,8 +91,9 @@ TEST(WorkQueue, AJobThatThrowsIsLoggedOnTheMainThreadAndTheRestRun) {
         after.get_future().wait();
     }
     EXPECT_EQ(log.count(LogLevel::Error), 0u) << "not written from the queue's thread";
-    rt.dispatcher->runPending();
+    jobs->runPending();
     EXPECT_TRUE(log.contains(LogLevel::Error, "work queue test-throw: a job failed: disk on fire"));
+    MainThreadDispatcher::setCurrent(previous);
 }
 
 } // namespace
