@@ -42,15 +42,15 @@ TEST(PlayPanel, ShowingHidesTheHintsAndShowsTheBombBadge) {
 
 TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Tap To Color");
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Tap To Color");
     EXPECT_TRUE(t.shown("finger_dot_slide"));
     EXPECT_FALSE(t.shown("fingerDot"));
     EXPECT_EQ(t.p.TutorDespText->text, "Tap To Color");
-    t.p.OnFingerTutorInterrupt({300, 400});
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({300, 400}));
     EXPECT_FALSE(t.shown("finger_dot_slide"));
     EXPECT_FALSE(t.lineShown());
     t.w.advance(2.0);
-    t.p.OnFingerTutorInterrupt({500, 600}); // starts the wait again
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({500, 600})); // starts the wait again
     t.w.advance(2.5);
     EXPECT_FALSE(t.shown("finger_dot_slide"));
     t.w.advance(0.6);
@@ -61,10 +61,10 @@ TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {
 
 TEST(PlayPanel, WhileAPinIsPointedAtOnlyTheLineComesBack) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Choose the right color");
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Choose the right color");
     EXPECT_TRUE(t.shown("fingerDot"));
     EXPECT_FALSE(t.shown("finger_dot_slide"));
-    t.p.OnFingerTutorInterrupt({300, 400});
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({300, 400}));
     t.w.advance(3.1);
     EXPECT_TRUE(t.lineShown());
     EXPECT_FALSE(t.shown("finger_dot_slide"));
@@ -94,8 +94,8 @@ TEST(PlayPanel, TheDialogPanelsGetTheirButtonActions) {
 
 TEST(PlayPanel, FinishingTheTutorialPointsAtThePinForTwoSeconds) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Tap To Color");
-    t.p.GameFingerTutorFinished({700, 80});
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Tap To Color");
+    t.p.GameFingerTutorFinished(PlayPanel::anchorAt({700, 80}));
     EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
     EXPECT_EQ(t.p.openTip(), "tutor finish");
     EXPECT_FALSE(t.shown("finger_dot_slide"));
