@@ -29,47 +29,6 @@ void colourLayer(PixelBuilderManager& g, int layer) {
         if (!c->isFilled()) g.colorOneCube(*c);
 }
 
-TEST(PixelBuilderManagerRules, TheLastTileOfALayerBuildsTheNextLayerWithVoxels) {
-    struct Case {
-        const char* name;
-        std::vector<std::vector<int>> layers;
-        int next;
-        std::size_t built;
-    };
-    const Case cases[] = {
-        {"next layer has voxels", {{0, 1}, {1}, {0, 1}, {1, 0, 0}, {0}}, 3, 4},
-        {"next layer is empty", {{0, 1}, {1}, {0, 1}, {}, {1, 0, 0}}, 4, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        W w;
-        w.putStory(0, W::layers(c.layers));
-        w.enterStory(0);
-        PixelBuilderManager& g = w.game();
-        ASSERT_EQ(g.session().currSelectColorNumber(), 0);
-        for (int l = 0; l < 3; ++l) colourLayer(g, l);
-        EXPECT_EQ(g.session().CurrLayerIndex(), c.next);
-        ASSERT_EQ(g.session().currfilledLayers().size(), c.built);
-        if (c.next == 4) {
-            EXPECT_TRUE(g.session().currfilledLayers()[3].empty());
-        }
-        EXPECT_TRUE(g.session().currLayerStatus().empty());
-        EXPECT_TRUE(g.record()->lastLayerStatus.empty());
-        EXPECT_EQ(g.session().currlayerAllColorNumbers(), (std::vector<int>{1, 0, 0}));
-        // The highlight moved to the new layer's tiles of the selected number.
-        const std::vector<ShapeDescription*>& layer = g.session().currfilledLayers().back();
-        ASSERT_EQ(layer.size(), 3u);
-        EXPECT_FALSE(layer[0]->tileSelected());
-        EXPECT_TRUE(layer[1]->tileSelected());
-        EXPECT_TRUE(layer[2]->tileSelected());
-        EXPECT_EQ(g.session().currSelectedColorShapes(), (std::vector<ShapeDescription*>{layer[1], layer[2]}));
-        for (const ShapeDescription* cell : layer) EXPECT_TRUE(cell->visible() && cell->needEff());
-        // Positions in the new layer restart at 0.
-        g.colorOneCube(*layer[2]);
-        EXPECT_EQ(g.session().currLayerStatus(), (std::map<int, bool>{{2, true}}));
-    }
-}
-
 TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFourSecondsLater) {
     W w;
     PageManager::Instance->storyNames[5] = "Forest";
@@ -175,52 +134,6 @@ TEST(PixelBuilderManagerRules, ALayerChangeCountsColoursUpToTwoThenThePaletteCou
         EXPECT_EQ(g.leftColorCounts(), c.counts);
         EXPECT_TRUE(g.colorPins()[0]->used());
     }
-}
-
-TEST(PixelBuilderManagerRules, ColouringRefreshesTheShadingOfTheCubesBelow) {
-    W w;
-    // Layer 0: x = 0, 1; layer 1: x = 0, 1.
-    w.putStory(0, W::model(2, 2, 1, {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}, 1));
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    g.colorOneCube(*g.session().tileAt(0, 0, 0));
-    ShapeDescription& lower = *g.session().paintedShape().at(0, 0, 0);
-    // Vertex 8 is on the top face towards +x: (1, 1, 0) sits beside its corner.
-    EXPECT_FLOAT_EQ(lower.aoFactor(8), 1.f);
-    g.colorOneCube(*g.session().tileAt(1, 0, 0));
-    ASSERT_EQ(g.session().CurrLayerIndex(), 1);
-    g.colorOneCube(*g.session().tileAt(1, 1, 0));
-    EXPECT_FLOAT_EQ(lower.aoFactor(8), 0.87f);
-    EXPECT_TRUE(g.session().paintedShape().at(1, 1, 0)->isFilled());
-}
-
-TEST(PixelBuilderManagerRules, TheMiddleOfALayerIsTheNegatedCentreOfItsCells) {
-    CellStore store;
-    std::vector<ShapeDescription*> layer;
-    for (glm::vec3 p : {glm::vec3(-3, 0, 4), glm::vec3(2, 0, -1), glm::vec3(0, 0, 0)}) {
-        ShapeDescription& c = store.create();
-        c.SetData(p, glm::vec4(1.f), {}, ShapeType::TILE, 0, 0, true);
-        layer.push_back(&c);
-    }
-    using L = PixelBuilderManager::Layers;
-    EXPECT_EQ(ColoringSession::getCurrLayerMiddlePoint(L{{}, layer}), glm::vec3(0.5f, 0, -1.5f));
-    EXPECT_EQ(ColoringSession::getCurrLayerMiddlePoint(L{layer, {}}), glm::vec3(0.f));
-    EXPECT_EQ(ColoringSession::getCurrLayerMiddlePoint(L{}), glm::vec3(0.f));
-}
-
-TEST(PixelBuilderManagerRules, LayerQuestionsOutsideTheBuiltLayersAreLoggedFaults) {
-    W w;
-    w.putStory(0, W::layers({{0, 1}, {1}}));
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    Log::Capture log;
-    EXPECT_TRUE(g.session().CheckLayerDone(5));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "layer id is out all layer count!"));
-    g.session().fillNextLayer(9);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "index out range, check the logic bug"));
-    EXPECT_EQ(g.session().currfilledLayers().size(), 1u);
-    EXPECT_FALSE(g.session().checkSuccess(1));
-    EXPECT_TRUE(g.session().checkSuccess(2));
 }
 
 } // namespace

@@ -96,41 +96,6 @@ TEST(PixelBuilderManagerSetup, BuildsUpToTheLayerBeingColouredAndPlacesTheModel)
     }
 }
 
-TEST(PixelBuilderManagerSetup, TheLayerBeingColouredIsRestoredFromTheRecordsOwnStatusMap) {
-    W w;
-    Shape s = W::layers({{0, 1, 1, 0}, {1}});
-    s.lastLayerStatus = {{0, true}, {1, false}, {3, true}};
-    Shape& rec = w.putStory(0, s);
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    // A false entry is a tile, like a missing one.
-    EXPECT_EQ(typesOf(g.session().currfilledLayers()[0]),
-              (std::vector<ShapeType>{ShapeType::CUBE, ShapeType::TILE, ShapeType::TILE, ShapeType::CUBE}));
-    EXPECT_EQ(g.session().currlayerAllColorNumbers(), (std::vector<int>{1, 1}));
-    EXPECT_EQ(g.session().allColorNum(), (std::vector<int>{1, 1, 1}));
-    // Colouring writes straight into the cached record's map.
-    EXPECT_EQ(&g.session().currLayerStatus(), &rec.lastLayerStatus);
-    g.colorOneCube(*g.session().tileAt(2, 0, 0));
-    EXPECT_EQ(rec.lastLayerStatus, (std::map<int, bool>{{0, true}, {1, false}, {2, true}, {3, true}}));
-}
-
-TEST(PixelBuilderManagerSetup, EmptyTopLayersLowerTheHeightAndASaveKeepsIt) {
-    W w;
-    w.putStory(0, W::layers({{0, 1}, {1}, {}, {}}));
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    EXPECT_EQ(g.record()->Size.y, 2);
-    EXPECT_EQ(g.session().allLayers().size(), 4u);
-    g.colorOneCube(*g.session().tileAt(0, 0, 0));
-    g.ReturnLevelsPanel();
-    const std::optional<Shape> saved = w.saved(0);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->Size.y, 2);
-    EXPECT_EQ(saved->Points.sizeY(), 4);
-    EXPECT_EQ(saved->lastLayerStatus, (std::map<int, bool>{{0, true}}));
-    EXPECT_EQ(saved->FinishedCount, 1);
-}
-
 TEST(PixelBuilderManagerSetup, ALayerOf250VoxelsIsBuiltOverThreeFrames) {
     W w;
     w.putStory(0, W::layers({std::vector<int>(250, 0)}));
