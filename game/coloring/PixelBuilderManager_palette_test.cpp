@@ -5,6 +5,8 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/common/MusicController.hpp"
@@ -119,6 +121,31 @@ TEST(PixelBuilderManagerPalette, DuringTheTutorialOneNumberIsFinishedBeforeTheNe
     EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.session().tileAt(1, 0, 0)));
     EXPECT_TRUE(panel.inspectState()["finger_dot_slide"]["shown"].get<bool>());
     EXPECT_FALSE(PixelBuilderModel::FingerTutorFinished());
+}
+
+TEST(PixelBuilderManagerPalette, TheTutorialHandStaysOnItsTileAsTheModelTurnsAndOnItsPinAsTheStripScrolls) {
+    W w(/*tutorialDone=*/false);
+    w.putStory(0, W::layers({{0, 1, 0}, {0, 1}}));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    PlayPanel& panel = *PlayPanel::Instance;
+    const ShapeDescription& tile = *g.session().tileAt(0, 0, 0);
+    const glm::vec2 before = panel.slideFingerPoint();
+    g.scene().shapeParentTrans->rotate({0.f, 90.f, 0.f});
+    g.scene().rotateFlage->setPosition(g.scene().rotateFlage->position() + glm::vec3(2.f, 1.f, 0.f));
+    w.frames(1);
+    EXPECT_NE(panel.slideFingerPoint(), before);
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(tile));
+
+    g.colorOneCube(*g.session().tileAt(0, 0, 0));
+    g.colorOneCube(*g.session().tileAt(2, 0, 0));
+    ASSERT_EQ(panel.tutorWords, "Choose the right color");
+    const ColorPinController& pin = *g.colorPins()[1];
+    const glm::vec2 pinBefore = panel.dotFingerPoint();
+    g.scene().colorPinsScroll->content->setLocalPosition({-150.f, 0.f, 0.f});
+    w.frames(1);
+    EXPECT_NE(panel.dotFingerPoint(), pinBefore);
+    EXPECT_EQ(panel.dotFingerPoint(), g.pinScreenPoint(pin));
 }
 
 TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {

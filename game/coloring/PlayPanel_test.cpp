@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vb {
 namespace {
 
@@ -57,6 +59,31 @@ TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {
     EXPECT_TRUE(t.shown("finger_dot_slide"));
     EXPECT_TRUE(t.lineShown());
     EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(500, 600));
+}
+
+TEST(PlayPanel, AShownHandFollowsItsAnchorEveryFrameAndStaysWhereItWasOnceTheAnchorIsGone) {
+    Panel t;
+    std::optional<glm::vec2> where = glm::vec2(100, 200);
+    auto anchor = [&where] { return where; };
+    GameObject* hand = t.p.finger_dot_slide.get();
+    t.p.FingerTutor(anchor, "Tap To Color");
+    const glm::vec3 first = hand->transform()->position();
+    where = glm::vec2(400, 900);
+    t.w.frames(1);
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
+    const glm::vec3 moved = hand->transform()->position();
+    EXPECT_NE(moved, first);
+    where = std::nullopt;
+    t.w.frames(1);
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
+    EXPECT_EQ(hand->transform()->position(), moved);
+    // The pin hand likewise; the tile hand, hidden now, is left alone.
+    where = glm::vec2(700, 80);
+    t.p.FingerTutor(anchor, "Choose the right color");
+    where = glm::vec2(720, 80);
+    t.w.frames(1);
+    EXPECT_EQ(t.p.dotFingerPoint(), glm::vec2(720, 80));
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
 }
 
 TEST(PlayPanel, WhileAPinIsPointedAtOnlyTheLineComesBack) {
