@@ -1,13 +1,16 @@
-// The colouring rules: what one coloured tile, a batch and the last tile of a
-// layer or of the model lead to.
+// What a coloured tile does in the scene: a batch on screen, the finish
+// sequence and its page, the colours counted for the tutorial, and the glide
+// of the model to a raised layer.
 
 #include "game/coloring/PixelBuilderManager.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/coloring/Finish.hpp"
@@ -133,6 +136,44 @@ TEST(PixelBuilderManagerRules, ALayerChangeCountsColoursUpToTwoThenThePaletteCou
         g.colorOneCube(*g.session().tileAt(0, 0, 0));
         EXPECT_EQ(g.leftColorCounts(), c.counts);
         EXPECT_TRUE(g.colorPins()[0]->used());
+    }
+}
+
+TEST(PixelBuilderManagerRules, ARaisedLayerGlidesToTheMiddleOfTheScreenAndThePlayersViewStays) {
+    // Twelve layers of a 3-wide row: without the glide the layer being
+    // coloured would climb a unit a layer and leave the screen at the top.
+    W w;
+    w.putStory(0, W::layers(std::vector<std::vector<int>>(12, {0, 1, 0})));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    Transform& turn = *g.scene().shapeParentTrans;
+    Transform& pivot = *g.scene().rotateFlage;
+    CameraController& cam = *CameraController::Instance;
+    // The player's own view: turned, panned and zoomed.
+    turn.rotate({0.f, 35.f, 0.f});
+    pivot.setPosition(pivot.position() + glm::vec3(1.5f, -0.5f, 0.f));
+    cam.ScaleWithCamera(0.2f);
+    const glm::quat turned = turn.localRotation();
+    const glm::vec3 panned = pivot.position();
+    const float zoom = cam.distance();
+    const float height = Camera::main()->pixelSize().y;
+    for (int layer = 1; layer < 12; ++layer) {
+        SCOPED_TRACE(layer);
+        colourLayer(g, layer - 1);
+        ASSERT_EQ(g.session().CurrLayerIndex(), layer);
+        const float from = turn.localPosition().y;
+        w.advance(0.25);
+        EXPECT_LT(turn.localPosition().y, from) << "on its way";
+        EXPECT_GT(turn.localPosition().y, -static_cast<float>(layer));
+        w.advance(0.3);
+        EXPECT_NEAR(turn.localPosition().y, -static_cast<float>(layer), 1e-4f);
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapes->localPosition(), g.modelMiddlePoint(), 1e-4f)));
+        const glm::vec2 middle = g.screenPointOf(*g.session().currfilledLayers().back()[1]);
+        EXPECT_GT(middle.y, 0.35f * height);
+        EXPECT_LT(middle.y, 0.65f * height);
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(turn.localRotation(), turned, 1e-5f)));
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(pivot.position(), panned, 1e-5f)));
+        EXPECT_FLOAT_EQ(cam.distance(), zoom);
     }
 }
 
