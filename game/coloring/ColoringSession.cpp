@@ -362,13 +362,6 @@ bool ColoringSession::colorLeft(int n) const {
     return n >= 0 && static_cast<std::size_t>(n) < colorCounts_.size() && colorCounts_[static_cast<std::size_t>(n)] > 0;
 }
 
-int ColoringSession::coloursLeft(int limit) const {
-    int left = 0;
-    for (int count : colorCounts_)
-        if (count > 0 && ++left == limit) break;
-    return left;
-}
-
 void ColoringSession::addColorNum(int n) {
     allColorNum_.push_back(n);
     ++colorCounts_[static_cast<std::size_t>(n)];

@@ -195,8 +195,6 @@ public:
     // --- Questions ---
     // Whether palette number n still occurs in allColorNum.
     bool colorLeft(int n) const;
-    // How many palette numbers still occur, counting no further than `limit`.
-    int coloursLeft(int limit) const;
     // A cell's position in its layer's list.
     int indexInLayer(const ShapeDescription& cell) const;
     // The built tile of the layer being coloured at a grid position, or null.

@@ -170,7 +170,6 @@ TEST(ColoringSession, WhatATileOrABatchLeadsTo) {
     EXPECT_TRUE(s.currLayerStatus().empty());
     EXPECT_FALSE(s.colorLeft(0));
     EXPECT_TRUE(s.colorLeft(1));
-    EXPECT_EQ(s.coloursLeft(2), 1);
 
     // The last tile of the top layer finishes the model.
     EXPECT_EQ(s.colorOneCube(*s.tileAt(0, 1, 0)), Step::None);
