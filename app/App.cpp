@@ -71,7 +71,20 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> contentHost, eventLogHost, probeUrl;
     std::optional<std::string> model;
+    // The window's size in screen pixels, 540x960 unless given.
+    int windowWidth = Window::Options{}.width, windowHeight = Window::Options{}.height;
 };
+
+// "1280x720" into the two sides; false for anything else, or a side outside 64..8192.
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 // "--model 3" is story model 3 (mode id 2); "--model Home5" is topic Home's
 // model 5. False for anything else.
@@ -183,7 +196,7 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
 
 int runWindowed(Runtime& rt, const CommandLine& cl) {
     std::string error;
-    auto window = Window::open({}, error);
+    auto window = Window::open({.width = cl.windowWidth, .height = cl.windowHeight}, error);
     if (!window) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
@@ -256,6 +269,14 @@ int runApp(int argc, char** argv) {
     cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
     cli.add_option("--model", cl.model, "Start colouring this model: 3 is story model 3, Home5 topic Home's model 5")
         ->type_name("ID");
+    cli.add_option_function<std::string>(
+           "--window-size",
+           [&cl](const std::string& text) {
+               if (!parseWindowSize(text, cl.windowWidth, cl.windowHeight))
+                   throw CLI::ValidationError("--window-size", "give WIDTHxHEIGHT, each 64..8192, as 1280x720");
+           },
+           "Size of the window in screen pixels (default 540x960)")
+        ->type_name("WxH");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -67,7 +67,7 @@ void CameraController::changeCamera(float d) {
 
 bool CameraController::modelRotating() {
     const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
-    return game && game->ModelRotating;
+    return game && game->ModelRotating();
 }
 
 float CameraController::frameTime() {

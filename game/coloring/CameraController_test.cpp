@@ -1,6 +1,7 @@
 #include "game/coloring/CameraController.hpp"
 
 #include "engine/core/Transform.hpp"
+#include "engine/input/GestureRecognizer.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 
@@ -208,7 +209,10 @@ TEST(CameraController, EachOperationStopsTheGlidesItShould) {
     cam.c->setDistance(150);
     cam.c->OnTouchUp();
     cam.rt.runFrame();
-    game->ModelRotating = true;
+    Gesture drag;
+    drag.fingerCount = 1; // one finger turning the model
+    game->OnDrag(drag);
+    ASSERT_TRUE(game->ModelRotating());
     const float before = cam.c->distance();
     cam.rt.runFrame();
     EXPECT_EQ(running(), "");

@@ -1,8 +1,9 @@
 #pragma once
 // ColoringTestWorld: the whole main scene in simulated time, on a fresh asset
 // folder and key-value store, for the colouring controller's tests. Models
-// are placed straight into PixelBuilderModel's caches (or shipped, scrambled,
-// into the asset folder), entered, and driven frame by frame.
+// (made with ColoringTestModels) are placed straight into PixelBuilderModel's
+// caches (or shipped, scrambled, into the asset folder), entered, and driven
+// frame by frame.
 //
 //   ColoringTestWorld w;
 //   w.putStory(0, ColoringTestWorld::layers({{0, 1}, {1}}));   // two layers
@@ -17,6 +18,7 @@
 #include "engine/platform/Resources.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/coloring/ColoringTestModels.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/model/Scramble.hpp"
@@ -35,12 +37,8 @@
 
 namespace vb {
 
-class ColoringTestWorld {
+class ColoringTestWorld : public ColoringTestModels {
 public:
-    struct Voxel {
-        int x, y, z, number;
-    };
-
     explicit ColoringTestWorld(bool tutorialDone = true) {
         namespace fs = std::filesystem;
         static int counter = 0;
@@ -83,33 +81,7 @@ public:
     KeyValueStore& kv() { return *store; }
 
     // --- Models ---
-    // A model of the given extent holding these voxels, with `colours`
-    // distinct palette entries (mid-bright, so no pin is dark).
-    static Shape model(int sx, int sy, int sz, const std::vector<Voxel>& voxels, int colours) {
-        Shape s;
-        s.Name = "test model";
-        s.Points = VoxelGrid(sx, sz, sy);
-        for (const Voxel& v : voxels) s.Points.set(v.x, v.z, v.y, static_cast<std::uint8_t>(v.number));
-        s.Size = {sx, sy, sz, 0, 0};
-        for (int i = 0; i < colours; ++i)
-            s.Palette.push_back({static_cast<float>(120 + 2 * i), 160.f, static_cast<float>(200 - 3 * i), 255.f});
-        s.cameraData->distance = 120;
-        return s;
-    }
-    // One row of voxels along x per layer: layers[y] lists the numbers of
-    // the voxels (x = 0, 1, ...) of layer y; an empty list is an empty layer.
-    static Shape layers(const std::vector<std::vector<int>>& numbers, int colours = 0) {
-        std::vector<Voxel> voxels;
-        int width = 1, top = 0;
-        for (std::size_t y = 0; y < numbers.size(); ++y)
-            for (std::size_t x = 0; x < numbers[y].size(); ++x) {
-                voxels.push_back({static_cast<int>(x), static_cast<int>(y), 0, numbers[y][x]});
-                width = std::max(width, static_cast<int>(x) + 1);
-                top = std::max(top, numbers[y][x] + 1);
-            }
-        return model(width, static_cast<int>(numbers.size()), 1, voxels, std::max(colours, top));
-    }
-
+    // (model() and layers() make records: ColoringTestModels.)
     // Places a record into the story cache as mode modeId's (record id modeId + 1).
     Shape& putStory(int modeId, Shape s) {
         s.ShapeID = std::to_string(modeId + 1);

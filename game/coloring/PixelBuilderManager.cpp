@@ -19,7 +19,7 @@
 
 // Index:
 //   --- Single instance ---
-//   --- Helpers ---       records, colour counts, cell lookups, screen points
+//   --- Helpers ---       analytics, screen points, the strip's width
 //   --- Driver ---        calls and inspects
 
 namespace vb {
@@ -35,60 +35,17 @@ void PixelBuilderManager::awake() {
 
 // --- Helpers ---
 
-bool PixelBuilderManager::bugMode() {
-    const PixelBuilderManager* game = Instance.get();
-    return game && game->host && game->host->bugMode();
-}
-
-bool PixelBuilderManager::colorLeft(int n) const {
-    return n >= 0 && static_cast<std::size_t>(n) < colorCounts_.size() && colorCounts_[static_cast<std::size_t>(n)] > 0;
-}
-
-void PixelBuilderManager::addColorNum(int n) {
-    allColorNum.push_back(n);
-    ++colorCounts_[static_cast<std::size_t>(n)];
-}
-
-void PixelBuilderManager::removeColorNum(int n) {
-    // A number that is not left leaves the list unchanged.
-    if (!colorLeft(n)) return;
-    allColorNum.erase(std::find(allColorNum.begin(), allColorNum.end(), n));
-    --colorCounts_[static_cast<std::size_t>(n)];
-}
-
-void PixelBuilderManager::clearColorNums() {
-    allColorNum.clear();
-    std::fill(colorCounts_.begin(), colorCounts_.end(), 0);
+bool PixelBuilderManager::bugMode() const {
+    return refs_.host && refs_.host->bugMode();
 }
 
 void PixelBuilderManager::logEvent(const std::string& name, json params) const {
     if (StatisticsController* stats = StatisticsController::Instance.get()) stats->LogEvent(name, params);
 }
 
-int PixelBuilderManager::indexInLayer(const ShapeDescription& cell) const {
-    const auto layer = static_cast<std::size_t>(cell.currLayerIndex());
-    if (layer >= layerFirstCell_.size()) return -1;
-    return static_cast<int>(cell.index() - layerFirstCell_[layer]);
-}
-
-ShapeDescription* PixelBuilderManager::firstTileWithNumber(int number) const {
-    if (currfilledLayers.empty()) return nullptr;
-    for (ShapeDescription* c : currfilledLayers.back())
-        if (!c->isFilled() && c->number() == number) return c;
-    return nullptr;
-}
-
-ShapeDescription* PixelBuilderManager::tileAt(int x, int y, int z) const {
-    if (currfilledLayers.empty()) return nullptr;
-    const glm::vec3 want(x, y, z);
-    for (ShapeDescription* c : currfilledLayers.back())
-        if (!c->isFilled() && c->point() && c->point()->pos == want) return c;
-    return nullptr;
-}
-
 glm::vec2 PixelBuilderManager::screenPointOf(const ShapeDescription& cell) const {
     const Camera* cam = Camera::main();
-    const Transform* parent = shapes.get();
+    const Transform* parent = refs_.shapes.get();
     if (!cam || !parent) return {0.f, 0.f};
     return glm::vec2(cam->worldToScreenPoint(parent->transformPoint(cell.pos())));
 }
@@ -105,7 +62,7 @@ glm::vec2 PixelBuilderManager::pinScreenPoint(const ColorPinController& pin) con
 }
 
 float PixelBuilderManager::colorPinsWidth() const {
-    const ScrollRect* scroll = colorPinsScroll.get();
+    const ScrollRect* scroll = refs_.colorPinsScroll.get();
     const RectTransform* content = scroll ? scroll->content.get() : nullptr;
     return content ? content->sizeDelta().x : 0.f;
 }
@@ -146,18 +103,20 @@ int intMember(const json& cmd, const char* name) {
 } // namespace
 
 json PixelBuilderManager::inspectLayer(int layer) const {
-    if (layer < 0 || static_cast<std::size_t>(layer) >= currfilledLayers.size())
-        throw std::invalid_argument(fmt::format("layer {} is not built ({} layers are)", layer, currfilledLayers.size()));
+    const Layers& built = session_.currfilledLayers();
+    if (layer < 0 || static_cast<std::size_t>(layer) >= built.size())
+        throw std::invalid_argument(fmt::format("layer {} is not built ({} layers are)", layer, built.size()));
     json cellsOut = json::array();
-    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(*c));
+    for (const ShapeDescription* c : built[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(*c));
     return {{"index", layer}, {"cells", std::move(cellsOut)}};
 }
 
 json PixelBuilderManager::inspectCell(int x, int y, int z) const {
-    if (y < 0 || static_cast<std::size_t>(y) >= currfilledLayers.size())
+    const Layers& built = session_.currfilledLayers();
+    if (y < 0 || static_cast<std::size_t>(y) >= built.size())
         throw std::invalid_argument(fmt::format("layer {} is not built", y));
     const glm::vec3 want(x, y, z);
-    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(y)]) {
+    for (const ShapeDescription* c : built[static_cast<std::size_t>(y)]) {
         if (!c->point() || c->point()->pos != want) continue;
         json colors = json::array();
         for (const glm::vec4& v : c->vertexAOColors()) colors.push_back({v.r, v.g, v.b, v.a});
@@ -165,7 +124,7 @@ json PixelBuilderManager::inspectCell(int x, int y, int z) const {
         for (std::uint8_t t : c->triangles()) triangles.push_back(t);
         const glm::vec4 tint = c->tileColor();
         json out = cellSummary(*c);
-        out["indexInLayer"] = indexInLayer(*c);
+        out["indexInLayer"] = session_.indexInLayer(*c);
         out["pos"] = vec(c->pos());
         out["color"] = {c->color().r, c->color().g, c->color().b, c->color().a};
         out["vertexAOColors"] = std::move(colors);
@@ -181,15 +140,16 @@ json PixelBuilderManager::inspectCell(int x, int y, int z) const {
 
 json PixelBuilderManager::inspectState() const {
     json layers = json::array();
-    for (const auto& layer : currfilledLayers) {
+    const ColoringSession& s = session_;
+    for (const auto& layer : s.currfilledLayers()) {
         json list = json::array();
         for (const ShapeDescription* c : layer) list.push_back(cellSummary(*c));
         layers.push_back(std::move(list));
     }
     json status = json::object();
-    for (const auto& [k, v] : currLayerStatus()) status[std::to_string(k)] = v;
+    for (const auto& [k, v] : s.currLayerStatus()) status[std::to_string(k)] = v;
     json pins = json::array();
-    for (const Ref<ColorPinController>& ref : colorPins) {
+    for (const Ref<ColorPinController>& ref : colorPins_) {
         const ColorPinController* pin = ref.get();
         if (!pin) continue;
         const auto* rect = dynamic_cast<const RectTransform*>(pin->transform());
@@ -202,50 +162,50 @@ json PixelBuilderManager::inspectState() const {
                         {"selected", pin->selected()}});
     }
     json out = {
-        {"enterOrigin", enterOrigin},
-        {"enterType", enterType},
-        {"currModeID", currModeID},
-        {"topicId_Index", topicId_Index},
-        {"enterTimeStamp", enterTimeStamp},
-        {"CurrLayerIndex", CurrLayerIndex},
-        {"currSelectColorNumber", currSelectColorNumber},
-        {"totalCubesCount", totalCubesCount},
-        {"colouredCount", colouredCount()},
-        {"allColorNum", allColorNum},
+        {"enterOrigin", enterOrigin_},
+        {"enterType", enterType_},
+        {"currModeID", currModeID_},
+        {"topicId_Index", topicId_Index_},
+        {"enterTimeStamp", enterTimeStamp_},
+        {"CurrLayerIndex", s.CurrLayerIndex()},
+        {"currSelectColorNumber", s.currSelectColorNumber()},
+        {"totalCubesCount", s.totalCubesCount()},
+        {"colouredCount", s.colouredCount()},
+        {"allColorNum", s.allColorNum()},
         {"currLayerStatus", std::move(status)},
-        {"currlayerAllColorNumbers", currlayerAllColorNumbers},
+        {"currlayerAllColorNumbers", s.currlayerAllColorNumbers()},
         {"currfilledLayers", std::move(layers)},
-        {"finished", finished},
-        {"success", success},
-        {"propClicked_Bomb", propClicked_Bomb},
-        {"propClicked_Coloring", propClicked_Coloring},
+        {"finished", s.finished()},
+        {"success", success_},
+        {"propClicked_Bomb", s.propClicked_Bomb()},
+        {"propClicked_Coloring", s.propClicked_Coloring()},
         {"building", building_},
         {"buildFailed", buildFailed_},
         {"finishSaved", finishSaved_},
         {"modelOpen", modelOpen_},
         {"gestureHandlersRegistered", gesturesRegistered_},
-        {"offset", vec(offset)},
-        {"modelMiddlePoint", vec(modelMiddlePoint)},
+        {"offset", vec(s.offset())},
+        {"modelMiddlePoint", vec(modelMiddlePoint_)},
         {"colorPins", std::move(pins)},
         {"colorPinsWidth", colorPinsWidth()},
         {"leftColorCounts", leftColorCounts_},
-        {"rotateFlage", transformState(rotateFlage)},
-        {"shapeParentTrans", transformState(shapeParentTrans)},
-        {"shapes", transformState(shapes)},
-        {"plane", {{"shown", plane && plane->activeSelf()},
-                   {"localScale", plane ? vec(plane->transform()->localScale()) : json(nullptr)},
-                   {"localPosition", plane ? vec(plane->transform()->localPosition()) : json(nullptr)}}},
+        {"rotateFlage", transformState(refs_.rotateFlage)},
+        {"shapeParentTrans", transformState(refs_.shapeParentTrans)},
+        {"shapes", transformState(refs_.shapes)},
+        {"plane", {{"shown", refs_.plane && refs_.plane->activeSelf()},
+                   {"localScale", refs_.plane ? vec(refs_.plane->transform()->localScale()) : json(nullptr)},
+                   {"localPosition", refs_.plane ? vec(refs_.plane->transform()->localPosition()) : json(nullptr)}}},
         {"stage", getLogStage()},
     };
-    if (const Shape* s = record()) {
+    if (const Shape* rec = record()) {
         json saved = json::object();
-        for (const auto& [k, v] : s->lastLayerStatus) saved[std::to_string(k)] = v;
-        out["record"] = {{"ShapeID", s->ShapeID},
-                         {"FinishedLayerID", s->FinishedLayerID},
-                         {"Size", {{"x", s->Size.x}, {"y", s->Size.y}, {"z", s->Size.z}}},
-                         {"FinishedCount", s->FinishedCount},
+        for (const auto& [k, v] : rec->lastLayerStatus) saved[std::to_string(k)] = v;
+        out["record"] = {{"ShapeID", rec->ShapeID},
+                         {"FinishedLayerID", rec->FinishedLayerID},
+                         {"Size", {{"x", rec->Size.x}, {"y", rec->Size.y}, {"z", rec->Size.z}}},
+                         {"FinishedCount", rec->FinishedCount},
                          {"lastLayerStatus", std::move(saved)},
-                         {"paletteSize", s->Palette.size()}};
+                         {"paletteSize", rec->Palette.size()}};
     } else {
         out["record"] = nullptr;
     }
@@ -276,19 +236,20 @@ void PixelBuilderManager::registerAutomation() {
         const int x = args.at(0).get<int>(), y = args.at(1).get<int>(), z = args.at(2).get<int>();
         if (!game.gestureHandlersRegistered())
             throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
-        ShapeDescription* tile = game.tileAt(x, y, z);
+        ShapeDescription* tile = game.session().tileAt(x, y, z);
         if (!tile) throw std::invalid_argument(fmt::format("no tile at ({}, {}, {}) in the layer being coloured", x, y, z));
         game.colorOneCube(*tile);
-        return json{{"CurrLayerIndex", game.CurrLayerIndex}, {"finished", game.finished}};
+        return json{{"CurrLayerIndex", game.session().CurrLayerIndex()}, {"finished", game.session().finished()}};
     });
     Automation::addCall("PixelBuilderManager.selectPin", [](const json& args) {
         PixelBuilderManager& game = PixelBuilderManager::driverInstance();
         const int n = args.at(0).get<int>();
-        if (n < 0 || static_cast<std::size_t>(n) >= game.colorPins.size() || !game.colorPins[static_cast<std::size_t>(n)])
+        const auto& pins = game.colorPins();
+        if (n < 0 || static_cast<std::size_t>(n) >= pins.size() || !pins[static_cast<std::size_t>(n)])
             throw std::invalid_argument(fmt::format("there is no pin {}", n));
-        ColorPinController& pin = *game.colorPins[static_cast<std::size_t>(n)];
+        ColorPinController& pin = *pins[static_cast<std::size_t>(n)];
         if (pin.onclick) pin.onclick();
-        return json(game.currSelectColorNumber);
+        return json(game.session().currSelectColorNumber());
     });
     Automation::addCall("PixelBuilderManager.ReturnLevelsPanel", [](const json&) {
         PixelBuilderManager::driverInstance().ReturnLevelsPanel();

@@ -1,8 +1,10 @@
 #pragma once
-// PixelBuilderManager: the colouring controller, the heart of the game. It
-// enters a model from a page, builds its cells layer by layer while restoring
-// the saved progress, runs the colouring rules on every coloured tile, keeps
-// the palette strip, and leaves the model with saving and teardown.
+// PixelBuilderManager: the colouring scene's component. It enters a model from
+// a page, sets it up over a few frames, places and turns the model rig, keeps
+// the palette strip and the progress bar, takes the player's touches, runs
+// the props and the finger tutorial, and leaves the model with saving and
+// teardown. What colouring means (layers, counts, the status map, the
+// selection, the finish) is the ColoringSession it owns.
 //
 //   PixelBuilderManager::Instance->GoToLevel(modeId, "normal");           // from the story page
 //   PixelBuilderManager::Instance->GoToLevel("Home", 3, "normal");        // from the topic page
@@ -10,61 +12,48 @@
 //   game->colorOneCube(cell);                   // one tile, with every consequence
 //   game->ReturnLevelsPanel();                  // the back button: save and leave
 //
-// A model is coloured one horizontal layer at a time from the bottom up. Only
-// the layer being coloured (CurrLayerIndex) is tiles; the layers below are
-// cubes and the layers above are not built yet. Colouring a tile turns it into
-// a cube, counts it and records its position in the layer's status map; an
-// empty layer builds the next one that has voxels; after the top layer the
-// finish sequence saves the model and leads to the finish screen.
-//
-// Cells are not scene objects: they live in `cells` (a CellStore), which takes
-// the part of the cell template and its copies; "making a copy" of the
-// template is cells.create(), "destroying every cell" is cells.clear(). The
-// grid of coloured cubes (paintedShape) is the store's. The rig that places
+// The scene hands its objects over once, with setScene(). The rig that places
 // the model is three nested transforms: rotateFlage (tilt, and where the model
-// sits in the view) holds shapeParentTrans (turn, and the lowering by half a
-// unit per finished layer), which holds shapes (the centring on the layer
-// being coloured; the cells' parent).
+// sits in the view) holds shapeParentTrans (turn, and the lowering as layers
+// are finished), which holds shapes (the centring on the layer being
+// coloured; the cells' parent). When a layer is raised the model glides down
+// and across so that the layer being coloured stays where the pivot is; the
+// player's turn, pan and zoom are left as they are.
 //
-// Status map. While a model is played, currLayerStatus() is the record's own
-// lastLayerStatus map, so colouring changes the cached record directly. A save
-// gives the record a copy, and from then on the controller works on its own
-// map: tearing the scene down clears that, never the saved progress.
-//
-// A model that cannot be built (a missing or broken file, a palette number
-// outside the palette, no voxel at all) is not opened: the player is told so
-// in a toast and taken back to the page the model was entered from, and
-// nothing is saved over the record.
+// A model that cannot be built (a missing or broken file, a record that cannot
+// be coloured) is not opened: the player is told so in a toast and taken back
+// to the page the model was entered from, and nothing is saved over the record.
 //
 // Index of the sources:
-//   PixelBuilderManager.cpp          single instance, the driver
+//   PixelBuilderManager.cpp          single instance, scene wiring, helpers, the driver
 //   PixelBuilderManager_setup.cpp    entering, set-up, leaving, teardown
-//   PixelBuilderManager_rules.cpp    colouring rules, layers, finish sequence
+//   PixelBuilderManager_rules.cpp    a coloured tile on screen, raised layers, the finish sequence
 //   PixelBuilderManager_palette.cpp  palette strip, pin taps, finger tutorial
+//   PixelBuilderManager_props.cpp    bomb and colouring prop
 //   PixelBuilderManager_input.cpp    touch handlers, the focus button, cells on screen
 //
 // Driver: `call` "PixelBuilderManager.GoToLevel" ([modeId, enterType] or
 // [topicId, index, enterType]), ".colorCell" [x, y, z], ".selectPin" [number],
 // ".ReturnLevelsPanel", ".OnNextClick", ".OnFocusCameraClick", ".cellScreenPoint"
-// [x, y, z] (the pixel a tap on that cell lands on); `inspect`
-// "PixelBuilderManager", "layer" (with "index") and "cell" (with "x", "y", "z").
+// [x, y, z] (the pixel a tap on that cell lands on), ".OnBombPropClicked",
+// ".VideoBtnClicked", ".OnColoringPropStart"; `inspect` "PixelBuilderManager",
+// "layer" (with "index") and "cell" (with "x", "y", "z").
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
 #include "engine/routine/Routine.hpp"
-#include "game/coloring/CellStore.hpp"
+#include "engine/tween/Tween.hpp"
 #include "game/coloring/ColoringHost.hpp"
+#include "game/coloring/ColoringSession.hpp"
 #include "game/coloring/VoxelRayWalk.hpp"
-#include "game/model/Point.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,10 +77,9 @@ struct Shape;
 
 class PixelBuilderManager : public Component, public SingleInstance<PixelBuilderManager> {
 public:
-    using Layers = std::vector<std::vector<ShapeDescription*>>;
+    using Layers = ColoringSession::Layers;
 
     // --- Constants ---
-    static constexpr int kCellsPerFrame = 100;    // set-up: a frame break before every hundredth voxel of a layer
     static constexpr float kSetupWait = 0.1f;     // set-up: after the cells are made
     static constexpr float kPinRaised = -85.f;    // local height of the selected pin
     static constexpr float kPinLowered = -105.f;  // and of every other one
@@ -99,78 +87,48 @@ public:
     static constexpr float kPinFirstX = 80.f;     // the strip starts here
     static constexpr float kPinStep = 198.f;      // one pin and its gap
     static constexpr float kFinishPageDelay = 4.f;
+    static constexpr float kLayerGlide = 0.5f;    // seconds the model glides when a layer is raised
     // Where the colouring time of a model is kept, followed by its ShapeID.
     static constexpr const char* kColorTimeKey = "tessmora_color_mode_";
 
-    // --- Scene references (set by the scene) ---
-    Ref<Transform> shapes;           // parent of all cells; centred on the layer being coloured
-    Ref<Transform> shapeParentTrans; // turns the model; lowers it as layers are finished
-    Ref<Transform> rotateFlage;      // tilts the model; its position places it in the view
-    Ref<GameObject> plane;           // the floor under the model
-    Ref<Image> gameBg;               // the play background
-    Ref<Slider> totalProgress;       // overall progress, 0..1
-    Ref<Text> progressDesp;          // "coloured/total"
-    const Prefab* colorPin = nullptr; // the pin template
-    Ref<ScrollRect> colorPinsScroll; // the palette strip; its content holds the pins
-    Ref<PlayPanel> playPanel;
-    Ref<Finish> finish;
-    std::unique_ptr<ColoringHost> host; // the pages around the scene; none in a bare colouring world
-    Ref<GameObject> achievementPage, bottomBtns;
-    Ref<GameObject> bombPropBtn, prop_Using, flyCoin, modelFinisheEff, positionDesp, rotationDesp;
-    Ref<Canvas> canvas;
+    // --- Scene ---
+    // The scene's objects, handed over once when the scene is built (none is
+    // created by code).
+    struct SceneRefs {
+        Ref<Transform> shapes;           // parent of all cells; centred on the layer being coloured
+        Ref<Transform> shapeParentTrans; // turns the model; lowers it as layers are finished
+        Ref<Transform> rotateFlage;      // tilts the model; its position places it in the view
+        Ref<GameObject> plane;           // the floor under the model
+        Ref<GameObject> prop_Using;      // the colouring prop's cursor
+        Ref<GameObject> modelFinisheEff; // the finish burst
+        Ref<Image> gameBg;               // the play background
+        Ref<Slider> totalProgress;       // overall progress, 0..1
+        Ref<Text> progressDesp;          // "coloured/total"
+        const Prefab* colorPin = nullptr; // the pin template
+        Ref<ScrollRect> colorPinsScroll; // the palette strip; its content holds the pins
+        Ref<PlayPanel> playPanel;
+        Ref<Finish> finish;
+        // The pages around the scene; none in a bare colouring world.
+        std::unique_ptr<ColoringHost> host;
+        Ref<GameObject> achievementPage, bottomBtns;
+        Ref<GameObject> bombPropBtn, flyCoin, positionDesp, rotationDesp;
+        Ref<Canvas> canvas;
+    };
+    void setScene(SceneRefs refs) { refs_ = std::move(refs); }
+    const SceneRefs& scene() const { return refs_; }
 
-    // --- Play state ---
-    std::string enterOrigin;   // "story" or "topic"
-    std::string enterType;     // "normal" or "achievement"
-    int currModeID = -1;       // mode id of a story model
-    std::string topicId_Index; // topic id "_" index of a topic model
-    float enterTimeStamp = 0;  // real seconds since start-up when the set-up began
-    // The model's voxels by layer: entry y holds the voxels of height y. Cells
-    // point into it, so it does not change while cells live.
-    std::vector<std::vector<Point>> allLayers;
-    // The cells built so far, one list per built layer (indexed by layer); the
-    // last list is the layer being coloured.
-    Layers currfilledLayers;
-    // The cells, the grid of coloured cubes and the offset the cells read.
-    CellStore cells;
-    // One entry per voxel not yet coloured: its palette number.
-    std::vector<int> allColorNum;
-    int totalCubesCount = 0;
-    int CurrLayerIndex = 0;
-    // Palette numbers of the uncoloured cells of the layer being coloured,
-    // with repeats, in cell order.
-    std::vector<int> currlayerAllColorNumbers;
-    int currSelectColorNumber = -1;
-    glm::vec3 offset{0.f};            // the model's centre in grid units
-    glm::vec3 modelMiddlePoint{0.f};  // local position of `shapes`: the negated centre of the layer
-    glm::vec3 modelInitialPos{0.f, 3.f, 0.f}; // where a finished or left model rests
-    bool finished = false; // the model is completely coloured
-    bool success = false;  // the finish sequence has started
-    // The cells whose tile shows the selected number highlighted.
-    std::vector<ShapeDescription*> currSelectedColorShapes;
-    // Input state shared with the touch handlers: a one-finger drag turns the
-    // model; this touch has coloured a cell.
-    bool ModelRotating = false, isColoring = false, firstPushed = false;
-    // Touch state: a pinch / a two-finger drag is under way; this touch has
-    // given its first haptic; the cell last under the finger (see
-    // pickedStillExists()).
-    bool onPinching = false, onMoving = false, currTouchVibrate = false;
-    const ShapeDescription* currPickedObject = nullptr;
-    // Finds the cell under the finger (kept in step with the built layers).
-    VoxelRayWalk rayWalk;
-    // Props: the bomb is armed / the colouring prop runs, and its timer.
-    bool propClicked_Bomb = false, propClicked_Coloring = false;
-    RoutineHandle propCountDownCor;
-    // The palette pins, index = palette number, and the selection.
-    std::vector<Ref<ColorPinController>> colorPins;
-    Ref<ColorPinController> currSelectColorPin, preSelectColorPin;
-
-    // The status of the cells of the layer being coloured: cell position in
-    // the layer -> coloured (see "Status map" above).
-    std::map<int, bool>& currLayerStatus() { return *status_; }
-    const std::map<int, bool>& currLayerStatus() const { return *status_; }
-    // The grid of coloured cubes, [x, z, y].
-    PaintedShape& paintedShape() { return cells.paintedShape; }
+    // --- The model ---
+    // The rules and state of the model being coloured.
+    ColoringSession& session() { return session_; }
+    const ColoringSession& session() const { return session_; }
+    // The record being coloured: PixelBuilderModel::currShape as the set-up
+    // found it; null without a model.
+    Shape* record() const { return session_.record(); }
+    // Local position given to `shapes`: the negated centre of the layer being
+    // coloured (zero once the model is left or finished).
+    glm::vec3 modelMiddlePoint() const { return modelMiddlePoint_; }
+    // Where a finished or left model rests.
+    static glm::vec3 modelInitialPos() { return {0.f, 3.f, 0.f}; }
 
     // --- Entering and leaving (PixelBuilderManager_setup.cpp) ---
     // Enters story model lvid (its mode id). enterType: "normal" from the
@@ -179,7 +137,7 @@ public:
     // Enters topic model `index` of topicId.
     void GoToLevel(const std::string& topicId, int index, const std::string& type);
     // The set-up routine for PixelBuilderModel::currShape, three steps over
-    // several frames. On a model that cannot be built it ends early with
+    // several frames. Without a current model it ends at once with
     // buildFailed() set.
     Routine InitGame();
     // The back button: saves when something was coloured, stores the
@@ -202,46 +160,33 @@ public:
     bool modelOpen() const { return modelOpen_; }
     bool building() const { return building_; }
     bool buildFailed() const { return buildFailed_; }
-    // The finish sequence has saved the finished record.
+    // The finish sequence has begun / has saved the finished record.
+    bool success() const { return success_; }
     bool finishSaved() const { return finishSaved_; }
     // The gesture handlers (OnTouchDown, OnTouchUp, OnPinch, on2FingerDrag,
     // OnDrag, MoveStop) are registered: input reaches the model.
     bool gestureHandlersRegistered() const { return gesturesRegistered_; }
     // The camera distance the tiles of the layer being coloured show.
     float tileCameraDistance() const { return tileCameraDistance_; }
+    // Where the model was entered from: "story" or "topic", "normal" or
+    // "achievement", and the topic id "_" index of a topic model.
+    const std::string& enterOrigin() const { return enterOrigin_; }
+    const std::string& enterType() const { return enterType_; }
+    const std::string& topicId_Index() const { return topicId_Index_; }
 
-    // --- Colouring rules (PixelBuilderManager_rules.cpp) ---
-    // Colours one tile of the layer being coloured with all consequences.
+    // --- Colouring (PixelBuilderManager_rules.cpp) ---
+    // Colours one tile of the layer being coloured with all consequences: the
+    // sound, the cube, the tutorial hint, the progress bar, a raised layer or
+    // the finish, the palette.
     void colorOneCube(ShapeDescription& cubeDesp);
     // Colours one tile of a batch: no progress display, no layer step, no
     // palette update; call afterAllCubesColored() after the batch.
     void colorOneCubeJust(ShapeDescription& cubeDesp);
     void afterAllCubesColored();
-    // The bookkeeping after one tile at position filledIndex in its layer.
-    void onCubeFilled(int filledIndex);
-    // Whether every cell of that built layer is a cube (an unbuilt one counts
-    // as done, with an error line).
-    bool CheckLayerDone(int currLayerID) const;
-    // layerIndex >= the current record's Size.y.
-    bool checkSuccess(int layerIndex) const;
-    // Builds the next layer that has voxels as tiles; empty layers on the way
-    // get empty entries.
-    void fillNextLayer(int nextLayerIndex);
-    // No built cell is a tile (always true in the home page's debug mode).
-    bool checkIsAllColored() const;
     // The finish sequence, a routine with one step per frame.
     Routine onSuccess();
-    // Moves the highlight to the cells of a number in the layer being coloured.
-    void changeTilesColorInCurrLayer(int selectedColorIndex);
-    // The cells of the layer being coloured that carry colorIndex, in cell order.
-    std::vector<ShapeDescription*> currAllShapesWithSameColor(int colorIndex) const;
     // Seconds spent colouring the model: stored time plus this visit's.
     float getColorTime(const std::string& shapeId) const;
-    // The negated centre (x, z) of the last list's cells; zero for none.
-    static glm::vec3 getCurrLayerMiddlePoint(const Layers& filledLayers);
-    void updateAllAOColor();
-    // Occlusion of the cubes around birthCube: its layer and the one below.
-    void updateAOColor(ShapeDescription& birthCube);
     // The tiles of the layer being coloured follow the camera distance.
     void OnCameraDistanceChanged(float distance);
 
@@ -259,6 +204,10 @@ public:
     void changeFingerTutor(int leftColor);
     // The counts given to changeFingerTutor since the last tile was coloured.
     const std::vector<int>& leftColorCounts() const { return leftColorCounts_; }
+    // The palette pins, index = palette number, and the selection.
+    const std::vector<Ref<ColorPinController>>& colorPins() const { return colorPins_; }
+    const Ref<ColorPinController>& currSelectColorPin() const { return currSelectColorPin_; }
+    const Ref<ColorPinController>& preSelectColorPin() const { return preSelectColorPin_; }
     // Width of the strip's content.
     float colorPinsWidth() const;
 
@@ -315,21 +264,15 @@ public:
     // nullopt with the reason in `error` when there is no such cell, or none
     // of it shows on the screen.
     std::optional<glm::vec2> cellScreenPoint(int x, int y, int z, std::string& error);
-    // currPickedObject is a cell of the model still open.
-    bool pickedStillExists() const;
+    // Touch state: a one-finger drag is turning the model (the camera's
+    // glides wait for it); a pinch, a two-finger drag is under way; this
+    // touch has coloured a cell.
+    bool ModelRotating() const { return modelRotating_; }
+    bool onPinching() const { return onPinching_; }
+    bool onMoving() const { return onMoving_; }
+    bool isColoring() const { return isColoring_; }
 
-    // --- Helpers ---
-    // The record being coloured: PixelBuilderModel::currShape as the set-up
-    // found it; null without a model.
-    Shape* record() const { return shape_; }
-    // How many voxels are coloured.
-    int colouredCount() const { return totalCubesCount - static_cast<int>(allColorNum.size()); }
-    // Whether palette number n still occurs in allColorNum.
-    bool colorLeft(int n) const;
-    // A cell's position in its layer's list.
-    int indexInLayer(const ShapeDescription& cell) const;
-    // The built tile of the layer being coloured at a grid position, or null.
-    ShapeDescription* tileAt(int x, int y, int z) const;
+    // --- Screen points ---
     // Screen pixels of a cell's tile, and of a pin's centre.
     glm::vec2 screenPointOf(const ShapeDescription& cell) const;
     glm::vec2 pinScreenPoint(const ColorPinController& pin) const;
@@ -354,7 +297,7 @@ private:
     void leaveAfterFailure();
     void showOriginPage(bool hideFinishAfter);
     void saveProgress();
-    void detachStatus();
+    void placeFloor();
     void registerHandlers();
     void unregisterHandlers();
     void placeCursor(glm::vec2 screen);
@@ -364,34 +307,56 @@ private:
     void raisePinsForProp();
     void payBombVideo();
     Routine timeCountDown(double startTime);
-    ShapeDescription* firstTileWithNumber(int number) const;
     void logEvent(const std::string& name, nlohmann::json params) const;
-    // Steps 1-4 of colouring a tile: the cube, its neighbours' shading, the count.
-    void paintCell(ShapeDescription& cell);
-    // After a tile or a batch: the next layer, or the finish.
-    void layerStep();
-    // allColorNum with a count per palette number beside it, so that "does n
-    // still occur" does not walk a list as long as the model.
-    void addColorNum(int n);
-    void removeColorNum(int n);
-    void clearColorNums();
-    static bool bugMode();
+    // A tile is being coloured by this touch: the sound, and the touch no
+    // longer turns the model.
+    void touchColours();
+    // What the screen does after a tile or a batch led to `step`.
+    void afterStep(ColoringSession::Step step);
+    // A new layer of tiles: the pins, the glide to its middle, the used marks
+    // and the finger tutorial.
+    void onLayerRaised();
+    // The tutorial hand's anchors: a tile of the model, a pin of the strip.
+    std::function<std::optional<glm::vec2>()> tileAnchor(const ShapeDescription& cell) const;
+    std::function<std::optional<glm::vec2>()> pinAnchor(const ColorPinController& pin) const;
+    // The bomb button: shown unless a prop is armed or running.
+    void refreshBombButton();
+    bool bugMode() const;
 
-    Shape* shape_ = nullptr;
-    std::map<int, bool>* status_ = &ownStatus_;
-    std::vector<int> colorCounts_ = std::vector<int>(256, 0);
-    std::map<int, bool> ownStatus_;
-    // First store index of each built layer's cells (cells of a layer are made
-    // one after the other), so a cell's place in its layer is one subtraction.
-    std::vector<std::size_t> layerFirstCell_;
+    SceneRefs refs_;
+    ColoringSession session_;
+
+    // Play state.
+    std::string enterOrigin_;   // "story" or "topic"
+    std::string enterType_;     // "normal" or "achievement"
+    int currModeID_ = -1;       // mode id of a story model
+    std::string topicId_Index_; // topic id "_" index of a topic model
+    float enterTimeStamp_ = 0;  // real seconds since start-up when the set-up began
+    glm::vec3 modelMiddlePoint_{0.f};
+    bool success_ = false;
+    // Touch state; the cell last under the finger (see pickedStillExists()).
+    bool modelRotating_ = false, isColoring_ = false, firstPushed_ = false;
+    bool onPinching_ = false, onMoving_ = false, currTouchVibrate_ = false;
+    const ShapeDescription* currPickedObject_ = nullptr;
+    std::uint64_t pickedGeneration_ = 0; // the store's generation when currPickedObject_ was taken
+    bool pickedStillExists() const;
+    // Finds the cell under the finger (kept in step with the built layers).
+    VoxelRayWalk rayWalk_;
+    // The colouring prop's timer.
+    RoutineHandle propCountDownCor_;
+    // The palette pins and the selection.
+    std::vector<Ref<ColorPinController>> colorPins_;
+    Ref<ColorPinController> currSelectColorPin_, preSelectColorPin_;
     std::vector<int> leftColorCounts_;
+    // The model's glide to a raised layer.
+    Tween glideTurn_, glideCentre_;
+
     RoutineHandle enterRoutine_;
     bool building_ = false;
     bool buildFailed_ = false;
     bool modelOpen_ = false;
     bool finishSaved_ = false; // the finish sequence has saved the record
     bool gesturesRegistered_ = false;
-    std::uint64_t pickedGeneration_ = 0; // the store's generation when currPickedObject was taken
     float tileCameraDistance_ = 0.f;
 };
 

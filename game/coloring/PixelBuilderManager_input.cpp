@@ -50,20 +50,20 @@ float frameTime() {
 
 ShapeDescription* PixelBuilderManager::cellUnder(glm::vec2 screen) {
     const Camera* cam = Camera::main();
-    const Transform* parent = shapes.get();
+    const Transform* parent = refs_.shapes.get();
     if (!cam || !parent) return nullptr;
-    rayWalk.sync(cells, currfilledLayers);
-    const auto hit = rayWalk.cast(cam->screenPointToRay(screen), *parent, kRayLength);
+    rayWalk_.sync(session_.cells(), session_.currfilledLayers());
+    const auto hit = rayWalk_.cast(cam->screenPointToRay(screen), *parent, kRayLength);
     return hit ? hit->cell : nullptr;
 }
 
 bool PixelBuilderManager::pickedStillExists() const {
     // Cells end together when the model is left (the store's generation moves on).
-    return currPickedObject && pickedGeneration_ == cells.generation();
+    return currPickedObject_ && pickedGeneration_ == session_.cells().generation();
 }
 
 void PixelBuilderManager::placeCursor(glm::vec2 screen) {
-    GameObject* cursor = prop_Using.get();
+    GameObject* cursor = refs_.prop_Using.get();
     const Camera* cam = Camera::main();
     if (!cursor || !cam) return;
     // The point under the finger at the camera's distance in front of it,
@@ -81,77 +81,77 @@ void PixelBuilderManager::placeCursor(glm::vec2 screen) {
 }
 
 void PixelBuilderManager::hideCursor() {
-    if (GameObject* cursor = prop_Using.get(); cursor && cursor->activeSelf()) cursor->setActive(false);
+    if (GameObject* cursor = refs_.prop_Using.get(); cursor && cursor->activeSelf()) cursor->setActive(false);
 }
 
 void PixelBuilderManager::OnTouchDown(const Gesture& gesture) {
-    if (ModelRotating || onMoving || onPinching) return;
-    if (propClicked_Coloring)
+    if (modelRotating_ || onMoving_ || onPinching_) return;
+    if (session_.propClicked_Coloring())
         placeCursor(gesture.position);
     else
         hideCursor();
     ShapeDescription* cell = cellUnder(gesture.position);
     if (!cell) return;
     // The finger has reached the model: one knock per touch.
-    if (!currTouchVibrate) {
+    if (!currTouchVibrate_) {
         Haptics::play(HapticKind::MediumImpact);
-        currTouchVibrate = true;
+        currTouchVibrate_ = true;
     }
     if (cell->isFilled()) return;
-    if (propClicked_Coloring) {
+    if (session_.propClicked_Coloring()) {
         colorOneCube(*cell);
-    } else if (propClicked_Bomb) {
-        propClicked_Bomb = false;
+    } else if (session_.propClicked_Bomb()) {
+        session_.propClicked_Bomb(false);
         bombPropUse(*cell);
         if (PixelBuilderModel::PropTutorFinished_Bomb())
-            if (PlayPanel* panel = playPanel.get()) panel->RefreshBombPropStatus();
-    } else if (cell->number() != currSelectColorNumber) {
+            if (PlayPanel* panel = refs_.playPanel.get()) panel->RefreshBombPropStatus();
+    } else if (cell->number() != session_.currSelectColorNumber()) {
         // A tick for each other tile the finger slides onto that it cannot colour.
-        if (pickedStillExists() && currPickedObject != cell) Haptics::play(HapticKind::Selection);
+        if (pickedStillExists() && currPickedObject_ != cell) Haptics::play(HapticKind::Selection);
     } else {
         colorOneCube(*cell);
     }
-    currPickedObject = cell;
-    pickedGeneration_ = cells.generation();
+    currPickedObject_ = cell;
+    pickedGeneration_ = session_.cells().generation();
 }
 
 // --- Drags ---
 
 void PixelBuilderManager::OnDrag(const Gesture& gesture) {
     // A touch that has coloured keeps colouring; it never turns the model.
-    if (isColoring || success || gesture.fingerCount > 1) return;
+    if (isColoring_ || success_ || gesture.fingerCount > 1) return;
     hideCursor();
-    ModelRotating = true;
-    isColoring = false;
+    modelRotating_ = true;
+    isColoring_ = false;
     const glm::vec2 d = gesture.deltaPosition;
-    if (Transform* pivot = rotateFlage.get()) {
+    if (Transform* pivot = refs_.rotateFlage.get()) {
         // Up by 5 pixels lowers the tilt by a degree, within 10..70.
         const float e = pivot->localEulerAngles().x;
         const float pitch = std::clamp(360.f - (d.y / kPixelsPerDegree + e), kPitchMin, kPitchMax);
         pivot->setLocalEulerAngles({-pitch, 0.f, 0.f});
     }
-    if (Transform* turn = shapeParentTrans.get()) turn->rotate({0.f, -d.x / kPixelsPerDegree, 0.f}, Space::Self);
-    if (finished) return;
+    if (Transform* turn = refs_.shapeParentTrans.get()) turn->rotate({0.f, -d.x / kPixelsPerDegree, 0.f}, Space::Self);
+    if (session_.finished()) return;
     // While turning, the model glides so the layer being coloured stays level
     // with the pivot and centred on it.
     const float t = std::clamp(kGlideRate * frameTime(), 0.f, 1.f);
-    if (Transform* turn = shapeParentTrans.get())
-        turn->setLocalPosition(glm::mix(turn->localPosition(), glm::vec3(0.f, -static_cast<float>(CurrLayerIndex), 0.f), t));
-    if (Transform* centre = shapes.get()) centre->setLocalPosition(glm::mix(centre->localPosition(), modelMiddlePoint, t));
+    if (Transform* turn = refs_.shapeParentTrans.get())
+        turn->setLocalPosition(glm::mix(turn->localPosition(), glm::vec3(0.f, -static_cast<float>(session_.CurrLayerIndex()), 0.f), t));
+    if (Transform* centre = refs_.shapes.get()) centre->setLocalPosition(glm::mix(centre->localPosition(), modelMiddlePoint_, t));
 }
 
 void PixelBuilderManager::on2FingerDrag(const Gesture& gesture) {
-    onPinching = false;
-    onMoving = true;
-    if (Transform* pivot = rotateFlage.get())
+    onPinching_ = false;
+    onMoving_ = true;
+    if (Transform* pivot = refs_.rotateFlage.get())
         pivot->setPosition(pivot->position() + glm::vec3(gesture.deltaPosition / kPixelsPerUnit, 0.f));
 }
 
 void PixelBuilderManager::OnPinch(const Gesture& gesture) {
     // A wheel step is a whole pinch with no finger left on the screen: it must
     // not keep the next touch from colouring.
-    onPinching = gesture.fingerCount > 0;
-    onMoving = false;
+    onPinching_ = gesture.fingerCount > 0;
+    onMoving_ = false;
     // Two fingers on one spot have no distance to compare the change with.
     if (gesture.fingerDistance <= 0.f) return;
     if (CameraController* cam = CameraController::Instance.get())
@@ -159,23 +159,23 @@ void PixelBuilderManager::OnPinch(const Gesture& gesture) {
 }
 
 void PixelBuilderManager::MoveStop(const Gesture&) {
-    ModelRotating = false;
-    isColoring = false;
+    modelRotating_ = false;
+    isColoring_ = false;
 }
 
 // --- Touch up ---
 
 void PixelBuilderManager::OnTouchUp(const Gesture& gesture) {
-    currTouchVibrate = false;
-    onPinching = false;
-    onMoving = false;
-    ModelRotating = false;
+    currTouchVibrate_ = false;
+    onPinching_ = false;
+    onMoving_ = false;
+    modelRotating_ = false;
     hideCursor();
-    if (success || isColoring) {
-        isColoring = false;
+    if (success_ || isColoring_) {
+        isColoring_ = false;
         return;
     }
-    isColoring = false;
+    isColoring_ = false;
     CameraController* cam = CameraController::Instance.get();
     if (!cam) return;
     if (glm::distance(gesture.position, gesture.startPosition) <= kTapRadius)
@@ -190,10 +190,10 @@ void PixelBuilderManager::OnFocusCameraClick() {
     MusicController::PlayMusicByName("button");
     const Shape* shape = record();
     const CameraData view = shape && shape->cameraData ? *shape->cameraData : CameraData{};
-    tween(rotateFlage.get()).localRotateTo({-view.rx, 0.f, 0.f}, kFocusTurn);
-    tween(rotateFlage.get()).moveTo(finished ? modelInitialPos : glm::vec3(0.f, 1.f, 0.f), kFocusTurn);
-    tween(shapeParentTrans.get()).localRotateTo({0.f, -view.ry, 0.f}, kFocusTurn);
-    tween(shapes.get()).localMoveTo(modelMiddlePoint, kFocusTurn);
+    tween(refs_.rotateFlage.get()).localRotateTo({-view.rx, 0.f, 0.f}, kFocusTurn);
+    tween(refs_.rotateFlage.get()).moveTo(session_.finished() ? modelInitialPos() : glm::vec3(0.f, 1.f, 0.f), kFocusTurn);
+    tween(refs_.shapeParentTrans.get()).localRotateTo({0.f, -view.ry, 0.f}, kFocusTurn);
+    tween(refs_.shapes.get()).localMoveTo(modelMiddlePoint_, kFocusTurn);
     if (CameraController* cam = CameraController::Instance.get())
         cam->FocusCamera(static_cast<float>(view.distance), 10);
 }
@@ -230,17 +230,18 @@ std::vector<glm::vec3> samplePoints(const ShapeDescription& cell) {
 
 std::optional<glm::vec2> PixelBuilderManager::cellScreenPoint(int x, int y, int z, std::string& error) {
     const Camera* cam = Camera::main();
-    const Transform* parent = shapes.get();
+    const Transform* parent = refs_.shapes.get();
     if (!cam || !parent) {
         error = "there is no camera or no model rig";
         return std::nullopt;
     }
-    if (y < 0 || static_cast<std::size_t>(y) >= currfilledLayers.size()) {
+    const Layers& built = session_.currfilledLayers();
+    if (y < 0 || static_cast<std::size_t>(y) >= built.size()) {
         error = fmt::format("layer {} is not built", y);
         return std::nullopt;
     }
     const ShapeDescription* target = nullptr;
-    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(y)])
+    for (const ShapeDescription* c : built[static_cast<std::size_t>(y)])
         if (c->point() && c->point()->pos == glm::vec3(x, y, z)) target = c;
     if (!target) {
         error = fmt::format("no cell is built at ({}, {}, {})", x, y, z);

@@ -60,11 +60,11 @@ struct Touch {
     }
     std::string types() {
         std::string out;
-        for (const ShapeDescription* c : game().currfilledLayers.at(0)) out += c->isFilled() ? 'C' : 'T';
+        for (const ShapeDescription* c : game().session().currfilledLayers().at(0)) out += c->isFilled() ? 'C' : 'T';
         return out;
     }
-    glm::quat turn() { return game().shapeParentTrans->localRotation(); }
-    float pitch() { return 360.f - game().rotateFlage->localEulerAngles().x; }
+    glm::quat turn() { return game().scene().shapeParentTrans->localRotation(); }
+    float pitch() { return 360.f - game().scene().rotateFlage->localEulerAngles().x; }
     void settle() {
         for (int i = 0; i < 1000 && (cam().pushingCor || cam().focusingCor || cam().jumpMax_cor || cam().jumpMin_cor); ++i)
             w.rt->runFrame();
@@ -89,12 +89,12 @@ TEST(PixelBuilderManagerInput, ASlideFromAMatchingTileColoursEveryMatchingTileIt
     EXPECT_EQ(t.types(), "CCTCC") << "the tile of number 1 is passed over";
     EXPECT_TRUE(same(t.turn(), before));
     EXPECT_FLOAT_EQ(t.pitch(), pitch);
-    EXPECT_EQ(t.game().currLayerStatus(), (std::map<int, bool>{{0, true}, {1, true}, {3, true}, {4, true}}));
+    EXPECT_EQ(t.game().session().currLayerStatus(), (std::map<int, bool>{{0, true}, {1, true}, {3, true}, {4, true}}));
     // One knock when the finger lands, one tick on the tile it cannot colour.
     EXPECT_EQ(Haptics::played(HapticKind::MediumImpact), 1);
     EXPECT_EQ(Haptics::played(HapticKind::Selection), 1);
-    EXPECT_FALSE(t.game().ModelRotating);
-    EXPECT_FALSE(t.game().isColoring);
+    EXPECT_FALSE(t.game().ModelRotating());
+    EXPECT_FALSE(t.game().isColoring());
     EXPECT_EQ(t.cam().distance(), 120) << "a colouring touch does not move the camera";
 }
 
@@ -121,7 +121,7 @@ TEST(PixelBuilderManagerInput, ASlideFromElsewhereTurnsTheModelAndColoursNothing
         const glm::quat expected = before * Transform::fromEuler({0, -moved.x / 5.f, 0});
         EXPECT_TRUE(same(t.turn(), expected));
         EXPECT_NEAR(t.pitch(), std::clamp(pitchBefore - moved.y / 5.f, 10.f, 70.f), 1e-3f);
-        EXPECT_FALSE(t.game().ModelRotating);
+        EXPECT_FALSE(t.game().ModelRotating());
     }
 }
 
@@ -146,14 +146,14 @@ TEST(PixelBuilderManagerInput, TheTiltStaysWithin10And70Degrees) {
 TEST(PixelBuilderManagerInput, TurningGlidesTheModelTowardItsCentre) {
     Touch t;
     PixelBuilderManager& g = t.game();
-    g.shapes->setLocalPosition({3, 0, 3});
-    g.shapeParentTrans->setLocalPosition({0, 2, 0});
+    g.scene().shapes->setLocalPosition({3, 0, 3});
+    g.scene().shapeParentTrans->setLocalPosition({0, 2, 0});
     t.send(P::Down, {100, 300});
     t.send(P::Move, {200, 300});
     // One drag step moves each by 5 × 1/48 of the way.
     const float k = 5.f / 48.f;
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.shapes->localPosition(), glm::mix(glm::vec3(3, 0, 3), g.modelMiddlePoint, k), 1e-4f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.shapeParentTrans->localPosition(), glm::vec3(0, 2 - 2 * k, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapes->localPosition(), glm::mix(glm::vec3(3, 0, 3), g.modelMiddlePoint(), k), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapeParentTrans->localPosition(), glm::vec3(0, 2 - 2 * k, 0), 1e-4f)));
     t.send(P::Up, {200, 300});
 }
 
@@ -211,10 +211,10 @@ TEST(PixelBuilderManagerInput, PinchesZoomAndLiftedFingersSpringBack) {
             }
             EXPECT_NEAR(t.cam().distance(), expected, 1e-2f) << "step " << k;
         }
-        EXPECT_TRUE(t.game().onPinching);
+        EXPECT_TRUE(t.game().onPinching());
         t.w.rt->input.queue(PointerEvent{P::Up, 0, centre - glm::vec2(c.to / 2, 0)});
         t.send(P::Up, centre + glm::vec2(c.to / 2, 0), 1);
-        EXPECT_FALSE(t.game().onPinching);
+        EXPECT_FALSE(t.game().onPinching());
         t.settle();
         if (c.spring < 0) {
             EXPECT_NEAR(t.cam().distance(), expected, 1e-2f);
@@ -226,15 +226,15 @@ TEST(PixelBuilderManagerInput, PinchesZoomAndLiftedFingersSpringBack) {
 
 TEST(PixelBuilderManagerInput, TwoFingersMovingTogetherPanTheModel) {
     Touch t;
-    const glm::vec3 before = t.game().rotateFlage->position();
+    const glm::vec3 before = t.game().scene().rotateFlage->position();
     t.w.rt->input.queue(PointerEvent{P::Down, 10, {400, 1700}});
     t.send(P::Down, {480, 1700}, 11);
     t.w.rt->input.queue(PointerEvent{P::Move, 10, {560, 1620}});
     t.send(P::Move, {640, 1620}, 11);
-    EXPECT_TRUE(t.game().onMoving);
+    EXPECT_TRUE(t.game().onMoving());
     t.w.rt->input.queue(PointerEvent{P::Up, 10, {560, 1620}});
     t.send(P::Up, {640, 1620}, 11);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.game().rotateFlage->position(), before + glm::vec3(2, -1, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(t.game().scene().rotateFlage->position(), before + glm::vec3(2, -1, 0), 1e-4f)));
     EXPECT_EQ(t.cam().distance(), 120) << "a pan is no pinch, and its release is within range";
 }
 
@@ -252,8 +252,8 @@ TEST(PixelBuilderManagerInput, AWheelNotchZoomsByATenthAndTheNextTouchStillColou
 
 TEST(PixelBuilderManagerInput, TheColouringPropColoursAnyTileUnderItsCursor) {
     Touch t;
-    t.game().propClicked_Coloring = true;
-    GameObject* cursor = t.game().prop_Using.get();
+    t.game().session().propClicked_Coloring(true);
+    GameObject* cursor = t.game().scene().prop_Using.get();
     const glm::vec2 at = t.cell(2);
     t.send(P::Down, at);
     EXPECT_EQ(t.types(), "TTCTT") << "number 1, though 0 is selected";
@@ -272,15 +272,15 @@ TEST(PixelBuilderManagerInput, TheFocusButtonTurnsTheModelBackAndRefocusesTheCam
     Touch t;
     PixelBuilderManager& g = t.game();
     t.slide({{100, 300}, {400, 200}}); // turned and tilted
-    g.rotateFlage->setPosition({1, 2, 0});
-    g.shapes->setLocalPosition({3, 0, 3});
+    g.scene().rotateFlage->setPosition({1, 2, 0});
+    g.scene().shapes->setLocalPosition({3, 0, 3});
     t.zoomTo(180);
     g.OnFocusCameraClick();
     t.w.advance(0.5);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.rotateFlage->localEulerAngles(), glm::vec3(340, 0, 0), 1e-3f)));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.rotateFlage->position(), glm::vec3(0, 1, 0), 1e-4f)));
-    EXPECT_TRUE(same(g.shapeParentTrans->localRotation(), Transform::fromEuler({0, -330, 0})));
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.shapes->localPosition(), g.modelMiddlePoint, 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().rotateFlage->localEulerAngles(), glm::vec3(340, 0, 0), 1e-3f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().rotateFlage->position(), glm::vec3(0, 1, 0), 1e-4f)));
+    EXPECT_TRUE(same(g.scene().shapeParentTrans->localRotation(), Transform::fromEuler({0, -330, 0})));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapes->localPosition(), g.modelMiddlePoint(), 1e-4f)));
     t.settle();
     EXPECT_EQ(t.cam().distance(), 120);
 }

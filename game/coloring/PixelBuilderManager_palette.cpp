@@ -6,6 +6,7 @@
 //   --- Strip ---          initColorPins, pin heights
 //   --- Pin tap ---
 //   --- After colouring --- changePalette, changeFingerTutor
+//   --- Anchors ---       where the tutorial hands point, asked every frame
 
 #include "game/coloring/PixelBuilderManager.hpp"
 
@@ -30,17 +31,17 @@ void PixelBuilderManager::movePin(ColorPinController& pin, float height) {
 }
 
 void PixelBuilderManager::initColorPins() {
-    ScrollRect* scroll = colorPinsScroll.get();
+    ScrollRect* scroll = refs_.colorPinsScroll.get();
     RectTransform* content = scroll ? scroll->content.get() : nullptr;
     const Shape* shape = record();
-    if (!content || !colorPin || !shape) {
+    if (!content || !refs_.colorPin || !shape) {
         Log::error("the palette strip cannot be built: its scroll view, content or pin template is missing");
         return;
     }
     content->setLocalPosition({0.f, 0.f, 0.f});
     float x = kPinFirstX;
     for (std::size_t i = 0; i < shape->Palette.size(); ++i) {
-        GameObject* obj = instantiate(*colorPin, content->gameObject());
+        GameObject* obj = instantiate(*refs_.colorPin, content->gameObject());
         ColorPinController* pin = obj->getComponent<ColorPinController>();
         auto* rect = dynamic_cast<RectTransform*>(obj->transform());
         if (!pin || !rect) {
@@ -48,33 +49,32 @@ void PixelBuilderManager::initColorPins() {
             destroy(obj);
             return;
         }
-        colorPins.emplace_back(pin);
+        colorPins_.emplace_back(pin);
         obj->setName("color pin " + std::to_string(i)); // one path per pin, for the driver
         rect->pivot = rect->anchorMin = rect->anchorMax = {0.f, 0.5f};
         rect->setAnchoredPosition({x + 10.f, -14.5f});
         const int n = static_cast<int>(i);
-        pin->Init(n, shape->Palette[i].toDisplay(), [this, n, pin] { onColorPinClicked(n, pin); }, !colorLeft(n));
+        pin->Init(n, shape->Palette[i].toDisplay(), [this, n, pin] { onColorPinClicked(n, pin); }, !session_.colorLeft(n));
         x += kPinStep;
     }
     content->setSizeDelta({x, content->sizeDelta().y});
 
-    if (currlayerAllColorNumbers.empty()) return;
-    const int n = currlayerAllColorNumbers.front();
-    changeTilesColorInCurrLayer(n);
-    currSelectColorNumber = n;
+    if (session_.currlayerAllColorNumbers().empty()) return;
+    const int n = session_.currlayerAllColorNumbers().front();
+    session_.select(n);
     ColorPinController* found = nullptr;
-    for (const Ref<ColorPinController>& ref : colorPins)
+    for (const Ref<ColorPinController>& ref : colorPins_)
         if (ref && ref->isSame(n)) {
             found = ref.get();
             break;
         }
-    if (ColorPinController* pre = currSelectColorPin.get()) {
-        preSelectColorPin = currSelectColorPin;
+    if (ColorPinController* pre = currSelectColorPin_.get()) {
+        preSelectColorPin_ = currSelectColorPin_;
         TweenManager::current().completeAll(pre->transform());
         movePin(*pre, kPinLowered);
         pre->selectedState(false);
     }
-    currSelectColorPin = found;
+    currSelectColorPin_ = found;
     if (found) {
         TweenManager::current().completeAll(found->transform());
         movePin(*found, kPinRaised);
@@ -86,31 +86,26 @@ void PixelBuilderManager::initColorPins() {
 
 void PixelBuilderManager::onColorPinClicked(int n, ColorPinController* pin) {
     MusicController::PlayMusicByName("button");
-    if (n == currSelectColorNumber || !colorLeft(n)) return;
     const bool tutorial = !PixelBuilderModel::FingerTutorFinished();
-    // During the tutorial the player finishes one number before switching.
-    if (tutorial && firstTileWithNumber(currSelectColorNumber)) return;
-
-    changeTilesColorInCurrLayer(n);
-    currSelectColorNumber = n;
-    preSelectColorPin = currSelectColorPin;
-    if (ColorPinController* pre = preSelectColorPin.get()) {
+    if (!session_.canSelect(n, tutorial)) return;
+    session_.select(n);
+    preSelectColorPin_ = currSelectColorPin_;
+    if (ColorPinController* pre = preSelectColorPin_.get()) {
         TweenManager::current().completeAll(pre->transform());
         movePin(*pre, kPinLowered);
         pre->selectedState(false);
     }
-    currSelectColorPin = pin;
+    currSelectColorPin_ = pin;
     if (pin) {
         TweenManager::current().completeAll(pin->transform());
         movePin(*pin, kPinRaised);
         pin->selectedState(true);
     }
     if (tutorial)
-        if (ShapeDescription* tile = firstTileWithNumber(n))
-            if (PlayPanel* panel = playPanel.get()) {
-                const glm::vec2 at = screenPointOf(*tile);
-                panel->OnFingerTutorInterrupt(at);
-                panel->FingerTutor(at, "Tap To Color");
+        if (const ShapeDescription* tile = session_.firstTileWithNumber(n))
+            if (PlayPanel* panel = refs_.playPanel.get()) {
+                panel->OnFingerTutorInterrupt(tileAnchor(*tile));
+                panel->FingerTutor(tileAnchor(*tile), "Tap To Color");
             }
 }
 
@@ -118,10 +113,10 @@ void PixelBuilderManager::onColorPinClicked(int n, ColorPinController* pin) {
 
 void PixelBuilderManager::changePalette(bool isFillNext) {
     int left = 0;
-    for (std::size_t i = 0; i < colorPins.size(); ++i) {
-        if (colorLeft(static_cast<int>(i)))
+    for (std::size_t i = 0; i < colorPins_.size(); ++i) {
+        if (session_.colorLeft(static_cast<int>(i)))
             ++left;
-        else if (ColorPinController* pin = colorPins[i].get())
+        else if (ColorPinController* pin = colorPins_[i].get())
             pin->ColorUsed();
     }
     if (!isFillNext) changeFingerTutor(left);
@@ -130,27 +125,44 @@ void PixelBuilderManager::changePalette(bool isFillNext) {
 void PixelBuilderManager::changeFingerTutor(int leftColor) {
     leftColorCounts_.push_back(leftColor);
     if (PixelBuilderModel::FingerTutorFinished()) return;
-    PlayPanel* panel = playPanel.get();
+    PlayPanel* panel = refs_.playPanel.get();
     if (!panel) return;
     // The pin of the first tile's number (pin 0 once the layer has no tile).
-    int number = 0;
-    if (!currfilledLayers.empty())
-        for (const ShapeDescription* c : currfilledLayers.back())
-            if (!c->isFilled()) {
-                number = c->number();
-                break;
-            }
-    if (number < 0 || static_cast<std::size_t>(number) >= colorPins.size()) return;
-    const ColorPinController* pin = colorPins[static_cast<std::size_t>(number)].get();
+    const ShapeDescription* first = session_.firstTile();
+    const int number = first ? first->number() : 0;
+    if (number < 0 || static_cast<std::size_t>(number) >= colorPins_.size()) return;
+    const ColorPinController* pin = colorPins_[static_cast<std::size_t>(number)].get();
     if (!pin) return;
-    const glm::vec2 at = pinScreenPoint(*pin);
     if (leftColor < 2) {
-        panel->GameFingerTutorFinished(at);
+        panel->GameFingerTutorFinished(pinAnchor(*pin));
         return;
     }
-    if (firstTileWithNumber(currSelectColorNumber)) return;
-    panel->OnFingerTutorInterrupt(at);
-    panel->FingerTutor(at, "Choose the right color");
+    if (session_.firstTileWithNumber(session_.currSelectColorNumber())) return;
+    panel->OnFingerTutorInterrupt(pinAnchor(*pin));
+    panel->FingerTutor(pinAnchor(*pin), "Choose the right color");
+}
+
+// --- Anchors ---
+
+std::function<std::optional<glm::vec2>()> PixelBuilderManager::tileAnchor(const ShapeDescription& cell) const {
+    // A cell ends with the model; the store's generation says whether it has.
+    const CellStore& store = session_.cells();
+    return [self = Ref<const PixelBuilderManager>(this), cell = &cell, generation = store.generation()]()
+               -> std::optional<glm::vec2> {
+        const PixelBuilderManager* game = self.get();
+        if (!game || game->session().cells().generation() != generation) return std::nullopt;
+        return game->screenPointOf(*cell);
+    };
+}
+
+std::function<std::optional<glm::vec2>()> PixelBuilderManager::pinAnchor(const ColorPinController& pin) const {
+    return [self = Ref<const PixelBuilderManager>(this), pin = Ref<const ColorPinController>(&pin)]()
+               -> std::optional<glm::vec2> {
+        const PixelBuilderManager* game = self.get();
+        const ColorPinController* p = pin.get();
+        if (!game || !p) return std::nullopt;
+        return game->pinScreenPoint(*p);
+    };
 }
 
 } // namespace vb

@@ -5,6 +5,8 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/common/MusicController.hpp"
@@ -26,18 +28,18 @@ TEST(PixelBuilderManagerPalette, TwelveColoursStandEvery198UnitsOnAStrip2456Wide
     w.putStory(0, W::layers({numbers}, 12));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    ASSERT_EQ(g.colorPins.size(), 12u);
+    ASSERT_EQ(g.colorPins().size(), 12u);
     const nlohmann::json pins = g.inspectState()["colorPins"];
     for (int i = 0; i < 12; ++i) {
         EXPECT_FLOAT_EQ(pins[i]["x"].get<float>(), 90.f + 198.f * static_cast<float>(i)) << i;
-        EXPECT_EQ(g.colorPins[static_cast<std::size_t>(i)]->ColorNumber(), i);
-        EXPECT_EQ(g.colorPins[static_cast<std::size_t>(i)]->used(), i == 11) << i;
+        EXPECT_EQ(g.colorPins()[static_cast<std::size_t>(i)]->ColorNumber(), i);
+        EXPECT_EQ(g.colorPins()[static_cast<std::size_t>(i)]->used(), i == 11) << i;
     }
     EXPECT_FLOAT_EQ(g.colorPinsWidth(), 2456.f);
 }
 
 float heightOf(const PixelBuilderManager& g, int pin) {
-    return g.colorPins[static_cast<std::size_t>(pin)]->transform()->localPosition().y;
+    return g.colorPins()[static_cast<std::size_t>(pin)]->transform()->localPosition().y;
 }
 
 TEST(PixelBuilderManagerPalette, TheFirstTilesNumberIsSelectedAndItsPinRises) {
@@ -45,14 +47,14 @@ TEST(PixelBuilderManagerPalette, TheFirstTilesNumberIsSelectedAndItsPinRises) {
     w.putStory(0, W::layers({{2, 0, 2}, {1}}));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    EXPECT_EQ(g.currSelectColorNumber, 2);
-    EXPECT_EQ(g.currSelectColorPin.get(), g.colorPins[2].get());
+    EXPECT_EQ(g.session().currSelectColorNumber(), 2);
+    EXPECT_EQ(g.currSelectColorPin().get(), g.colorPins()[2].get());
     w.advance(0.25);
     EXPECT_FLOAT_EQ(heightOf(g, 2), -85.f);
-    EXPECT_TRUE(g.colorPins[2]->selected());
-    EXPECT_FALSE(g.colorPins[0]->selected());
-    EXPECT_TRUE(g.tileAt(0, 0, 0)->tileSelected());
-    EXPECT_FALSE(g.tileAt(1, 0, 0)->tileSelected());
+    EXPECT_TRUE(g.colorPins()[2]->selected());
+    EXPECT_FALSE(g.colorPins()[0]->selected());
+    EXPECT_TRUE(g.session().tileAt(0, 0, 0)->tileSelected());
+    EXPECT_FALSE(g.session().tileAt(1, 0, 0)->tileSelected());
 }
 
 TEST(PixelBuilderManagerPalette, AFinishedModelSelectsNothing) {
@@ -61,9 +63,9 @@ TEST(PixelBuilderManagerPalette, AFinishedModelSelectsNothing) {
     s.FinishedLayerID = 1;
     w.putStory(0, s);
     w.enterStory(0);
-    EXPECT_EQ(w.game().currSelectColorNumber, -1);
-    EXPECT_FALSE(w.game().currSelectColorPin);
-    for (const auto& pin : w.game().colorPins) {
+    EXPECT_EQ(w.game().session().currSelectColorNumber(), -1);
+    EXPECT_FALSE(w.game().currSelectColorPin());
+    for (const auto& pin : w.game().colorPins()) {
         EXPECT_TRUE(pin->used());
         EXPECT_FALSE(pin->selected());
     }
@@ -77,20 +79,20 @@ TEST(PixelBuilderManagerPalette, APinTapMovesTheSelectionUnlessItIsSelectedOrUse
     w.advance(0.3);
     const int sounds = MusicController::soundsPlayed();
     for (int refused : {0, 3}) {
-        g.colorPins[static_cast<std::size_t>(refused)]->onclick();
-        EXPECT_EQ(g.currSelectColorNumber, 0);
+        g.colorPins()[static_cast<std::size_t>(refused)]->onclick();
+        EXPECT_EQ(g.session().currSelectColorNumber(), 0);
     }
     EXPECT_EQ(MusicController::soundsPlayed(), sounds + 2);
-    g.colorPins[1]->onclick();
-    EXPECT_EQ(g.currSelectColorNumber, 1);
-    EXPECT_EQ(g.preSelectColorPin.get(), g.colorPins[0].get());
+    g.colorPins()[1]->onclick();
+    EXPECT_EQ(g.session().currSelectColorNumber(), 1);
+    EXPECT_EQ(g.preSelectColorPin().get(), g.colorPins()[0].get());
     w.advance(0.25);
     EXPECT_FLOAT_EQ(heightOf(g, 1), -85.f);
     EXPECT_FLOAT_EQ(heightOf(g, 0), -105.f);
-    EXPECT_TRUE(g.colorPins[1]->selected());
-    EXPECT_FALSE(g.colorPins[0]->selected());
+    EXPECT_TRUE(g.colorPins()[1]->selected());
+    EXPECT_FALSE(g.colorPins()[0]->selected());
     std::vector<bool> lit;
-    for (const ShapeDescription* c : g.currfilledLayers[0]) lit.push_back(c->tileSelected());
+    for (const ShapeDescription* c : g.session().currfilledLayers()[0]) lit.push_back(c->tileSelected());
     EXPECT_EQ(lit, (std::vector<bool>{false, true, false, true}));
 }
 
@@ -102,23 +104,48 @@ TEST(PixelBuilderManagerPalette, DuringTheTutorialOneNumberIsFinishedBeforeTheNe
     PlayPanel& panel = *PlayPanel::Instance;
     // The set-up points at the first tile.
     EXPECT_EQ(panel.tutorWords, "Tap To Color");
-    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.tileAt(0, 0, 0)));
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.session().tileAt(0, 0, 0)));
 
-    g.colorPins[1]->onclick();
-    EXPECT_EQ(g.currSelectColorNumber, 0); // tiles of 0 are left
-    g.colorOneCube(*g.tileAt(0, 0, 0));
-    g.colorOneCube(*g.tileAt(2, 0, 0));
+    g.colorPins()[1]->onclick();
+    EXPECT_EQ(g.session().currSelectColorNumber(), 0); // tiles of 0 are left
+    g.colorOneCube(*g.session().tileAt(0, 0, 0));
+    g.colorOneCube(*g.session().tileAt(2, 0, 0));
     // No 0 is left in the layer: the tutorial points at the pin of the next tile.
     EXPECT_EQ(panel.tutorWords, "Choose the right color");
     EXPECT_TRUE(panel.inspectState()["fingerDot"]["shown"].get<bool>());
-    EXPECT_EQ(panel.dotFingerPoint(), g.pinScreenPoint(*g.colorPins[1]));
+    EXPECT_EQ(panel.dotFingerPoint(), g.pinScreenPoint(*g.colorPins()[1]));
 
-    g.colorPins[1]->onclick();
-    EXPECT_EQ(g.currSelectColorNumber, 1);
+    g.colorPins()[1]->onclick();
+    EXPECT_EQ(g.session().currSelectColorNumber(), 1);
     EXPECT_EQ(panel.tutorWords, "Tap To Color");
-    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.tileAt(1, 0, 0)));
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.session().tileAt(1, 0, 0)));
     EXPECT_TRUE(panel.inspectState()["finger_dot_slide"]["shown"].get<bool>());
     EXPECT_FALSE(PixelBuilderModel::FingerTutorFinished());
+}
+
+TEST(PixelBuilderManagerPalette, TheTutorialHandStaysOnItsTileAsTheModelTurnsAndOnItsPinAsTheStripScrolls) {
+    W w(/*tutorialDone=*/false);
+    w.putStory(0, W::layers({{0, 1, 0}, {0, 1}}));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    PlayPanel& panel = *PlayPanel::Instance;
+    const ShapeDescription& tile = *g.session().tileAt(0, 0, 0);
+    const glm::vec2 before = panel.slideFingerPoint();
+    g.scene().shapeParentTrans->rotate({0.f, 90.f, 0.f});
+    g.scene().rotateFlage->setPosition(g.scene().rotateFlage->position() + glm::vec3(2.f, 1.f, 0.f));
+    w.frames(1);
+    EXPECT_NE(panel.slideFingerPoint(), before);
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(tile));
+
+    g.colorOneCube(*g.session().tileAt(0, 0, 0));
+    g.colorOneCube(*g.session().tileAt(2, 0, 0));
+    ASSERT_EQ(panel.tutorWords, "Choose the right color");
+    const ColorPinController& pin = *g.colorPins()[1];
+    const glm::vec2 pinBefore = panel.dotFingerPoint();
+    g.scene().colorPinsScroll->content->setLocalPosition({-150.f, 0.f, 0.f});
+    w.frames(1);
+    EXPECT_NE(panel.dotFingerPoint(), pinBefore);
+    EXPECT_EQ(panel.dotFingerPoint(), g.pinScreenPoint(pin));
 }
 
 TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {
@@ -126,7 +153,7 @@ TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {
     w.putStory(0, W::layers({{0, 1}, {1}}));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    g.colorOneCube(*g.tileAt(0, 0, 0));
+    g.colorOneCube(*g.session().tileAt(0, 0, 0));
     EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
     EXPECT_EQ(PlayPanel::Instance->openTip(), "tutor finish");
 }

@@ -44,44 +44,43 @@ double realNow() {
 // --- Pins and tiles while a prop is on ---
 
 void PixelBuilderManager::raisePinsForProp() {
-    for (std::size_t i = 0; i < colorPins.size(); ++i) {
-        ColorPinController* pin = colorPins[i].get();
-        if (!pin || !colorLeft(static_cast<int>(i))) continue;
+    for (std::size_t i = 0; i < colorPins_.size(); ++i) {
+        ColorPinController* pin = colorPins_[i].get();
+        if (!pin || !session_.colorLeft(static_cast<int>(i))) continue;
         TweenManager::current().completeAll(pin->transform());
         movePin(*pin, kPinRaised);
         pin->selectedState(true);
     }
-    if (!currfilledLayers.empty())
-        for (ShapeDescription* cell : currfilledLayers.back())
-            cell->changeTileColor(true);
-    setShown(bombPropBtn, false);
+    session_.lightAllTiles(true);
+    refreshBombButton();
 }
 
 void PixelBuilderManager::OnPropFinished() {
-    for (const Ref<ColorPinController>& ref : colorPins) {
+    for (const Ref<ColorPinController>& ref : colorPins_) {
         ColorPinController* pin = ref.get();
         if (!pin) continue;
         TweenManager::current().completeAll(pin->transform());
         movePin(*pin, kPinLowered);
         pin->selectedState(false);
     }
-    if (!currfilledLayers.empty())
-        for (ShapeDescription* cell : currfilledLayers.back())
-            cell->changeTileColor(false);
-    currSelectColorNumber = -1;
-    setShown(bombPropBtn, true);
+    session_.endPropSelection();
+    refreshBombButton();
+}
+
+void PixelBuilderManager::refreshBombButton() {
+    setShown(refs_.bombPropBtn, !session_.propClicked_Bomb() && !session_.propClicked_Coloring());
 }
 
 // --- Bomb ---
 
 void PixelBuilderManager::OnBombPropClicked() {
-    if (success || propClicked_Bomb || propClicked_Coloring || !PixelBuilderModel::FingerTutorFinished() ||
-        allColorNum.empty())
+    if (success_ || session_.propClicked_Bomb() || session_.propClicked_Coloring() ||
+        !PixelBuilderModel::FingerTutorFinished() || session_.allColorNum().empty())
         return;
-    PlayPanel* panel = playPanel.get();
+    PlayPanel* panel = refs_.playPanel.get();
     if (!PixelBuilderModel::PropTutorFinished_Bomb()) {
         // The first bomb of a player is a present.
-        propClicked_Bomb = true;
+        session_.propClicked_Bomb(true);
         raisePinsForProp();
         if (panel) panel->ShowTip("unlock bomb prop", nullptr, nullptr);
         PixelBuilderModel::PropTutorFinished_Bomb(true);
@@ -89,13 +88,13 @@ void PixelBuilderManager::OnBombPropClicked() {
     }
     if (const int left = PixelBuilderModel::Prop_BombRemained(); left > 0) {
         PixelBuilderModel::Prop_BombRemained(left - 1);
+        session_.propClicked_Bomb(true);
         raisePinsForProp();
-        propClicked_Bomb = true;
         if (panel) panel->RefreshBombPropStatus();
         return;
     }
     if (const int coins = PixelBuilderModel::CointNumber(); coins >= kBombPrice) {
-        propClicked_Bomb = true;
+        session_.propClicked_Bomb(true);
         raisePinsForProp();
         PixelBuilderModel::CointNumber(coins - kBombPrice);
         return;
@@ -104,14 +103,10 @@ void PixelBuilderManager::OnBombPropClicked() {
 }
 
 void PixelBuilderManager::bombPropUse(ShapeDescription& clickedShape) {
-    const int number = clickedShape.number();
-    if (!currfilledLayers.empty()) {
-        // A copy: colouring a cell does not change the layer's list, but the
-        // list is the controller's and the batch must not depend on that.
-        const std::vector<ShapeDescription*> layer = currfilledLayers.back();
-        for (ShapeDescription* cell : layer)
-            if (cell->number() == number && !cell->isFilled()) colorOneCubeJust(*cell);
-    }
+    // Its own list of the layer's cells of that number, in cell order; the
+    // ones that are cubes already stay as they are.
+    for (ShapeDescription* cell : session_.currAllShapesWithSameColor(clickedShape.number()))
+        if (!cell->isFilled()) colorOneCubeJust(*cell);
     afterAllCubesColored();
     OnPropFinished();
 }
@@ -126,7 +121,7 @@ void PixelBuilderManager::VideoBtnClicked() {
         [self](bool earned) {
             PixelBuilderManager* me = self.get();
             if (!me) return;
-            if (PlayPanel* panel = me->playPanel.get()) panel->CloseObtainProp();
+            if (PlayPanel* panel = me->refs_.playPanel.get()) panel->CloseObtainProp();
             if (earned) me->payBombVideo();
         },
         kGameType);
@@ -136,7 +131,7 @@ void PixelBuilderManager::payBombVideo() {
     // Ten coins fly to the counter, each paying its share as it lands.
     Ref<PixelBuilderManager> self(this);
     UIUtils::FlyDiamond(
-        flyCoin.get(), UIUtils::coinCounter(), canvas.get(), kBombVideoIcons, kBombVideoCoins,
+        refs_.flyCoin.get(), UIUtils::coinCounter(), refs_.canvas.get(), kBombVideoIcons, kBombVideoCoins,
         [](int coins) { PixelBuilderModel::CointNumber(PixelBuilderModel::CointNumber() + coins); },
         [self] {
             if (PixelBuilderManager* me = self.get())
@@ -148,22 +143,22 @@ void PixelBuilderManager::payBombVideo() {
 
 void PixelBuilderManager::OnColoringPropStart() {
     const Shape* shape = record();
-    if (!shape || shape->FinishedLayerID >= shape->Size.y || propClicked_Coloring) return;
-    propClicked_Coloring = true;
+    if (!shape || shape->FinishedLayerID >= shape->Size.y || session_.propClicked_Coloring()) return;
+    session_.propClicked_Coloring(true);
     raisePinsForProp();
-    if (propCountDownCor) propCountDownCor.stop();
-    propCountDownCor = startRoutine(this, timeCountDown(realNow()));
+    if (propCountDownCor_) propCountDownCor_.stop();
+    propCountDownCor_ = startRoutine(this, timeCountDown(realNow()));
 }
 
 Routine PixelBuilderManager::timeCountDown(double startTime) {
-    PlayPanel* panel = playPanel.get();
+    PlayPanel* panel = refs_.playPanel.get();
     for (;;) {
         const double left = kColoringPropSeconds - (realNow() - startTime);
         if (left < 0.0) break;
         if (panel) panel->ViewTimeCountDonwn(static_cast<float>(left));
         co_await nextFrame();
     }
-    propClicked_Coloring = false;
+    session_.propClicked_Coloring(false);
     if (panel) {
         if (PixelBuilderModel::isRewardAdReady(kColoringPlacement, false))
             panel->ShowTip(

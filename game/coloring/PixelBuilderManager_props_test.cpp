@@ -44,7 +44,7 @@ struct Props {
     }
     PixelBuilderManager& game() { return w.game(); }
     PlayPanel& panel() { return *PlayPanel::Instance; }
-    bool bombButtonShown() { return game().bombPropBtn && game().bombPropBtn->activeSelf(); }
+    bool bombButtonShown() { return game().scene().bombPropBtn && game().scene().bombPropBtn->activeSelf(); }
     void tap(int x, int y = 0) {
         std::string error;
         const auto at = game().cellScreenPoint(x, y, 0, error);
@@ -78,9 +78,9 @@ TEST(BombButton, PaysWithTheFreeFirstBombTodaysBombsCoinsOrOffersTheVideo) {
         M::PropTutorFinished_Bomb(c.firstGiven);
         M::Prop_BombRemained(c.remained);
         M::CointNumber(c.coins);
-        const float unusedPinY = p.game().colorPins[4]->transform()->localPosition().y;
+        const float unusedPinY = p.game().colorPins()[4]->transform()->localPosition().y;
         p.game().OnBombPropClicked();
-        EXPECT_EQ(p.game().propClicked_Bomb, c.armed);
+        EXPECT_EQ(p.game().session().propClicked_Bomb(), c.armed);
         EXPECT_EQ(p.panel().openTip(), c.dialog);
         EXPECT_EQ(M::Prop_BombRemained(), c.remainedAfter);
         EXPECT_EQ(M::CointNumber(), c.coinsAfter);
@@ -90,12 +90,12 @@ TEST(BombButton, PaysWithTheFreeFirstBombTodaysBombsCoinsOrOffersTheVideo) {
         // Every pin of a colour left is raised and selected, every tile lit.
         p.w.advance(0.3);
         for (int n : {0, 1, 2, 3}) {
-            const ColorPinController* pin = p.game().colorPins[static_cast<std::size_t>(n)].get();
+            const ColorPinController* pin = p.game().colorPins()[static_cast<std::size_t>(n)].get();
             EXPECT_FLOAT_EQ(pin->transform()->localPosition().y, PixelBuilderManager::kPinRaised) << "pin " << n;
         }
-        EXPECT_FLOAT_EQ(p.game().colorPins[4]->transform()->localPosition().y, unusedPinY)
+        EXPECT_FLOAT_EQ(p.game().colorPins()[4]->transform()->localPosition().y, unusedPinY)
             << "the palette's fifth colour has no cell: its pin stays";
-        for (int x = 0; x < 5; ++x) EXPECT_TRUE(p.game().tileAt(x, 0, 0)->tileSelected()) << x;
+        for (int x = 0; x < 5; ++x) EXPECT_TRUE(p.game().session().tileAt(x, 0, 0)->tileSelected()) << x;
     }
 }
 
@@ -107,8 +107,13 @@ TEST(BombButton, PressesThatDoNothing) {
     const Case cases[] = {
         {"during the finger tutorial", [](Props&) { M::FingerTutorFinished(false); }},
         {"while the colouring prop runs", [](Props& p) { p.game().OnColoringPropStart(); }},
-        {"with the bomb already armed", [](Props& p) { p.game().propClicked_Bomb = true; }},
-        {"once the finish has begun", [](Props& p) { p.game().success = true; }},
+        {"with the bomb already armed", [](Props& p) { p.game().session().propClicked_Bomb(true); }},
+        {"once the finish has begun",
+         [](Props& p) {
+             PixelBuilderManager& g = p.game();
+             while (ShapeDescription* tile = g.session().firstTile()) g.colorOneCube(*tile);
+             ASSERT_TRUE(g.success());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,9 +122,9 @@ TEST(BombButton, PressesThatDoNothing) {
         M::Prop_BombRemained(3);
         M::CointNumber(100);
         c.before(p);
-        const bool armed = p.game().propClicked_Bomb;
+        const bool armed = p.game().session().propClicked_Bomb();
         p.game().OnBombPropClicked();
-        EXPECT_EQ(p.game().propClicked_Bomb, armed);
+        EXPECT_EQ(p.game().session().propClicked_Bomb(), armed);
         EXPECT_EQ(M::Prop_BombRemained(), 3);
         EXPECT_EQ(M::CointNumber(), 100);
         EXPECT_EQ(p.panel().openTip(), "");
@@ -131,23 +136,23 @@ TEST(BombUse, ATappedThreeColoursTheLayersThreeTilesAndLeavesItsCubes) {
     PixelBuilderManager& g = p.game();
     M::PropTutorFinished_Bomb(true);
     M::Prop_BombRemained(1);
-    g.onColorPinClicked(1, g.colorPins[1].get());
-    g.onColorPinClicked(3, g.colorPins[3].get());
-    g.colorOneCube(*g.tileAt(2, 0, 0)); // one 3 is a cube already
+    g.onColorPinClicked(1, g.colorPins()[1].get());
+    g.onColorPinClicked(3, g.colorPins()[3].get());
+    g.colorOneCube(*g.session().tileAt(2, 0, 0)); // one 3 is a cube already
     g.OnBombPropClicked();
-    ASSERT_TRUE(g.propClicked_Bomb);
+    ASSERT_TRUE(g.session().propClicked_Bomb());
     p.tap(0);
-    EXPECT_FALSE(g.propClicked_Bomb) << "the tap used it";
-    for (int x : {0, 2, 3}) EXPECT_FALSE(g.tileAt(x, 0, 0)) << x << " is a cube";
+    EXPECT_FALSE(g.session().propClicked_Bomb()) << "the tap used it";
+    for (int x : {0, 2, 3}) EXPECT_FALSE(g.session().tileAt(x, 0, 0)) << x << " is a cube";
     for (int x : {1, 4}) {
-        ASSERT_TRUE(g.tileAt(x, 0, 0)) << x;
-        EXPECT_FALSE(g.tileAt(x, 0, 0)->tileSelected()) << "the prop's highlight is gone";
+        ASSERT_TRUE(g.session().tileAt(x, 0, 0)) << x;
+        EXPECT_FALSE(g.session().tileAt(x, 0, 0)->tileSelected()) << "the prop's highlight is gone";
     }
-    EXPECT_EQ(g.colouredCount(), 3);
-    EXPECT_EQ(g.currSelectColorNumber, -1) << "no colour is selected after a prop";
+    EXPECT_EQ(g.session().colouredCount(), 3);
+    EXPECT_EQ(g.session().currSelectColorNumber(), -1) << "no colour is selected after a prop";
     EXPECT_TRUE(p.bombButtonShown());
     p.w.advance(0.3);
-    for (const auto& pin : g.colorPins) EXPECT_FLOAT_EQ(pin->transform()->localPosition().y, PixelBuilderManager::kPinLowered);
+    for (const auto& pin : g.colorPins()) EXPECT_FLOAT_EQ(pin->transform()->localPosition().y, PixelBuilderManager::kPinLowered);
     EXPECT_EQ(p.panel().inspectState()["bombStatus_purchase"], true) << "the last free bomb went: the badge shows the price";
 }
 
@@ -158,11 +163,11 @@ TEST(BombUse, ABombThatCompletesTheLayerRaisesTheNextOneUnlit) {
     g.OnBombPropClicked();
     p.panel().CloseObtainProp();
     p.tap(1);
-    EXPECT_EQ(g.CurrLayerIndex, 1);
-    ASSERT_TRUE(g.tileAt(0, 1, 0));
-    EXPECT_FALSE(g.tileAt(0, 1, 0)->tileSelected());
-    EXPECT_FALSE(g.tileAt(1, 1, 0)->tileSelected());
-    EXPECT_EQ(g.currSelectColorNumber, -1);
+    EXPECT_EQ(g.session().CurrLayerIndex(), 1);
+    ASSERT_TRUE(g.session().tileAt(0, 1, 0));
+    EXPECT_FALSE(g.session().tileAt(0, 1, 0)->tileSelected());
+    EXPECT_FALSE(g.session().tileAt(1, 1, 0)->tileSelected());
+    EXPECT_EQ(g.session().currSelectColorNumber(), -1);
 }
 
 TEST(ColoringProp, RunsSixtyRealSecondsWhateverTheTimeScaleThenOffersMore) {
@@ -171,22 +176,22 @@ TEST(ColoringProp, RunsSixtyRealSecondsWhateverTheTimeScaleThenOffersMore) {
     OvixADManager::Instance->overrideReady(true);
     p.w.rt->clock.setTimeScale(0.25f);
     g.OnColoringPropStart();
-    EXPECT_TRUE(g.propClicked_Coloring);
+    EXPECT_TRUE(g.session().propClicked_Coloring());
     EXPECT_FALSE(p.bombButtonShown());
     p.w.frames(48 * 30 + 5);
-    EXPECT_TRUE(g.propClicked_Coloring);
+    EXPECT_TRUE(g.session().propClicked_Coloring());
     const std::string text = p.panel().inspectState()["timerText"];
     EXPECT_EQ(text.substr(0, 5), "00:29") << text;
     p.w.frames(48 * 30);
-    EXPECT_FALSE(g.propClicked_Coloring) << "60 s of real time, though only 15 s of game time went by";
+    EXPECT_FALSE(g.session().propClicked_Coloring()) << "60 s of real time, though only 15 s of game time went by";
     EXPECT_EQ(p.panel().openTip(), "get more coloring");
     EXPECT_TRUE(p.bombButtonShown());
-    EXPECT_EQ(g.currSelectColorNumber, -1);
+    EXPECT_EQ(g.session().currSelectColorNumber(), -1);
 
     // Started again on a model with nothing left to colour: ignored.
     g.record()->FinishedLayerID = g.record()->Size.y;
     g.OnColoringPropStart();
-    EXPECT_FALSE(g.propClicked_Coloring);
+    EXPECT_FALSE(g.session().propClicked_Coloring());
 }
 
 TEST(ColoringProp, TheTimerReadsSecondsAndHundredths) {
@@ -231,11 +236,11 @@ TEST(ColoringProp, TheFirstIsFreeAndCountsDownFourThreeTwoOne) {
     for (const char* digit : {"countdown/4", "countdown/3", "countdown/2", "countdown/1"}) {
         p.w.frames(1);
         EXPECT_EQ(panel.inspectState()["countdown"], digit);
-        EXPECT_FALSE(p.game().propClicked_Coloring);
+        EXPECT_FALSE(p.game().session().propClicked_Coloring());
         p.w.advance(0.99);
     }
     p.w.advance(0.05);
-    EXPECT_TRUE(p.game().propClicked_Coloring);
+    EXPECT_TRUE(p.game().session().propClicked_Coloring());
     EXPECT_EQ(panel.inspectState()["countdown"], nullptr);
     EXPECT_TRUE(panel.inspectState()["timerShown"]);
 }
@@ -258,7 +263,7 @@ TEST(ColoringProp, LaterPropsCostAVideoAndThePressIsLoggedEvenWithoutOne) {
     ads.CloseReward();
     p.w.frames(2);
     EXPECT_EQ(panel.inspectState()["loopWaiting"], "30");
-    EXPECT_FALSE(p.game().propClicked_Coloring);
+    EXPECT_FALSE(p.game().session().propClicked_Coloring());
 
     ads.overrideReady(true);
     ads.overrideReward(true);
@@ -266,7 +271,7 @@ TEST(ColoringProp, LaterPropsCostAVideoAndThePressIsLoggedEvenWithoutOne) {
     p.w.advance(Settings::current().adVideoSeconds() + 0.2);
     EXPECT_EQ(panel.inspectState()["loopWaiting"], "") << "the loop waits stop for the prop";
     p.w.advance(4.1);
-    EXPECT_TRUE(p.game().propClicked_Coloring);
+    EXPECT_TRUE(p.game().session().propClicked_Coloring());
 }
 
 TEST(VideoButtonLoop, ShownTenSecondsThenAwayThirtyAndOnlyOnceTheTutorialIsOver) {

@@ -1,12 +1,13 @@
-// PixelBuilderManager: the rules by which a model is coloured, run on every
-// coloured tile: the cube, the counts, the status map, the next layer, the
-// highlight of the selected number, the shading, and the finish sequence.
+// PixelBuilderManager: what a coloured tile does on screen. The session
+// decides what colouring means; here the sound, the tutorial hint, the
+// progress bar, the pins and the glide of a raised layer, and the finish
+// sequence follow.
 //
 // Index:
-//   --- One tile ---        colorOneCube, colorOneCubeJust, afterAllCubesColored, onCubeFilled
-//   --- Layers ---          CheckLayerDone, checkSuccess, fillNextLayer, checkIsAllColored
+//   --- One tile ---        colorOneCube, colorOneCubeJust, afterAllCubesColored
+//   --- A raised layer ---  pins, the glide to the layer, used marks, the tutorial count
 //   --- Finish sequence --- onSuccess
-//   --- Highlight, time, centre, shading ---
+//   --- Time, distance ---
 
 #include "game/coloring/PixelBuilderManager.hpp"
 
@@ -35,125 +36,71 @@ namespace vb {
 
 // --- One tile ---
 
+void PixelBuilderManager::touchColours() {
+    leftColorCounts_.clear();
+    MusicController::PlayMusicByName("paint");
+    modelRotating_ = false;
+    isColoring_ = true;
+}
+
 void PixelBuilderManager::colorOneCube(ShapeDescription& cubeDesp) {
-    paintCell(cubeDesp);
-    onCubeFilled(indexInLayer(cubeDesp));
+    touchColours();
+    const ColoringSession::Step step = session_.colorOneCube(cubeDesp);
+    PlayPanel* panel = refs_.playPanel.get();
+    if (panel && PixelBuilderModel::PropTutorFinished_Coloring()) panel->FingerSlideFinished();
+    // The hand moves on to the next tile of the number, in the layer that is
+    // being coloured now (a new one when this tile finished the last).
+    if (panel && !PixelBuilderModel::FingerTutorFinished() && !session_.propClicked_Coloring())
+        if (const ShapeDescription* next = session_.firstTileWithNumber(session_.currSelectColorNumber()))
+            panel->OnFingerTutorInterrupt(tileAnchor(*next));
+    setProgressDisplay();
+    afterStep(step);
+    changePalette(false);
 }
 
 void PixelBuilderManager::colorOneCubeJust(ShapeDescription& cubeDesp) {
-    paintCell(cubeDesp);
-    currLayerStatus()[indexInLayer(cubeDesp)] = true;
-}
-
-void PixelBuilderManager::paintCell(ShapeDescription& cell) {
-    leftColorCounts_.clear();
-    MusicController::PlayMusicByName("paint");
-    ModelRotating = false;
-    isColoring = true;
-    if (const Point* p = cell.point())
-        cells.paintedShape.set(static_cast<int>(p->pos.x), static_cast<int>(p->pos.y), static_cast<int>(p->pos.z), &cell);
-    // Its neighbours' shading first (the cell is in the grid now), then the cube grows.
-    updateAOColor(cell);
-    cell.setShapeType(ShapeType::CUBE);
-    removeColorNum(cell.number());
+    touchColours();
+    session_.colorOneCubeJust(cubeDesp);
 }
 
 void PixelBuilderManager::afterAllCubesColored() {
     setProgressDisplay();
-    layerStep();
+    afterStep(session_.afterAllCubesColored());
     changePalette(false);
 }
 
-void PixelBuilderManager::onCubeFilled(int filledIndex) {
-    PlayPanel* panel = playPanel.get();
-    if (panel && PixelBuilderModel::PropTutorFinished_Coloring()) panel->FingerSlideFinished();
-    if (panel && !PixelBuilderModel::FingerTutorFinished() && !propClicked_Coloring)
-        if (ShapeDescription* next = firstTileWithNumber(currSelectColorNumber))
-            panel->OnFingerTutorInterrupt(screenPointOf(*next));
-    setProgressDisplay();
-    currLayerStatus()[filledIndex] = true;
-    layerStep();
-    changePalette(false);
+void PixelBuilderManager::afterStep(ColoringSession::Step step) {
+    if (step == ColoringSession::Step::LayerRaised) onLayerRaised();
+    if (step == ColoringSession::Step::Finished) startRoutine(this, onSuccess());
 }
 
-void PixelBuilderManager::layerStep() {
-    if (!CheckLayerDone(CurrLayerIndex)) return;
-    ++CurrLayerIndex;
-    if (checkSuccess(CurrLayerIndex)) {
-        finished = true;
-        startRoutine(this, onSuccess());
-        return;
-    }
-    currLayerStatus().clear();
-    currlayerAllColorNumbers.clear();
-    fillNextLayer(CurrLayerIndex);
-}
+// --- A raised layer ---
 
-// --- Layers ---
-
-bool PixelBuilderManager::CheckLayerDone(int currLayerID) const {
-    if (currLayerID < 0 || static_cast<std::size_t>(currLayerID) >= currfilledLayers.size()) {
-        Log::error("layer id is out all layer count!");
-        return true;
-    }
-    for (const ShapeDescription* c : currfilledLayers[static_cast<std::size_t>(currLayerID)])
-        if (!c->isFilled()) return false;
-    return true;
-}
-
-bool PixelBuilderManager::checkSuccess(int layerIndex) const {
-    const Shape* shape = record();
-    return shape && layerIndex >= shape->Size.y;
-}
-
-void PixelBuilderManager::fillNextLayer(int nextLayerIndex) {
-    const int layerCount = static_cast<int>(allLayers.size());
-    if (nextLayerIndex < 0 || nextLayerIndex >= layerCount) {
-        Log::error("index out range, check the logic bug");
-        return;
-    }
-    // An empty layer is passed over but keeps its (empty) entry, so the built
-    // layers stay indexed by height.
-    while (nextLayerIndex < layerCount && allLayers[static_cast<std::size_t>(nextLayerIndex)].empty()) {
-        currfilledLayers.emplace_back();
-        layerFirstCell_.push_back(cells.size());
-        ++nextLayerIndex;
-    }
-    if (nextLayerIndex >= layerCount) {
-        // Only a record whose top layers are empty above Size.y gets here.
-        Log::error("index out range, check the logic bug");
-        return;
-    }
-    CurrLayerIndex = nextLayerIndex;
-
-    std::vector<ShapeDescription*> list;
-    const std::vector<Point>& voxels = allLayers[static_cast<std::size_t>(CurrLayerIndex)];
-    list.reserve(voxels.size());
-    layerFirstCell_.push_back(cells.size());
-    for (const Point& point : voxels) {
-        ShapeDescription& cell = cells.create();
-        cell.SetData(point, ShapeType::TILE, true, CurrLayerIndex);
-        cell.setVisible(true);
-        cell.changeTileColor(point.number == currSelectColorNumber);
-        list.push_back(&cell);
-        currlayerAllColorNumbers.push_back(point.number);
-        if (propClicked_Coloring) cell.changeTileColor(true);
-    }
-    for (const Ref<ColorPinController>& ref : colorPins) {
+void PixelBuilderManager::onLayerRaised() {
+    const bool prop = session_.propClicked_Coloring();
+    for (const Ref<ColorPinController>& ref : colorPins_) {
         ColorPinController* pin = ref.get();
         if (!pin) continue;
         TweenManager::current().completeAll(pin->transform());
-        movePin(*pin, propClicked_Coloring || pin->isSame(currSelectColorNumber) ? kPinRaised : kPinLowered);
+        movePin(*pin, prop || pin->isSame(session_.currSelectColorNumber()) ? kPinRaised : kPinLowered);
     }
-    currfilledLayers.push_back(std::move(list));
-    modelMiddlePoint = getCurrLayerMiddlePoint(currfilledLayers);
-    changeTilesColorInCurrLayer(currSelectColorNumber);
+    // The model glides down by the layer and across to its middle, so the
+    // layer being coloured stays where the pivot is; the turn, the tilt, the
+    // pan and the zoom stay as the player left them.
+    modelMiddlePoint_ = session_.layerMiddle();
+    const auto level = glm::vec3(0.f, -static_cast<float>(session_.CurrLayerIndex()), 0.f);
+    glideTurn_.kill();
+    glideCentre_.kill();
+    if (Transform* turn = refs_.shapeParentTrans.get())
+        glideTurn_ = tween(turn).localMoveTo(level, kLayerGlide).ease(Ease::InOutSine);
+    if (Transform* centre = refs_.shapes.get())
+        glideCentre_ = tween(centre).localMoveTo(modelMiddlePoint_, kLayerGlide).ease(Ease::InOutSine);
 
     // The colours left, counted only as far as the finger tutorial needs.
     int left = 0;
-    for (std::size_t i = 0; i < colorPins.size(); ++i) {
-        if (!colorLeft(static_cast<int>(i))) {
-            if (ColorPinController* pin = colorPins[i].get()) pin->ColorUsed();
+    for (std::size_t i = 0; i < colorPins_.size(); ++i) {
+        if (!session_.colorLeft(static_cast<int>(i))) {
+            if (ColorPinController* pin = colorPins_[i].get()) pin->ColorUsed();
         } else if (++left == 2) {
             break;
         }
@@ -161,40 +108,36 @@ void PixelBuilderManager::fillNextLayer(int nextLayerIndex) {
     changeFingerTutor(left);
 }
 
-bool PixelBuilderManager::checkIsAllColored() const {
-    if (bugMode()) return true;
-    for (const auto& layer : currfilledLayers)
-        for (const ShapeDescription* c : layer)
-            if (!c->isFilled()) return false;
-    return true;
-}
-
 // --- Finish sequence ---
 
 Routine PixelBuilderManager::onSuccess() {
-    success = true;
+    success_ = true;
     MusicController::PlayMusicByName("fireworks");
-    tween(rotateFlage.get()).moveTo(modelInitialPos, 0.09f).ease(Ease::Linear);
-    if (PlayPanel* panel = playPanel.get()) panel->HideCountDown();
+    glideTurn_.kill();
+    glideCentre_.kill();
+    tween(refs_.rotateFlage.get()).moveTo(modelInitialPos(), 0.09f).ease(Ease::Linear);
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->HideCountDown();
     co_await nextFrame();
 
     // The turn of the model moves from shapeParentTrans to shapes.
     const Shape* shape = record();
     const CameraData view = shape && shape->cameraData ? *shape->cameraData : CameraData{};
-    tween(rotateFlage.get()).localRotateTo({-view.rx, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
-    tween(shapeParentTrans.get()).localRotateTo({0.f, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
-    tween(shapeParentTrans.get()).localMoveTo({0.f, -CurrLayerIndex / 2.f, 0.f}, 0.1f).ease(Ease::Linear);
-    tween(shapes.get()).localRotateTo({0.f, -view.ry, 0.f}, 0.1f).ease(Ease::Linear);
-    tween(shapes.get()).localMoveTo({0.f, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
+    tween(refs_.rotateFlage.get()).localRotateTo({-view.rx, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
+    tween(refs_.shapeParentTrans.get()).localRotateTo({0.f, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
+    tween(refs_.shapeParentTrans.get())
+        .localMoveTo({0.f, -session_.CurrLayerIndex() / 2.f, 0.f}, 0.1f)
+        .ease(Ease::Linear);
+    tween(refs_.shapes.get()).localRotateTo({0.f, -view.ry, 0.f}, 0.1f).ease(Ease::Linear);
+    tween(refs_.shapes.get()).localMoveTo({0.f, 0.f, 0.f}, 0.1f).ease(Ease::Linear);
     co_await nextFrame();
 
     if (CameraController* cam = CameraController::Instance.get()) cam->EnterScene(static_cast<float>(view.distance));
-    if (GameObject* eff = modelFinisheEff.get()) eff->setActive(true);
+    if (GameObject* eff = refs_.modelFinisheEff.get()) eff->setActive(true);
     co_await nextFrame();
     co_await nextFrame();
 
-    modelMiddlePoint = getCurrLayerMiddlePoint(currfilledLayers);
-    if (Transform* turn = shapeParentTrans.get()) {
+    modelMiddlePoint_ = session_.layerMiddle();
+    if (Transform* turn = refs_.shapeParentTrans.get()) {
         // One more full turn about the world's vertical axis, from wherever
         // the model stands when it starts.
         auto angle = std::make_shared<float>(0.f);
@@ -211,20 +154,17 @@ Routine PixelBuilderManager::onSuccess() {
             .onStart([turn, start] { *start = turn->rotation(); })
             .setId("finish turn");
     }
-    const int cubes = totalCubesCount;
+    const int cubes = session_.totalCubesCount();
     const int colours = shape ? static_cast<int>(shape->Palette.size()) : 0;
     sequence().setTarget(this).appendInterval(kFinishPageDelay).appendCallback([this, cubes, colours] {
-        if (Finish* f = finish.get()) f->Show(cubes, colours);
-        if (PlayPanel* panel = playPanel.get()) panel->Hide();
+        if (Finish* f = refs_.finish.get()) f->Show(cubes, colours);
+        if (PlayPanel* panel = refs_.playPanel.get()) panel->Hide();
     });
 
     if (Shape* s = record()) {
-        s->FinishedLayerID = s->Size.y;
-        std::map<int, bool> snapshot = currLayerStatus();
-        s->SaveData(&snapshot, colouredCount());
-        detachStatus();
+        session_.saveFinished();
         finishSaved_ = true;
-        if (host && enterOrigin == "story") host->storyModeFinished(currModeID);
+        if (refs_.host && enterOrigin_ == "story") refs_.host->storyModeFinished(currModeID_);
         logEvent("game_finish", {{"stage", getLogStage()},
                                  {"time", getColorTime(s->ShapeID)},
                                  {"result", "success"},
@@ -232,60 +172,20 @@ Routine PixelBuilderManager::onSuccess() {
     }
 }
 
-// --- Highlight, time, centre, shading ---
-
-std::vector<ShapeDescription*> PixelBuilderManager::currAllShapesWithSameColor(int colorIndex) const {
-    std::vector<ShapeDescription*> out;
-    if (currfilledLayers.empty()) return out;
-    for (ShapeDescription* c : currfilledLayers.back())
-        if (c->number() == colorIndex) out.push_back(c);
-    return out;
-}
-
-void PixelBuilderManager::changeTilesColorInCurrLayer(int selectedColorIndex) {
-    if (currfilledLayers.empty()) {
-        Log::error("currfilledLayers list is null or empty");
-        return;
-    }
-    std::vector<ShapeDescription*> now = currAllShapesWithSameColor(selectedColorIndex);
-    for (ShapeDescription* c : currSelectedColorShapes) c->changeTileColor(false);
-    for (ShapeDescription* c : now) c->changeTileColor(true);
-    currSelectedColorShapes = std::move(now);
-}
+// --- Time, distance ---
 
 float PixelBuilderManager::getColorTime(const std::string& shapeId) const {
     const KeyValueStore* kv = KeyValueStore::instance();
     const float stored = kv ? kv->getFloat(kColorTimeKey + shapeId, 0.f) : 0.f;
     const double now = Clock::hasCurrent() ? Clock::current().realtimeSinceStartup() : 0.0;
-    return stored + static_cast<float>(now - enterTimeStamp);
-}
-
-glm::vec3 PixelBuilderManager::getCurrLayerMiddlePoint(const Layers& filledLayers) {
-    if (filledLayers.empty() || filledLayers.back().empty()) return glm::vec3(0.f);
-    float minX = 999.f, maxX = -999.f, minZ = 999.f, maxZ = -999.f;
-    for (const ShapeDescription* c : filledLayers.back()) {
-        const glm::vec3 p = c->pos();
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minZ = std::min(minZ, p.z);
-        maxZ = std::max(maxZ, p.z);
-    }
-    return {-(minX + maxX) / 2.f, 0.f, -(minZ + maxZ) / 2.f};
-}
-
-void PixelBuilderManager::updateAllAOColor() {
-    VertexAOUtils::updateAll(cells.paintedShape);
-}
-
-void PixelBuilderManager::updateAOColor(ShapeDescription& birthCube) {
-    if (!birthCube.point()) return;
-    VertexAOUtils::updateAOAround(cells.paintedShape, birthCube);
+    return stored + static_cast<float>(now - enterTimeStamp_);
 }
 
 void PixelBuilderManager::OnCameraDistanceChanged(float distance) {
     // The tile material of the layer being coloured fades by the distance;
     // the renderer reads it for that layer's tiles.
-    if (CurrLayerIndex >= 0 && static_cast<std::size_t>(CurrLayerIndex) < currfilledLayers.size())
+    const int layer = session_.CurrLayerIndex();
+    if (layer >= 0 && static_cast<std::size_t>(layer) < session_.currfilledLayers().size())
         tileCameraDistance_ = distance;
 }
 

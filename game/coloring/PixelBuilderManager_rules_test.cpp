@@ -1,13 +1,16 @@
-// The colouring rules: what one coloured tile, a batch and the last tile of a
-// layer or of the model lead to.
+// What a coloured tile does in the scene: a batch on screen, the finish
+// sequence and its page, the colours counted for the tutorial, and the glide
+// of the model to a raised layer.
 
 #include "game/coloring/PixelBuilderManager.hpp"
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/coloring/Finish.hpp"
@@ -25,49 +28,8 @@ using json = nlohmann::json;
 using W = ColoringTestWorld;
 
 void colourLayer(PixelBuilderManager& g, int layer) {
-    for (ShapeDescription* c : std::vector<ShapeDescription*>(g.currfilledLayers.at(static_cast<std::size_t>(layer))))
+    for (ShapeDescription* c : std::vector<ShapeDescription*>(g.session().currfilledLayers().at(static_cast<std::size_t>(layer))))
         if (!c->isFilled()) g.colorOneCube(*c);
-}
-
-TEST(PixelBuilderManagerRules, TheLastTileOfALayerBuildsTheNextLayerWithVoxels) {
-    struct Case {
-        const char* name;
-        std::vector<std::vector<int>> layers;
-        int next;
-        std::size_t built;
-    };
-    const Case cases[] = {
-        {"next layer has voxels", {{0, 1}, {1}, {0, 1}, {1, 0, 0}, {0}}, 3, 4},
-        {"next layer is empty", {{0, 1}, {1}, {0, 1}, {}, {1, 0, 0}}, 4, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        W w;
-        w.putStory(0, W::layers(c.layers));
-        w.enterStory(0);
-        PixelBuilderManager& g = w.game();
-        ASSERT_EQ(g.currSelectColorNumber, 0);
-        for (int l = 0; l < 3; ++l) colourLayer(g, l);
-        EXPECT_EQ(g.CurrLayerIndex, c.next);
-        ASSERT_EQ(g.currfilledLayers.size(), c.built);
-        if (c.next == 4) {
-            EXPECT_TRUE(g.currfilledLayers[3].empty());
-        }
-        EXPECT_TRUE(g.currLayerStatus().empty());
-        EXPECT_TRUE(g.record()->lastLayerStatus.empty());
-        EXPECT_EQ(g.currlayerAllColorNumbers, (std::vector<int>{1, 0, 0}));
-        // The highlight moved to the new layer's tiles of the selected number.
-        const std::vector<ShapeDescription*>& layer = g.currfilledLayers.back();
-        ASSERT_EQ(layer.size(), 3u);
-        EXPECT_FALSE(layer[0]->tileSelected());
-        EXPECT_TRUE(layer[1]->tileSelected());
-        EXPECT_TRUE(layer[2]->tileSelected());
-        EXPECT_EQ(g.currSelectedColorShapes, (std::vector<ShapeDescription*>{layer[1], layer[2]}));
-        for (const ShapeDescription* cell : layer) EXPECT_TRUE(cell->visible() && cell->needEff());
-        // Positions in the new layer restart at 0.
-        g.colorOneCube(*layer[2]);
-        EXPECT_EQ(g.currLayerStatus(), (std::map<int, bool>{{2, true}}));
-    }
 }
 
 TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFourSecondsLater) {
@@ -82,9 +44,9 @@ TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFour
     Automation::drainEvents();
     colourLayer(g, 0);
     colourLayer(g, 1);
-    EXPECT_TRUE(g.finished);
-    EXPECT_TRUE(g.success);
-    EXPECT_EQ(g.CurrLayerIndex, 2);
+    EXPECT_TRUE(g.session().finished());
+    EXPECT_TRUE(g.success());
+    EXPECT_EQ(g.session().CurrLayerIndex(), 2);
 
     // Saved in the sequence's fifth frame, and the mode reported to the story page.
     w.frames(3);
@@ -118,10 +80,10 @@ TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFour
     EXPECT_FALSE(w.rt->scene.find("canvas/play panel")->activeSelf());
     // The model rests turned as the camera data says, one full extra turn later.
     w.advance(2.0);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.rotateFlage->position(), g.modelInitialPos, 1e-4f)));
-    EXPECT_NEAR(g.shapes->localEulerAngles().y, 30.f, 1e-3f);
-    EXPECT_NEAR(glm::abs(glm::dot(g.shapeParentTrans->localRotation(), glm::quat(1, 0, 0, 0))), 1.f, 1e-4f);
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.shapeParentTrans->localPosition(), glm::vec3(0, -1, 0), 1e-4f)));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().rotateFlage->position(), g.modelInitialPos(), 1e-4f)));
+    EXPECT_NEAR(g.scene().shapes->localEulerAngles().y, 30.f, 1e-3f);
+    EXPECT_NEAR(glm::abs(glm::dot(g.scene().shapeParentTrans->localRotation(), glm::quat(1, 0, 0, 0))), 1.f, 1e-4f);
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapeParentTrans->localPosition(), glm::vec3(0, -1, 0), 1e-4f)));
 
     // Continue: back to the story page behind the cover, the finish page goes.
     g.OnNextClick();
@@ -139,20 +101,20 @@ TEST(PixelBuilderManagerRules, ABatchCountsEveryTileAndStepsTheLayerOnce) {
     PixelBuilderManager& g = w.game();
     Slider* bar = w.rt->scene.find("canvas/play panel/totalProgress")->getComponent<Slider>();
     Text* text = w.rt->scene.find("canvas/play panel/progressDesp")->getComponent<Text>();
-    const std::vector<ShapeDescription*> tiles = g.currfilledLayers[0];
+    const std::vector<ShapeDescription*> tiles = g.session().currfilledLayers()[0];
     for (ShapeDescription* c : tiles) g.colorOneCubeJust(*c);
     EXPECT_EQ(text->text, "0/8"); // no display during the batch
-    EXPECT_EQ(g.currfilledLayers.size(), 1u);
-    EXPECT_EQ(g.currLayerStatus().size(), 6u);
+    EXPECT_EQ(g.session().currfilledLayers().size(), 1u);
+    EXPECT_EQ(g.session().currLayerStatus().size(), 6u);
     g.afterAllCubesColored();
     EXPECT_EQ(text->text, "6/8");
     EXPECT_FLOAT_EQ(bar->value(), 0.75f);
-    EXPECT_EQ(g.CurrLayerIndex, 1);
-    EXPECT_EQ(g.currfilledLayers.size(), 2u);
-    EXPECT_TRUE(g.currLayerStatus().empty());
+    EXPECT_EQ(g.session().CurrLayerIndex(), 1);
+    EXPECT_EQ(g.session().currfilledLayers().size(), 2u);
+    EXPECT_TRUE(g.session().currLayerStatus().empty());
     EXPECT_EQ(g.leftColorCounts(), (std::vector<int>{1, 1}));
-    EXPECT_TRUE(g.colorPins[0]->used());
-    EXPECT_FALSE(g.colorPins[1]->used());
+    EXPECT_TRUE(g.colorPins()[0]->used());
+    EXPECT_FALSE(g.colorPins()[1]->used());
 }
 
 TEST(PixelBuilderManagerRules, ALayerChangeCountsColoursUpToTwoThenThePaletteCountsThemAll) {
@@ -171,56 +133,48 @@ TEST(PixelBuilderManagerRules, ALayerChangeCountsColoursUpToTwoThenThePaletteCou
         w.putStory(0, W::layers(c.layers));
         w.enterStory(0);
         PixelBuilderManager& g = w.game();
-        g.colorOneCube(*g.tileAt(0, 0, 0));
+        g.colorOneCube(*g.session().tileAt(0, 0, 0));
         EXPECT_EQ(g.leftColorCounts(), c.counts);
-        EXPECT_TRUE(g.colorPins[0]->used());
+        EXPECT_TRUE(g.colorPins()[0]->used());
     }
 }
 
-TEST(PixelBuilderManagerRules, ColouringRefreshesTheShadingOfTheCubesBelow) {
+TEST(PixelBuilderManagerRules, ARaisedLayerGlidesToTheMiddleOfTheScreenAndThePlayersViewStays) {
+    // Twelve layers of a 3-wide row: without the glide the layer being
+    // coloured would climb a unit a layer and leave the screen at the top.
     W w;
-    // Layer 0: x = 0, 1; layer 1: x = 0, 1.
-    w.putStory(0, W::model(2, 2, 1, {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}, 1));
+    w.putStory(0, W::layers(std::vector<std::vector<int>>(12, {0, 1, 0})));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    g.colorOneCube(*g.tileAt(0, 0, 0));
-    ShapeDescription& lower = *g.paintedShape().at(0, 0, 0);
-    // Vertex 8 is on the top face towards +x: (1, 1, 0) sits beside its corner.
-    EXPECT_FLOAT_EQ(lower.aoFactor(8), 1.f);
-    g.colorOneCube(*g.tileAt(1, 0, 0));
-    ASSERT_EQ(g.CurrLayerIndex, 1);
-    g.colorOneCube(*g.tileAt(1, 1, 0));
-    EXPECT_FLOAT_EQ(lower.aoFactor(8), 0.87f);
-    EXPECT_TRUE(g.paintedShape().at(1, 1, 0)->isFilled());
-}
-
-TEST(PixelBuilderManagerRules, TheMiddleOfALayerIsTheNegatedCentreOfItsCells) {
-    CellStore store;
-    std::vector<ShapeDescription*> layer;
-    for (glm::vec3 p : {glm::vec3(-3, 0, 4), glm::vec3(2, 0, -1), glm::vec3(0, 0, 0)}) {
-        ShapeDescription& c = store.create();
-        c.SetData(p, glm::vec4(1.f), {}, ShapeType::TILE, 0, 0, true);
-        layer.push_back(&c);
+    Transform& turn = *g.scene().shapeParentTrans;
+    Transform& pivot = *g.scene().rotateFlage;
+    CameraController& cam = *CameraController::Instance;
+    // The player's own view: turned, panned and zoomed.
+    turn.rotate({0.f, 35.f, 0.f});
+    pivot.setPosition(pivot.position() + glm::vec3(1.5f, -0.5f, 0.f));
+    cam.ScaleWithCamera(0.2f);
+    const glm::quat turned = turn.localRotation();
+    const glm::vec3 panned = pivot.position();
+    const float zoom = cam.distance();
+    const float height = Camera::main()->pixelSize().y;
+    for (int layer = 1; layer < 12; ++layer) {
+        SCOPED_TRACE(layer);
+        colourLayer(g, layer - 1);
+        ASSERT_EQ(g.session().CurrLayerIndex(), layer);
+        const float from = turn.localPosition().y;
+        w.advance(0.25);
+        EXPECT_LT(turn.localPosition().y, from) << "on its way";
+        EXPECT_GT(turn.localPosition().y, -static_cast<float>(layer));
+        w.advance(0.3);
+        EXPECT_NEAR(turn.localPosition().y, -static_cast<float>(layer), 1e-4f);
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapes->localPosition(), g.modelMiddlePoint(), 1e-4f)));
+        const glm::vec2 middle = g.screenPointOf(*g.session().currfilledLayers().back()[1]);
+        EXPECT_GT(middle.y, 0.35f * height);
+        EXPECT_LT(middle.y, 0.65f * height);
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(turn.localRotation(), turned, 1e-5f)));
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(pivot.position(), panned, 1e-5f)));
+        EXPECT_FLOAT_EQ(cam.distance(), zoom);
     }
-    using L = PixelBuilderManager::Layers;
-    EXPECT_EQ(PixelBuilderManager::getCurrLayerMiddlePoint(L{{}, layer}), glm::vec3(0.5f, 0, -1.5f));
-    EXPECT_EQ(PixelBuilderManager::getCurrLayerMiddlePoint(L{layer, {}}), glm::vec3(0.f));
-    EXPECT_EQ(PixelBuilderManager::getCurrLayerMiddlePoint(L{}), glm::vec3(0.f));
-}
-
-TEST(PixelBuilderManagerRules, LayerQuestionsOutsideTheBuiltLayersAreLoggedFaults) {
-    W w;
-    w.putStory(0, W::layers({{0, 1}, {1}}));
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    Log::Capture log;
-    EXPECT_TRUE(g.CheckLayerDone(5));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "layer id is out all layer count!"));
-    g.fillNextLayer(9);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "index out range, check the logic bug"));
-    EXPECT_EQ(g.currfilledLayers.size(), 1u);
-    EXPECT_FALSE(g.checkSuccess(1));
-    EXPECT_TRUE(g.checkSuccess(2));
 }
 
 } // namespace

@@ -24,7 +24,6 @@
 #include "engine/ui/Text.hpp"
 #include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColorPinController.hpp"
-#include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/common/MusicController.hpp"
 #include "game/coloring/PlayPanel.hpp"
@@ -53,19 +52,19 @@ std::string lowerCase(std::string s) {
 // --- Entering ---
 
 void PixelBuilderManager::GoToLevel(int lvid, const std::string& type) {
-    currModeID = lvid;
-    enterOrigin = "story";
-    enterType = type;
+    currModeID_ = lvid;
+    enterOrigin_ = "story";
+    enterType_ = type;
     // One model is entered at a time: a set-up still running gives way.
     enterRoutine_.stop();
     enterRoutine_ = startRoutine(this, enterLevel(lvid, std::string(), 0));
-    if (host) host->hideCover();
+    if (refs_.host) refs_.host->hideCover();
 }
 
 void PixelBuilderManager::GoToLevel(const std::string& topicId, int index, const std::string& type) {
-    enterType = type;
-    enterOrigin = "topic";
-    topicId_Index = topicId + "_" + std::to_string(index);
+    enterType_ = type;
+    enterOrigin_ = "topic";
+    topicId_Index_ = topicId + "_" + std::to_string(index);
     enterRoutine_.stop();
     enterRoutine_ = startRoutine(this, enterLevel(-1, topicId, index));
 }
@@ -75,6 +74,7 @@ Routine PixelBuilderManager::enterLevel(int lvid, std::string topicId, int index
     const bool story = topicId.empty();
     MusicController::PlayMusicByName("button");
     releaseScene();
+    // The model store refuses a record that cannot be coloured.
     const bool loaded = story ? PixelBuilderModel::GoToLevel(lvid) : PixelBuilderModel::GoToLevel(topicId, index);
     buildFailed_ = !loaded;
     if (loaded) co_await InitGame();
@@ -83,7 +83,8 @@ Routine PixelBuilderManager::enterLevel(int lvid, std::string topicId, int index
         leaveAfterFailure();
         co_return;
     }
-    if (story && enterType == "normal")
+    ColoringHost* host = refs_.host.get();
+    if (story && enterType_ == "normal")
         MusicController::PlaySoundPlayList(lowerCase(host ? host->storyGroupName() : "invalid storyid"));
     if (host) host->hideCover();
     logEvent("game_start", {{"stage", getLogStage()}});
@@ -93,181 +94,76 @@ Routine PixelBuilderManager::enterLevel(int lvid, std::string topicId, int index
 
 Routine PixelBuilderManager::InitGame() {
     buildFailed_ = false;
-    shape_ = PixelBuilderModel::currShape;
-    Shape* shape = shape_;
+    Shape* shape = PixelBuilderModel::currShape;
     if (!shape) {
         Log::error("there is no model to colour");
         buildFailed_ = true;
         co_return;
     }
 
-    // First step, in one frame (but for the breaks every hundred voxels).
-    enterTimeStamp = realNow();
+    // First step, in one frame but for a break every hundred voxels of a layer.
+    enterTimeStamp_ = realNow();
     const auto& backgrounds = PixelBuilderModel::BgColors;
     if (!backgrounds.empty()) {
         const glm::vec4 bg = backgrounds[static_cast<std::size_t>(Random::intExclusive(0, static_cast<int>(backgrounds.size())))];
-        if (Image* img = gameBg.get()) img->color = bg;
+        if (Image* img = refs_.gameBg.get()) img->color = bg;
     }
-    cells.paintedShape.reset(shape->Size);
-
-    // The voxels, x outermost, then z, then y; and the footprint.
-    const VoxelGrid& grid = shape->Points;
-    const int paletteSize = static_cast<int>(shape->Palette.size());
-    std::vector<Point> voxels;
-    int minX = 999, maxX = -999, minZ = 999, maxZ = -999;
-    for (int x = 0; x < grid.sizeX(); ++x)
-        for (int z = 0; z < grid.sizeZ(); ++z)
-            for (int y = 0; y < grid.sizeY(); ++y) {
-                const int v = grid.at(x, z, y);
-                if (v == VoxelGrid::kEmpty) continue;
-                if (v >= paletteSize) {
-                    Log::error("error index{0}", v);
-                    buildFailed_ = true;
-                    co_return;
-                }
-                Point p;
-                p.pos = glm::vec3(x, y, z);
-                p.color = shape->Palette[static_cast<std::size_t>(v)].toDisplay();
-                p.number = v;
-                addColorNum(v);
-                voxels.push_back(std::move(p));
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minZ = std::min(minZ, z);
-                maxZ = std::max(maxZ, z);
-            }
-    // What else keeps a record from being coloured: a grid that does not
-    // match its size, and a model with nothing to colour.
-    if (std::string why = shape->validationError(); !why.empty()) {
-        Log::error("model {0} cannot be coloured: {1}", shape->ShapeID, why);
-        buildFailed_ = true;
-        co_return;
-    }
-    if (voxels.empty()) {
-        Log::error("model {0} cannot be coloured: it has no voxel", shape->ShapeID);
-        buildFailed_ = true;
-        co_return;
-    }
-
-    offset += glm::vec3((minX + maxX) / 2.f, 0.f, (minZ + maxZ) / 2.f);
-    cells.offset = offset;
-    if (GameObject* floor = plane.get()) {
-        floor->transform()->setLocalScale({(maxX - minX) / 10.f + 0.2f, 1.f, (maxZ - minZ) / 10.f + 0.2f});
-        floor->transform()->setLocalPosition({0.f, -0.5f, 0.f});
-    }
-
-    // Layers, in voxel order within each; cells point into these lists.
-    allLayers.assign(static_cast<std::size_t>(shape->Size.y), {});
-    for (Point& p : voxels) allLayers[static_cast<std::size_t>(p.pos.y)].push_back(std::move(p));
-    voxels.clear();
-    if (allLayers.back().empty()) {
-        // Empty top layers are not coloured; a save keeps the lowered height.
-        for (int y = static_cast<int>(allLayers.size()) - 1; y >= 0; --y)
-            if (!allLayers[static_cast<std::size_t>(y)].empty()) {
-                shape->Size.y = y + 1;
-                break;
-            }
-    }
-    totalCubesCount = static_cast<int>(allColorNum.size());
-
-    // Cells: the layers below FinishedLayerID as cubes, the layer being
-    // coloured from its saved status, nothing above it.
-    const int finishedLayers = shape->FinishedLayerID;
-    const bool everything = bugMode();
-    std::vector<int> restored(colorCounts_.size(), 0);
-    for (int layer = 0; layer < static_cast<int>(allLayers.size()); ++layer) {
-        std::vector<Point>& voxelsOfLayer = allLayers[static_cast<std::size_t>(layer)];
-        std::vector<ShapeDescription*> list;
-        list.reserve(voxelsOfLayer.size());
-        currlayerAllColorNumbers.clear();
-        layerFirstCell_.push_back(cells.size());
-        const ShapeType layerState = everything || layer < finishedLayers ? ShapeType::CUBE : ShapeType::TILE;
-        for (std::size_t p = 0; p < voxelsOfLayer.size(); ++p) {
-            if (p >= 1 && p % kCellsPerFrame == 0) co_await nextFrame();
-            const Point& point = voxelsOfLayer[p];
-            ShapeType state = layerState;
-            if (!everything && layer == finishedLayers) {
-                const auto it = shape->lastLayerStatus.find(static_cast<int>(p));
-                state = it != shape->lastLayerStatus.end() && it->second ? ShapeType::CUBE : ShapeType::TILE;
-                if (state == ShapeType::TILE) currlayerAllColorNumbers.push_back(point.number);
-            }
-            ShapeDescription& cell = cells.create();
-            cell.SetData(point, state, state == ShapeType::TILE, layer);
-            list.push_back(&cell);
-            if (state == ShapeType::CUBE) {
-                cells.paintedShape.set(static_cast<int>(point.pos.x), layer, static_cast<int>(point.pos.z), &cell);
-                ++restored[static_cast<std::size_t>(point.number)];
-            }
-        }
-        currfilledLayers.push_back(std::move(list));
-        if (!everything && layer >= finishedLayers) break;
-    }
-    // One occurrence per restored cube leaves allColorNum, the first ones
-    // first: the same list as removing them one by one, in one pass.
-    {
-        std::vector<int> kept;
-        kept.reserve(allColorNum.size());
-        for (int n : allColorNum) {
-            int& drop = restored[static_cast<std::size_t>(n)];
-            if (drop > 0) {
-                --drop;
-                --colorCounts_[static_cast<std::size_t>(n)];
-            } else {
-                kept.push_back(n);
-            }
-        }
-        allColorNum = std::move(kept);
-    }
+    session_.begin(*shape, bugMode());
+    placeFloor();
+    while (session_.buildSome()) co_await nextFrame();
     co_await seconds(kSetupWait);
 
     // Second step.
-    for (const auto& layer : currfilledLayers)
-        for (ShapeDescription* c : layer) c->setVisible(true);
-    updateAllAOColor();
-    setShown(plane, true);
-    setShown(bombPropBtn, true);
+    session_.play();
+    setShown(refs_.plane, true);
+    refreshBombButton();
     if (CameraController* cam = CameraController::Instance.get())
         cam->EnterScene(static_cast<float>(shape->cameraData ? shape->cameraData->distance : CameraData{}.distance));
     setProgressDisplay();
-    status_ = &shape->lastLayerStatus;
-    currSelectColorNumber = -1;
-    CurrLayerIndex = shape->FinishedLayerID;
-    if (PlayPanel* panel = playPanel.get()) panel->Show();
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->Show();
     initColorPins();
+    // A bomb armed in an earlier model is still armed: the pins stand raised
+    // as when it was armed.
+    if (session_.propClicked_Bomb()) raisePinsForProp();
     const CameraData view = shape->cameraData ? *shape->cameraData : CameraData{};
-    if (Transform* t = rotateFlage.get()) t->setLocalEulerAngles({-view.rx, 0.f, 0.f});
-    if (Transform* t = shapeParentTrans.get()) t->setLocalEulerAngles({0.f, -view.ry, 0.f});
-    if (Transform* t = shapes.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
-    finished = checkIsAllColored();
-    if (Transform* t = shapeParentTrans.get()) t->setLocalPosition({0.f, -CurrLayerIndex / 2.f, 0.f});
+    if (Transform* t = refs_.rotateFlage.get()) t->setLocalEulerAngles({-view.rx, 0.f, 0.f});
+    if (Transform* t = refs_.shapeParentTrans.get()) t->setLocalEulerAngles({0.f, -view.ry, 0.f});
+    if (Transform* t = refs_.shapes.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
+    const int layer = session_.CurrLayerIndex();
+    if (Transform* t = refs_.shapeParentTrans.get()) t->setLocalPosition({0.f, -layer / 2.f, 0.f});
     co_await endOfFrame();
 
     // Third step.
-    if (finished) {
-        modelMiddlePoint = glm::vec3(0.f);
-        if (Transform* t = rotateFlage.get()) t->setLocalPosition(modelInitialPos);
+    if (session_.finished()) {
+        modelMiddlePoint_ = glm::vec3(0.f);
+        if (Transform* t = refs_.rotateFlage.get()) t->setLocalPosition(modelInitialPos());
     } else {
-        modelMiddlePoint = getCurrLayerMiddlePoint(currfilledLayers);
-        if (Transform* t = rotateFlage.get()) t->setLocalPosition({0.f, 1.f, 0.f});
+        modelMiddlePoint_ = session_.layerMiddle();
+        if (Transform* t = refs_.rotateFlage.get()) t->setLocalPosition({0.f, 1.f, 0.f});
     }
-    if (Transform* t = shapes.get()) t->setLocalPosition(modelMiddlePoint);
-    // The hand points at the first tile where the model now stands.
-    if (!PixelBuilderModel::FingerTutorFinished() && !currfilledLayers.empty()) {
-        for (ShapeDescription* c : currfilledLayers.back())
-            if (!c->isFilled()) {
-                if (PlayPanel* panel = playPanel.get()) panel->FingerTutor(screenPointOf(*c), "Tap To Color");
-                break;
-            }
-    }
+    if (Transform* t = refs_.shapes.get()) t->setLocalPosition(modelMiddlePoint_);
+    // The hand points at the first tile, and stays on it as the view moves.
+    if (!PixelBuilderModel::FingerTutorFinished())
+        if (const ShapeDescription* first = session_.firstTile())
+            if (PlayPanel* panel = refs_.playPanel.get()) panel->FingerTutor(tileAnchor(*first), "Tap To Color");
     registerHandlers();
     modelOpen_ = true;
 }
 
+void PixelBuilderManager::placeFloor() {
+    GameObject* floor = refs_.plane.get();
+    if (!floor) return;
+    const ColoringSession::Footprint& f = session_.footprint();
+    floor->transform()->setLocalScale({(f.maxX - f.minX) / 10.f + 0.2f, 1.f, (f.maxZ - f.minZ) / 10.f + 0.2f});
+    floor->transform()->setLocalPosition({0.f, -0.5f, 0.f});
+}
+
 void PixelBuilderManager::setProgressDisplay() {
-    const int done = colouredCount();
-    if (Slider* bar = totalProgress.get())
-        bar->setValue(totalCubesCount > 0 ? static_cast<float>(done) / static_cast<float>(totalCubesCount) : 0.f);
-    if (Text* t = progressDesp.get()) t->text = std::to_string(done) + "/" + std::to_string(totalCubesCount);
+    const int done = session_.colouredCount();
+    const int total = session_.totalCubesCount();
+    if (Slider* bar = refs_.totalProgress.get())
+        bar->setValue(total > 0 ? static_cast<float>(done) / static_cast<float>(total) : 0.f);
+    if (Text* t = refs_.progressDesp.get()) t->text = std::to_string(done) + "/" + std::to_string(total);
 }
 
 // --- Leaving ---
@@ -275,63 +171,53 @@ void PixelBuilderManager::setProgressDisplay() {
 void PixelBuilderManager::saveProgress() {
     Shape* shape = record();
     if (!shape) return;
-    if (CurrLayerIndex >= shape->FinishedLayerID) {
-        shape->FinishedLayerID = CurrLayerIndex;
-        std::map<int, bool> snapshot = currLayerStatus();
-        shape->SaveData(&snapshot, colouredCount());
-        detachStatus();
-    }
+    session_.save();
     if (KeyValueStore* kv = KeyValueStore::instance())
         kv->setFloat(kColorTimeKey + shape->ShapeID, getColorTime(shape->ShapeID));
     else
         Log::error("no key-value store: the colouring time of {0} is not kept", shape->ShapeID);
 }
 
-void PixelBuilderManager::detachStatus() {
-    // The record now holds its own copy; the controller goes on with its map.
-    if (status_ != &ownStatus_) {
-        ownStatus_ = *status_;
-        status_ = &ownStatus_;
-    }
-}
-
 void PixelBuilderManager::showOriginPage(bool hideFinishAfter) {
-    if (host && enterOrigin == "story")
+    ColoringHost* host = refs_.host.get();
+    if (host && enterOrigin_ == "story")
         host->showStoryPage();
-    else if (host && enterOrigin == "topic")
+    else if (host && enterOrigin_ == "topic")
         host->showTopicPage();
     if (hideFinishAfter)
-        if (Finish* f = finish.get()) f->Hide();
+        if (Finish* f = refs_.finish.get()) f->Hide();
 }
 
 void PixelBuilderManager::ReturnLevelsPanel() {
     MusicController::PlayMusicByName("button");
-    if (success) return;
+    if (success_) return;
     if (!modelOpen_) {
         Log::warning("back ignored: no model is open (or it is still being set up)");
         return;
     }
     saveProgress();
-    modelMiddlePoint = glm::vec3(0.f);
-    if (enterType == "achievement") {
-        setShown(achievementPage, true);
-        setShown(bottomBtns, true);
+    modelMiddlePoint_ = glm::vec3(0.f);
+    ColoringHost* host = refs_.host.get();
+    if (enterType_ == "achievement") {
+        setShown(refs_.achievementPage, true);
+        setShown(refs_.bottomBtns, true);
     } else if (!host || !host->showCover([this] { showOriginPage(false); })) {
         showOriginPage(false);
     }
     releaseScene();
-    if (PlayPanel* panel = playPanel.get()) panel->Hide();
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->Hide();
 }
 
 void PixelBuilderManager::OnNextClick() {
-    modelMiddlePoint = glm::vec3(0.f);
+    modelMiddlePoint_ = glm::vec3(0.f);
     MusicController::PlayMusicByName("button");
     if (building_) {
         Log::warning("continue ignored: the model is still being set up");
         return;
     }
     releaseScene();
-    if (PlayPanel* panel = playPanel.get()) panel->Hide();
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->Hide();
+    ColoringHost* host = refs_.host.get();
     if (!host || !host->showCover([this] { showOriginPage(true); })) showOriginPage(true);
 }
 
@@ -343,21 +229,22 @@ void PixelBuilderManager::saveOnQuit() {
 }
 
 void PixelBuilderManager::leaveAfterFailure() {
-    Log::error("the model cannot be opened; back to the {0} page", enterType == "achievement" ? "achievement" : enterOrigin);
+    Log::error("the model cannot be opened; back to the {0} page", enterType_ == "achievement" ? "achievement" : enterOrigin_);
+    ColoringHost* host = refs_.host.get();
     if (host) host->showTip(kCannotOpen);
     releaseScene();
-    shape_ = nullptr;
-    if (PlayPanel* panel = playPanel.get()) panel->Hide();
-    if (enterType == "achievement") {
-        setShown(achievementPage, true);
-        setShown(bottomBtns, true);
+    session_.forgetRecord();
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->Hide();
+    if (enterType_ == "achievement") {
+        setShown(refs_.achievementPage, true);
+        setShown(refs_.bottomBtns, true);
         if (host) host->hideCover();
         return;
     }
     auto back = [this] {
         showOriginPage(false);
         // The page may have nothing to show; the cover goes either way.
-        if (host) host->hideCover();
+        if (ColoringHost* h = refs_.host.get()) h->hideCover();
     };
     if (!host || !host->showCover(back)) back();
 }
@@ -395,39 +282,26 @@ void PixelBuilderManager::unregisterHandlers() {
 
 void PixelBuilderManager::releaseScene() {
     unregisterHandlers();
-    if (PlayPanel* panel = playPanel.get()) panel->HideCountDown();
-    // A finish turn still running would go on turning the next model.
-    for (const Ref<Transform>& t : {rotateFlage, shapeParentTrans, shapes})
+    if (PlayPanel* panel = refs_.playPanel.get()) panel->HideCountDown();
+    // A finish turn or a layer glide still running would go on moving the next model.
+    for (const Ref<Transform>& t : {refs_.rotateFlage, refs_.shapeParentTrans, refs_.shapes})
         if (t) TweenManager::current().killAll(t.get());
-    if (Transform* t = shapeParentTrans.get()) t->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
-    if (Transform* t = rotateFlage.get()) t->setPosition(modelInitialPos);
-    if (Slider* bar = totalProgress.get()) bar->setValue(0.f);
-    if (Text* t = progressDesp.get()) t->text = "0/0";
+    if (Transform* t = refs_.shapeParentTrans.get()) t->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
+    if (Transform* t = refs_.rotateFlage.get()) t->setPosition(modelInitialPos());
+    if (Slider* bar = refs_.totalProgress.get()) bar->setValue(0.f);
+    if (Text* t = refs_.progressDesp.get()) t->text = "0/0";
 
-    clearColorNums();
-    propClicked_Coloring = false;
-    finished = false;
-    success = false;
-    offset = glm::vec3(0.f);
-    cells.offset = offset;
-    firstPushed = false;
-    if (propCountDownCor) propCountDownCor.stop();
-    propCountDownCor = RoutineHandle();
+    success_ = false;
+    firstPushed_ = false;
+    if (propCountDownCor_) propCountDownCor_.stop();
+    propCountDownCor_ = RoutineHandle();
 
-    setShown(plane, false);
-    cells.clear();
-    currfilledLayers.clear();
-    layerFirstCell_.clear();
-    for (const Ref<ColorPinController>& pin : colorPins)
+    setShown(refs_.plane, false);
+    // The cells, layers, counts and maps, and the colouring prop.
+    session_.clear();
+    for (const Ref<ColorPinController>& pin : colorPins_)
         if (pin) destroy(pin->gameObject());
-
-    currlayerAllColorNumbers.clear();
-    currSelectedColorShapes.clear();
-    colorPins.clear();
-    allLayers.clear();
-    // Until a save gave the record its own copy, this is the record's map.
-    status_->clear();
-    status_ = &ownStatus_;
+    colorPins_.clear();
     modelOpen_ = false;
     finishSaved_ = false;
     leftColorCounts_.clear();
@@ -435,11 +309,12 @@ void PixelBuilderManager::releaseScene() {
 }
 
 std::string PixelBuilderManager::getLogStage() const {
-    if (enterType == "achievement") return "achievement";
-    if (enterOrigin == "story") {
-        return (host ? host->storyModeName() : std::string("default")) + "_" + std::to_string(currModeID);
+    if (enterType_ == "achievement") return "achievement";
+    if (enterOrigin_ == "story") {
+        const ColoringHost* host = refs_.host.get();
+        return (host ? host->storyModeName() : std::string("default")) + "_" + std::to_string(currModeID_);
     }
-    if (enterOrigin == "topic") return topicId_Index;
+    if (enterOrigin_ == "topic") return topicId_Index_;
     return "error";
 }
 

@@ -68,84 +68,49 @@ TEST(PixelBuilderManagerSetup, BuildsUpToTheLayerBeingColouredAndPlacesTheModel)
         w.enterStory(0);
         PixelBuilderManager& g = w.game();
         ASSERT_TRUE(g.modelOpen());
-        ASSERT_EQ(g.currfilledLayers.size(), c.builtLayers);
+        ASSERT_EQ(g.session().currfilledLayers().size(), c.builtLayers);
         for (std::size_t l = 0; l < c.builtLayers; ++l) {
             const bool tiles = static_cast<int>(l) == c.finishedLayers;
-            for (const ShapeDescription* cell : g.currfilledLayers[l]) {
+            for (const ShapeDescription* cell : g.session().currfilledLayers()[l]) {
                 EXPECT_EQ(cell->shapeTypeValue(), tiles ? ShapeType::TILE : ShapeType::CUBE) << "layer " << l;
                 EXPECT_EQ(cell->needEff(), tiles); // restored cubes grow without the burst
                 EXPECT_TRUE(cell->visible());
             }
         }
-        EXPECT_EQ(g.currlayerAllColorNumbers, c.layerNumbers);
-        EXPECT_EQ(g.CurrLayerIndex, c.finishedLayers);
-        EXPECT_EQ(g.currSelectColorNumber, c.selected);
-        EXPECT_EQ(static_cast<int>(g.allColorNum.size()), 14 - (c.finished ? 14 : 3 * std::min(c.finishedLayers, 3)));
+        EXPECT_EQ(g.session().currlayerAllColorNumbers(), c.layerNumbers);
+        EXPECT_EQ(g.session().CurrLayerIndex(), c.finishedLayers);
+        EXPECT_EQ(g.session().currSelectColorNumber(), c.selected);
+        EXPECT_EQ(static_cast<int>(g.session().allColorNum().size()), 14 - (c.finished ? 14 : 3 * std::min(c.finishedLayers, 3)));
         EXPECT_EQ(w.rt->scene.find("canvas/play panel/progressDesp")->getComponent<Text>()->text, c.progress);
-        EXPECT_EQ(g.finished, c.finished);
-        EXPECT_TRUE(near(g.modelMiddlePoint, c.middle));
-        EXPECT_TRUE(near(g.shapes->localPosition(), c.middle));
-        EXPECT_TRUE(near(g.rotateFlage->localPosition(), c.rotateFlage));
-        EXPECT_TRUE(near(g.shapeParentTrans->localPosition(), {0, c.lowered, 0}));
+        EXPECT_EQ(g.session().finished(), c.finished);
+        EXPECT_TRUE(near(g.modelMiddlePoint(), c.middle));
+        EXPECT_TRUE(near(g.scene().shapes->localPosition(), c.middle));
+        EXPECT_TRUE(near(g.scene().rotateFlage->localPosition(), c.rotateFlage));
+        EXPECT_TRUE(near(g.scene().shapeParentTrans->localPosition(), {0, c.lowered, 0}));
         // The camera data's tilt and turn: rx 20 and ry 330 by default.
-        EXPECT_TRUE(near(g.rotateFlage->localEulerAngles(), {340, 0, 0}));
-        EXPECT_NEAR(g.shapeParentTrans->localEulerAngles().y, 30.f, 1e-3f);
+        EXPECT_TRUE(near(g.scene().rotateFlage->localEulerAngles(), {340, 0, 0}));
+        EXPECT_NEAR(g.scene().shapeParentTrans->localEulerAngles().y, 30.f, 1e-3f);
         EXPECT_TRUE(g.gestureHandlersRegistered());
-        EXPECT_EQ(g.colorPins.size(), 3u);
+        EXPECT_EQ(g.colorPins().size(), 3u);
         EXPECT_TRUE(w.rt->scene.find("canvas/play panel")->activeSelf());
     }
-}
-
-TEST(PixelBuilderManagerSetup, TheLayerBeingColouredIsRestoredFromTheRecordsOwnStatusMap) {
-    W w;
-    Shape s = W::layers({{0, 1, 1, 0}, {1}});
-    s.lastLayerStatus = {{0, true}, {1, false}, {3, true}};
-    Shape& rec = w.putStory(0, s);
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    // A false entry is a tile, like a missing one.
-    EXPECT_EQ(typesOf(g.currfilledLayers[0]),
-              (std::vector<ShapeType>{ShapeType::CUBE, ShapeType::TILE, ShapeType::TILE, ShapeType::CUBE}));
-    EXPECT_EQ(g.currlayerAllColorNumbers, (std::vector<int>{1, 1}));
-    EXPECT_EQ(g.allColorNum, (std::vector<int>{1, 1, 1}));
-    // Colouring writes straight into the cached record's map.
-    EXPECT_EQ(&g.currLayerStatus(), &rec.lastLayerStatus);
-    g.colorOneCube(*g.tileAt(2, 0, 0));
-    EXPECT_EQ(rec.lastLayerStatus, (std::map<int, bool>{{0, true}, {1, false}, {2, true}, {3, true}}));
-}
-
-TEST(PixelBuilderManagerSetup, EmptyTopLayersLowerTheHeightAndASaveKeepsIt) {
-    W w;
-    w.putStory(0, W::layers({{0, 1}, {1}, {}, {}}));
-    w.enterStory(0);
-    PixelBuilderManager& g = w.game();
-    EXPECT_EQ(g.record()->Size.y, 2);
-    EXPECT_EQ(g.allLayers.size(), 4u);
-    g.colorOneCube(*g.tileAt(0, 0, 0));
-    g.ReturnLevelsPanel();
-    const std::optional<Shape> saved = w.saved(0);
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->Size.y, 2);
-    EXPECT_EQ(saved->Points.sizeY(), 4);
-    EXPECT_EQ(saved->lastLayerStatus, (std::map<int, bool>{{0, true}}));
-    EXPECT_EQ(saved->FinishedCount, 1);
 }
 
 TEST(PixelBuilderManagerSetup, ALayerOf250VoxelsIsBuiltOverThreeFrames) {
     W w;
     w.putStory(0, W::layers({std::vector<int>(250, 0)}));
     w.game().GoToLevel(0, "normal");
-    std::vector<std::size_t> perFrame{w.game().cells.size()};
+    std::vector<std::size_t> perFrame{w.game().session().cells().size()};
     for (int i = 0; i < 3; ++i) {
         w.frames(1);
-        perFrame.push_back(w.game().cells.size());
+        perFrame.push_back(w.game().session().cells().size());
     }
     EXPECT_EQ(perFrame, (std::vector<std::size_t>{100, 200, 250, 250}));
     EXPECT_TRUE(w.game().building());
-    EXPECT_FALSE(w.game().cells.cell(0).visible()); // shown together after the 0.1 s wait
+    EXPECT_FALSE(w.game().session().cells().cell(0).visible()); // shown together after the 0.1 s wait
     EXPECT_FALSE(w.game().gestureHandlersRegistered());
     w.settle();
-    EXPECT_TRUE(w.game().cells.cell(249).visible());
+    EXPECT_TRUE(w.game().session().cells().cell(249).visible());
     EXPECT_TRUE(w.game().gestureHandlersRegistered());
 }
 
@@ -154,21 +119,21 @@ TEST(PixelBuilderManagerSetup, TheFootprintCentresTheCellsAndSizesTheFloor) {
     w.putStory(0, W::model(10, 1, 6, {{2, 0, 0, 0}, {9, 0, 5, 0}, {4, 0, 3, 1}}, 2));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    EXPECT_TRUE(near(g.offset, {5.5f, 0, 2.5f}));
+    EXPECT_TRUE(near(g.session().offset(), {5.5f, 0, 2.5f}));
     GameObject* floor = w.rt->scene.find("coloring/rotateFlage/shapeParentTrans/shapes/plane");
     ASSERT_NE(floor, nullptr);
     EXPECT_TRUE(floor->activeSelf());
     EXPECT_TRUE(near(floor->transform()->localScale(), {0.9f, 1, 0.7f}));
     EXPECT_TRUE(near(floor->transform()->localPosition(), {0, -0.5f, 0}));
-    EXPECT_TRUE(near(g.tileAt(2, 0, 0)->pos(), {-3.5f, 0, -2.5f}));
-    EXPECT_TRUE(near(g.tileAt(9, 0, 5)->pos(), {3.5f, 0, 2.5f}));
+    EXPECT_TRUE(near(g.session().tileAt(2, 0, 0)->pos(), {-3.5f, 0, -2.5f}));
+    EXPECT_TRUE(near(g.session().tileAt(9, 0, 5)->pos(), {3.5f, 0, 2.5f}));
 }
 
 // Colours every tile of the model layer by layer.
 void colourAll(PixelBuilderManager& g) {
-    while (!g.finished && !g.currfilledLayers.empty()) {
+    while (!g.session().finished() && !g.session().currfilledLayers().empty()) {
         ShapeDescription* next = nullptr;
-        for (ShapeDescription* c : g.currfilledLayers.back())
+        for (ShapeDescription* c : g.session().currfilledLayers().back())
             if (!c->isFilled()) next = c;
         if (!next) break;
         g.colorOneCube(*next);
@@ -181,7 +146,7 @@ TEST(PixelBuilderManagerSetup, BackAfterTheFinishHasBegunOnlyClicks) {
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
     colourAll(g);
-    ASSERT_TRUE(g.success);
+    ASSERT_TRUE(g.success());
     const std::string savedBefore = w.kv().getString("1_save");
     const int sounds = MusicController::soundsPlayed();
     g.ReturnLevelsPanel();
@@ -206,7 +171,7 @@ TEST(PixelBuilderManagerSetup, FromTheAchievementPageBackShowsItWithoutTheTransi
     EXPECT_EQ(events[0], (json{{"name", "game_start"}, {"params", {{"stage", "achievement"}}}}));
 
     w.advance(2.0); // the entry's own cover has gone
-    g.colorOneCube(*g.tileAt(1, 0, 0));
+    g.colorOneCube(*g.session().tileAt(1, 0, 0));
     g.ReturnLevelsPanel();
     EXPECT_TRUE(w.rt->scene.find("canvas/achievement page")->activeSelf());
     EXPECT_TRUE(w.rt->scene.find("canvas/bottom btns")->activeSelf());
@@ -224,8 +189,8 @@ TEST(PixelBuilderManagerSetup, LeavingAndReenteringRebuildsTheColouredCells) {
     Shape& rec = w.putStory(0, W::layers({{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {1}}));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    for (int x : {0, 4, 7}) g.colorOneCube(*g.tileAt(x, 0, 0));
-    EXPECT_EQ(g.currLayerStatus(), (std::map<int, bool>{{0, true}, {4, true}, {7, true}}));
+    for (int x : {0, 4, 7}) g.colorOneCube(*g.session().tileAt(x, 0, 0));
+    EXPECT_EQ(g.session().currLayerStatus(), (std::map<int, bool>{{0, true}, {4, true}, {7, true}}));
     w.advance(0.5);
     g.ReturnLevelsPanel();
 
@@ -243,9 +208,9 @@ TEST(PixelBuilderManagerSetup, LeavingAndReenteringRebuildsTheColouredCells) {
     w.enterStory(0);
     std::vector<ShapeType> want(10, ShapeType::TILE);
     for (int p : {0, 4, 7}) want[static_cast<std::size_t>(p)] = ShapeType::CUBE;
-    EXPECT_EQ(typesOf(g.currfilledLayers[0]), want);
-    EXPECT_EQ(g.allColorNum.size(), 8u);
-    EXPECT_EQ(&g.currLayerStatus(), &rec.lastLayerStatus);
+    EXPECT_EQ(typesOf(g.session().currfilledLayers()[0]), want);
+    EXPECT_EQ(g.session().allColorNum().size(), 8u);
+    EXPECT_EQ(&g.session().currLayerStatus(), &rec.lastLayerStatus);
 }
 
 TEST(PixelBuilderManagerSetup, AModelThatCannotBeBuiltReturnsWithAMessageAndSavesNothing) {
@@ -280,7 +245,7 @@ TEST(PixelBuilderManagerSetup, AModelThatCannotBeBuiltReturnsWithAMessageAndSave
         EXPECT_TRUE(g.buildFailed());
         EXPECT_FALSE(g.modelOpen());
         EXPECT_TRUE(log.contains(LogLevel::Error, c.logged));
-        EXPECT_TRUE(g.currfilledLayers.empty());
+        EXPECT_TRUE(g.session().currfilledLayers().empty());
         EXPECT_EQ(g.record(), nullptr);
         EXPECT_EQ(TipsManager::Instance->inspectState()["text"], "This model cannot be opened.");
         EXPECT_TRUE(TipsManager::Instance->inspectState()["shown"].get<bool>());
@@ -318,10 +283,10 @@ TEST(PixelBuilderManagerSetup, QuittingMidModelSavesAsTheBackButtonDoes) {
         w.advance(1.0);
         if (c.colourAllOfIt) {
             colourAll(g);
-            ASSERT_TRUE(g.success);
+            ASSERT_TRUE(g.success());
         } else {
-            g.colorOneCube(*g.tileAt(0, 0, 0));
-            g.colorOneCube(*g.tileAt(2, 0, 0));
+            g.colorOneCube(*g.session().tileAt(0, 0, 0));
+            g.colorOneCube(*g.session().tileAt(2, 0, 0));
         }
         w.frames(c.framesBeforeQuit);
         ASSERT_EQ(g.finishSaved(), c.finishHasSaved);
@@ -359,7 +324,7 @@ TEST(PixelBuilderManagerSetup, TheStageNameFollowsWhereTheModelCameFrom) {
     w.game().GoToLevel("Home", 1, "normal");
     w.settle();
     EXPECT_EQ(w.game().getLogStage(), "Home_1");
-    EXPECT_EQ(w.game().totalCubesCount, 2);
+    EXPECT_EQ(w.game().session().totalCubesCount(), 2);
 }
 
 } // namespace

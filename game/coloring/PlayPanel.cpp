@@ -185,50 +185,69 @@ void PlayPanel::placeAt(GameObject* hand, glm::vec2 screenPoint) {
     rect->setLocalPosition({local.x, local.y, rect->localPosition().z});
 }
 
-void PlayPanel::FingerTutor(glm::vec2 point, const std::string& tutorDesp) {
+PlayPanel::Anchor PlayPanel::anchorAt(glm::vec2 screenPoint) {
+    return [screenPoint] { return std::optional<glm::vec2>(screenPoint); };
+}
+
+bool PlayPanel::follow(GameObject* hand, const Anchor& anchor, glm::vec2& point) {
+    const std::optional<glm::vec2> now = anchor ? anchor() : std::nullopt;
+    if (!now) return false;
+    placeAt(hand, *now);
+    point = *now;
+    return true;
+}
+
+void PlayPanel::lateUpdate() {
+    // After the gestures, the tweens and the camera have moved the model this
+    // frame, and before it is drawn.
+    if (isShown(finger_dot_slide)) follow(finger_dot_slide.get(), slideAnchor_, slidePoint_);
+    if (isShown(fingerDot)) follow(fingerDot.get(), dotAnchor_, dotPoint_);
+}
+
+void PlayPanel::FingerTutor(Anchor anchor, const std::string& tutorDesp) {
     if (Text* line = TutorDespText.get()) {
         line->text = I18n::Instance().__(tutorDesp);
         line->gameObject()->setActive(true);
     }
     tutorWords = tutorDesp;
     if (tutorDesp == kTapToColor) {
-        placeAt(finger_dot_slide.get(), point);
-        slidePoint_ = point;
+        slideAnchor_ = std::move(anchor);
+        follow(finger_dot_slide.get(), slideAnchor_, slidePoint_);
         setShown(finger_dot_slide, true);
         setShown(fingerDot, false);
     } else {
-        placeAt(fingerDot.get(), point);
-        dotPoint_ = point;
+        dotAnchor_ = std::move(anchor);
+        follow(fingerDot.get(), dotAnchor_, dotPoint_);
         setShown(fingerDot, true);
         setShown(finger_dot_slide, false);
     }
 }
 
-void PlayPanel::OnFingerTutorInterrupt(glm::vec2 pos) {
+void PlayPanel::OnFingerTutorInterrupt(Anchor anchor) {
     setShown(finger_dot_slide, false);
     setShown(TutorDespText, false);
     if (finger3SecondsWait.isActive()) finger3SecondsWait.kill();
     finger3SecondsWait = sequence().setTarget(this);
-    finger3SecondsWait.appendInterval(kTutorRepeatSeconds).appendCallback([this, pos] {
+    finger3SecondsWait.appendInterval(kTutorRepeatSeconds).appendCallback([this, anchor = std::move(anchor)] {
         setShown(TutorDespText, true);
         if (tutorWords == kChooseColor) return;
-        placeAt(finger_dot_slide.get(), pos);
-        slidePoint_ = pos;
+        slideAnchor_ = anchor;
+        follow(finger_dot_slide.get(), slideAnchor_, slidePoint_);
         setShown(finger_dot_slide, true);
     });
 }
 
-void PlayPanel::GameFingerTutorFinished(glm::vec2 fingerPos) {
+void PlayPanel::GameFingerTutorFinished(Anchor anchor) {
     setShown(finger_dot_slide, false);
     if (finger3SecondsWait.isActive()) finger3SecondsWait.kill();
     finger3SecondsWait = Sequence();
-    auto onDone = [this, fingerPos] {
+    auto onDone = [this, anchor = std::move(anchor)] {
         // The pin hand points at the colour to take for two seconds.
         if (tutorFinishWait_.isActive()) tutorFinishWait_.kill();
         tutorFinishWait_ = sequence().setTarget(this);
         tutorFinishWait_.appendInterval(2.f).appendCallback([this] { setShown(fingerDot, false); });
         CloseObtainProp();
-        FingerTutor(fingerPos, std::string(kChooseColor));
+        FingerTutor(anchor, std::string(kChooseColor));
     };
     ShowTip(std::string(kTutorFinish), onDone, nullptr);
     PixelBuilderModel::FingerTutorFinished(true);

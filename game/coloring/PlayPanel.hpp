@@ -7,13 +7,16 @@
 // finish screen takes over.
 //
 //   playPanel->Show();
-//   playPanel->FingerTutor(tileScreenPoint, "Tap To Color");     // point at a tile
-//   playPanel->OnFingerTutorInterrupt(nextTileScreenPoint);      // hand away, back after 3 s
+//   playPanel->FingerTutor(tileAnchor, "Tap To Color");          // point at a tile
+//   playPanel->OnFingerTutorInterrupt(nextTileAnchor);           // hand away, back after 3 s
 //   playPanel->ShowTip("tutor finish", [this] { ... });          // the prop dialog on one panel
 //
-// Points are screen pixels (origin bottom left); the hands are placed at the
-// point's position on the panel's canvas. Tutorial keys are shown as they are
-// until the translation table is loaded by the translation service.
+// A hand points at an anchor: a function giving the screen point (pixels,
+// origin bottom left) of the tile or pin it shows. The panel asks it again
+// every frame, so the hand stays on its tile while the player turns, zooms or
+// pans the model and while the model glides to a new layer. Tutorial keys are
+// shown as they are until the translation table is loaded by the translation
+// service.
 //
 // The colouring prop's video button appears now and then (a loop of 30 s
 // waits while no video is ready, 10 s shown, 30 s away); the first prop is
@@ -38,6 +41,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +56,12 @@ class Text;
 
 class PlayPanel : public Component, public SingleInstance<PlayPanel> {
 public:
+    // Where a hand points now, in screen pixels; nullopt once its tile or pin
+    // is gone (the hand then stays where it was).
+    using Anchor = std::function<std::optional<glm::vec2>()>;
+    // An anchor that never moves.
+    static Anchor anchorAt(glm::vec2 screenPoint);
+
     // The seven panels of the prop dialog, children of obtainProp; each has a
     // child "button" and a child "close btn".
     static const std::vector<std::string_view>& tipPanels();
@@ -101,15 +111,15 @@ public:
     std::string openTip() const;
 
     // --- Finger tutorial ---
-    // Shows the tutorial line with `tutorDesp` and a hand at `point`: the tile
-    // hand for "Tap To Color", the pin hand otherwise.
-    void FingerTutor(glm::vec2 point, const std::string& tutorDesp);
+    // Shows the tutorial line with `tutorDesp` and a hand on `anchor`: the
+    // tile hand for "Tap To Color", the pin hand otherwise.
+    void FingerTutor(Anchor anchor, const std::string& tutorDesp);
     // Takes the tile hand and the line away while the player acts; 3 s later
-    // the line returns, and the tile hand at `pos` unless a pin is pointed at.
-    void OnFingerTutorInterrupt(glm::vec2 pos);
+    // the line returns, and the tile hand on `anchor` unless a pin is pointed at.
+    void OnFingerTutorInterrupt(Anchor anchor);
     // Ends the finger tutorial: the "tutor finish" dialog, whose buttons point
-    // the pin hand at fingerPos for 2 s.
-    void GameFingerTutorFinished(glm::vec2 fingerPos);
+    // the pin hand at `anchor` for 2 s.
+    void GameFingerTutorFinished(Anchor anchor);
     // Hides the pin hand and the two slide hints.
     void FingerSlideFinished();
 
@@ -150,7 +160,8 @@ public:
     // The files the last capture wrote (empty when it failed).
     const std::vector<std::filesystem::path>& lastCapture() const { return lastCapture_; }
 
-    // Where each hand was last put (screen pixels).
+    // Where each hand was last put (screen pixels): on its anchor as of the
+    // last frame.
     glm::vec2 slideFingerPoint() const { return slidePoint_; }
     glm::vec2 dotFingerPoint() const { return dotPoint_; }
 
@@ -159,14 +170,19 @@ public:
 
 protected:
     void awake() override;
+    // The hands follow their anchors.
+    void lateUpdate() override;
 
 private:
     void placeAt(GameObject* hand, glm::vec2 screenPoint);
+    // Puts a hand on its anchor; false when the anchor is gone.
+    bool follow(GameObject* hand, const Anchor& anchor, glm::vec2& point);
     void stopLoopWaits();
     void startColoringPropCountdown();
     void showCountdownNumber(int n);
     GameObject* tipPanel(std::string_view name) const;
 
+    Anchor slideAnchor_, dotAnchor_;
     glm::vec2 slidePoint_{0.f};
     glm::vec2 dotPoint_{0.f};
     Sequence tutorFinishWait_;

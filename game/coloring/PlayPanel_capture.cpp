@@ -125,7 +125,7 @@ Routine PlayPanel::FinishedCaptureScreen(std::string imgName) {
     Transform* eye = camera->transform();
     eye->setEulerAngles({view.rx, view.ry, 0.f});
     eye->setPosition(eye->rotation() * glm::vec3(0.f, 0.f, -static_cast<float>(view.distance)) +
-                     game->modelMiddlePoint);
+                     game->modelMiddlePoint());
     co_await endOfFrame();
 
     Renderer* renderer = Renderer::current();

@@ -58,11 +58,11 @@ void PlayPanel::OnColoringPropAdLoop() {
         if (!PixelBuilderModel::PropTutorFinished_Coloring()) {
             // The first prop is a present: the hand shows where it is, and
             // the button stays until it is pressed.
-            if (GameObject* button = videoReward.get())
-                if (const auto at = EventSystem::screenCenterOf(*button)) {
-                    placeAt(fingerDot.get(), *at);
-                    dotPoint_ = *at;
-                }
+            dotAnchor_ = [button = videoReward]() -> std::optional<glm::vec2> {
+                const GameObject* b = button.get();
+                return b ? EventSystem::screenCenterOf(*b) : std::nullopt;
+            };
+            follow(fingerDot.get(), dotAnchor_, dotPoint_);
             setShown(fingerDot, true);
             return;
         }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vb {
 namespace {
 
@@ -42,15 +44,15 @@ TEST(PlayPanel, ShowingHidesTheHintsAndShowsTheBombBadge) {
 
 TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Tap To Color");
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Tap To Color");
     EXPECT_TRUE(t.shown("finger_dot_slide"));
     EXPECT_FALSE(t.shown("fingerDot"));
     EXPECT_EQ(t.p.TutorDespText->text, "Tap To Color");
-    t.p.OnFingerTutorInterrupt({300, 400});
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({300, 400}));
     EXPECT_FALSE(t.shown("finger_dot_slide"));
     EXPECT_FALSE(t.lineShown());
     t.w.advance(2.0);
-    t.p.OnFingerTutorInterrupt({500, 600}); // starts the wait again
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({500, 600})); // starts the wait again
     t.w.advance(2.5);
     EXPECT_FALSE(t.shown("finger_dot_slide"));
     t.w.advance(0.6);
@@ -59,12 +61,37 @@ TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {
     EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(500, 600));
 }
 
+TEST(PlayPanel, AShownHandFollowsItsAnchorEveryFrameAndStaysWhereItWasOnceTheAnchorIsGone) {
+    Panel t;
+    std::optional<glm::vec2> where = glm::vec2(100, 200);
+    auto anchor = [&where] { return where; };
+    GameObject* hand = t.p.finger_dot_slide.get();
+    t.p.FingerTutor(anchor, "Tap To Color");
+    const glm::vec3 first = hand->transform()->position();
+    where = glm::vec2(400, 900);
+    t.w.frames(1);
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
+    const glm::vec3 moved = hand->transform()->position();
+    EXPECT_NE(moved, first);
+    where = std::nullopt;
+    t.w.frames(1);
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
+    EXPECT_EQ(hand->transform()->position(), moved);
+    // The pin hand likewise; the tile hand, hidden now, is left alone.
+    where = glm::vec2(700, 80);
+    t.p.FingerTutor(anchor, "Choose the right color");
+    where = glm::vec2(720, 80);
+    t.w.frames(1);
+    EXPECT_EQ(t.p.dotFingerPoint(), glm::vec2(720, 80));
+    EXPECT_EQ(t.p.slideFingerPoint(), glm::vec2(400, 900));
+}
+
 TEST(PlayPanel, WhileAPinIsPointedAtOnlyTheLineComesBack) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Choose the right color");
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Choose the right color");
     EXPECT_TRUE(t.shown("fingerDot"));
     EXPECT_FALSE(t.shown("finger_dot_slide"));
-    t.p.OnFingerTutorInterrupt({300, 400});
+    t.p.OnFingerTutorInterrupt(PlayPanel::anchorAt({300, 400}));
     t.w.advance(3.1);
     EXPECT_TRUE(t.lineShown());
     EXPECT_FALSE(t.shown("finger_dot_slide"));
@@ -94,8 +121,8 @@ TEST(PlayPanel, TheDialogPanelsGetTheirButtonActions) {
 
 TEST(PlayPanel, FinishingTheTutorialPointsAtThePinForTwoSeconds) {
     Panel t;
-    t.p.FingerTutor({100, 200}, "Tap To Color");
-    t.p.GameFingerTutorFinished({700, 80});
+    t.p.FingerTutor(PlayPanel::anchorAt({100, 200}), "Tap To Color");
+    t.p.GameFingerTutorFinished(PlayPanel::anchorAt({700, 80}));
     EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
     EXPECT_EQ(t.p.openTip(), "tutor finish");
     EXPECT_FALSE(t.shown("finger_dot_slide"));

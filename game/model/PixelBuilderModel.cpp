@@ -276,9 +276,25 @@ bool PixelBuilderModel::checkDic(const std::string& topicId) {
     return true;
 }
 
+bool PixelBuilderModel::colourable(const Shape& shape) {
+    std::string why = shape.validationError();
+    if (why.empty() && shape.Points.countFilled() == 0) why = "it has no voxel";
+    if (why.empty()) return true;
+    const std::size_t colours = shape.Palette.size();
+    for (const std::uint8_t v : shape.Points.cells())
+        if (v != VoxelGrid::kEmpty && v >= colours) {
+            Log::error("error index{0}", v);
+            break;
+        }
+    Log::error("model {0} cannot be coloured: {1}", shape.ShapeID, why);
+    return false;
+}
+
 bool PixelBuilderModel::GoToLevel(int lvid) {
     if (!checkStoryDic(lvid)) return false;
-    currShape = &allShapes_story.at(lvid + 1);
+    Shape& shape = allShapes_story.at(lvid + 1);
+    if (!colourable(shape)) return false;
+    currShape = &shape;
     return true;
 }
 
@@ -289,7 +305,9 @@ bool PixelBuilderModel::GoToLevel(const std::string& topicId, int lvid) {
         Log::error("lvid is invalid");
         return false;
     }
-    currShape = &list[static_cast<std::size_t>(lvid)];
+    Shape& shape = list[static_cast<std::size_t>(lvid)];
+    if (!colourable(shape)) return false;
+    currShape = &shape;
     return true;
 }
 

@@ -62,12 +62,19 @@ public:
     // --- Loading models ---
 
     // Makes story model lvid + 1 the current model, loading it if needed.
-    // False (currShape unchanged) when it cannot be loaded.
+    // False (currShape unchanged) when it cannot be loaded or coloured.
     static bool GoToLevel(int lvid);
     // Makes topic model lvid of topicId the current model, loading the topic
     // if needed. An index out of range logs "lvid is invalid"; false then,
-    // and when the topic cannot be loaded, with currShape unchanged.
+    // and when the topic cannot be loaded or the model coloured, with
+    // currShape unchanged.
     static bool GoToLevel(const std::string& topicId, int lvid);
+    // Whether a record can be coloured: it keeps the rules of
+    // Shape::validationError() and has a voxel. A record in the caches may have
+    // been changed since it was read, so this is asked each time a model is
+    // entered. Otherwise logs why (a palette number outside the palette as
+    // "error index" and the number) and answers false.
+    static bool colourable(const Shape& shape);
     // Loads story model lvid + 1 unless it is cached, then asks the assets to
     // release what nobody holds (on every call). A missing or broken file
     // logs an error naming it, caches nothing and returns false.

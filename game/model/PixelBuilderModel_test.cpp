@@ -145,6 +145,47 @@ TEST_F(PixelBuilderModelTest, ATopicModelIsTopicIdPlusIndex) {
     EXPECT_EQ(M::getModelsCntByTopicId("Home"), 13);
 }
 
+TEST_F(PixelBuilderModelTest, ARecordThatCannotBeColouredIsNotMadeCurrent) {
+    // Records in the caches can be changed after they were read; entering one
+    // checks it again.
+    struct Case {
+        const char* name;
+        void (*spoil)(Shape&);
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"a palette number outside the palette", [](Shape& s) { s.Points.set(1, 0, 0, 5); },
+         {"error index5", "model 2 cannot be coloured: Points[1][0][0] is 5 but the palette has 1 colours (use 255 for "
+                          "no voxel)"}},
+        {"no voxel", [](Shape& s) { s.Points = VoxelGrid(2, 2, 2); }, {"model 2 cannot be coloured: it has no voxel"}},
+        {"a grid that does not match its size", [](Shape& s) { s.Size.x = 3; },
+         {"model 2 cannot be coloured: Points has 2 entries but Size.x is 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M::resetForTests();
+        shipStory(1, model("good"));
+        shipStory(2, model("spoilt"));
+        ASSERT_TRUE(M::GoToLevel(0));
+        Shape* before = M::currShape;
+        ASSERT_TRUE(M::checkStoryDic(1));
+        c.spoil(M::allShapes_story.at(2));
+        Log::Capture log;
+        EXPECT_FALSE(M::GoToLevel(1));
+        EXPECT_EQ(M::currShape, before);
+        for (const std::string& line : c.logged) EXPECT_NE(findLine(log, LogLevel::Error, line), nullptr) << line;
+        EXPECT_FALSE(M::colourable(M::allShapes_story.at(2)));
+        EXPECT_TRUE(M::colourable(*before));
+    }
+    // Topic models likewise.
+    shipTopic("Home", 0, model("spoilt"));
+    ASSERT_TRUE(M::checkDic("Home"));
+    M::AllShapes_topic.at("Home")[0].Points = VoxelGrid(2, 2, 2);
+    Shape* before = M::currShape;
+    EXPECT_FALSE(M::GoToLevel("Home", 0));
+    EXPECT_EQ(M::currShape, before);
+}
+
 TEST_F(PixelBuilderModelTest, SavedRecordsTakePrecedencePerIndex) {
     for (int i = 0; i < 4; ++i)
         shipTopic("Garden", i, model(fmt::format("shipped {}", i)));

@@ -81,7 +81,7 @@ TEST_F(Cells, ATapOnACellEntersItsModelOnly) {
     b->click();
     w.advance(0.4);
     w.settle();
-    EXPECT_EQ(w.game().topicId_Index, "Home_1");
+    EXPECT_EQ(w.game().topicId_Index(), "Home_1");
 }
 
 TEST_F(Cells, ATakenBackCellShowsItsLoadingStateAndLetsItsPictureGo) {

@@ -183,11 +183,11 @@ TEST(TopicPageManager, AModelCardCoversTheScreenThenEntersTheModel) {
     EXPECT_FALSE(w.rt->scene.find("canvas/bottom btns")->activeSelf());
     w.settle();
     EXPECT_TRUE(w.game().modelOpen());
-    EXPECT_EQ(w.game().topicId_Index, "Home_1");
-    EXPECT_EQ(w.game().totalCubesCount, 2);
+    EXPECT_EQ(w.game().topicId_Index(), "Home_1");
+    EXPECT_EQ(w.game().session().totalCubesCount(), 2);
 
     // Back: the same topic's grid again, refreshed, and the cover goes.
-    w.game().colorOneCube(*w.game().tileAt(0, 0, 0));
+    w.game().colorOneCube(*w.game().session().tileAt(0, 0, 0));
     const int refreshes = page.refreshes();
     w.game().ReturnLevelsPanel();
     w.advance(0.4);

@@ -294,27 +294,29 @@ GameObject* buildMainScene(Scene& scene) {
     buildRewardVideo(scene, canvasObj);
 
     auto* game = rig.root->addComponent<PixelBuilderManager>();
-    game->shapes = rig.shapes;
-    game->shapeParentTrans = rig.shapeParentTrans;
-    game->rotateFlage = rig.rotateFlage;
-    game->plane = rig.plane;
-    game->prop_Using = rig.propUsing;
-    game->modelFinisheEff = rig.finishEffect;
-    game->gameBg = bgImage;
-    game->totalProgress = play.progress;
-    game->progressDesp = play.progressText;
-    game->colorPin = &colorPinPrefab();
-    game->colorPinsScroll = play.pins;
-    game->playPanel = play.panel;
-    game->finish = finish;
-    game->host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyPage));
-    game->achievementPage = pages.achievement;
-    game->bottomBtns = pages.bottomBtns;
-    game->bombPropBtn = play.bombPropBtn;
-    game->flyCoin = play.flyCoin;
-    game->canvas = canvas;
-    game->positionDesp = play.positionDesp;
-    game->rotationDesp = play.rotationDesp;
+    game->setScene({
+        .shapes = rig.shapes,
+        .shapeParentTrans = rig.shapeParentTrans,
+        .rotateFlage = rig.rotateFlage,
+        .plane = rig.plane,
+        .prop_Using = rig.propUsing,
+        .modelFinisheEff = rig.finishEffect,
+        .gameBg = bgImage,
+        .totalProgress = play.progress,
+        .progressDesp = play.progressText,
+        .colorPin = &colorPinPrefab(),
+        .colorPinsScroll = play.pins,
+        .playPanel = play.panel,
+        .finish = finish,
+        .host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyPage)),
+        .achievementPage = pages.achievement,
+        .bottomBtns = pages.bottomBtns,
+        .bombPropBtn = play.bombPropBtn,
+        .flyCoin = play.flyCoin,
+        .positionDesp = play.positionDesp,
+        .rotationDesp = play.rotationDesp,
+        .canvas = canvas,
+    });
     return root;
 }
 
@@ -351,8 +353,8 @@ void enableDrawing(Scene& scene) {
     // the colours as the player zooms out beyond it.
     batch->fadeStart = 220.f;
     batch->fadeEnd = 320.f;
-    shapes->addComponent<CellRenderer>()->bind(&PixelBuilderManager::Instance->cells, batch);
-    Image* bg = PixelBuilderManager::Instance->gameBg.get();
+    shapes->addComponent<CellRenderer>()->bind(&PixelBuilderManager::Instance->session().cells(), batch);
+    Image* bg = PixelBuilderManager::Instance->scene().gameBg.get();
     GameObject* camera = scene.find("Main Camera");
     if (bg && camera) {
         bg->setEnabled(false);

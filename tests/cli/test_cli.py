@@ -28,6 +28,9 @@ def main():
     check(r.returncode == 0 and r.stdout.startswith("voxbloom "), f"--version: {r}")
     r = run([exe, "--no-such-flag"])
     check(r.returncode == 2 and r.stdout == "" and "no-such-flag" in r.stderr, f"unknown flag: {r}")
+    for size in ["1280", "1280x", "x720", "12x720", "1280x720x", "1280 x 720", "9000x720"]:
+        r = run([exe, "--window-size", size])
+        check(r.returncode == 2 and "--window-size" in r.stderr, f"--window-size {size!r}: {r}")
 
     with tempfile.TemporaryDirectory() as tmp:
         # A data folder that cannot be made stops start-up with a message naming it.

@@ -122,8 +122,8 @@ bool capture(Runtime& rt, const ThumbnailRenderer::Job& job, std::vector<fs::pat
     // the camera data's angles), so the model stands upright for it: left
     // tilted and turned as the colouring view has it, it would be turned
     // twice and lean to one side in the picture.
-    if (Transform* t = game->rotateFlage.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
-    if (Transform* t = game->shapeParentTrans.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
+    if (Transform* t = game->scene().rotateFlage.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
+    if (Transform* t = game->scene().shapeParentTrans.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
     rt.runFrame(); // the cells' first frame drawn as they are
     const std::string name = job.topicId + "_" + std::to_string(job.index);
     RoutineHandle shot = startRoutine(panel, panel->FinishedCaptureScreen(name));
