@@ -46,8 +46,18 @@ void TweenNode::seek(double to) {
         if (!call(onStart)) return;
     }
     if (entering || to > pos_) {
-        // Pass by pass, so that a long step runs every pass it jumps over.
-        for (int k = std::max(pass_, 0), last = passOf(to); k <= last; ++k) {
+        // Pass by pass, so that a long step runs the passes it jumps over; but
+        // only the last kMaxReplayedPasses of them, so that a step costs the
+        // same however many passes it spans (a fast clock and an endless loop).
+        const int first = std::max(pass_, 0), last = passOf(to);
+        for (int k = first;; ++k) {
+            if (k == first + 1 && last - first >= kMaxReplayedPasses) {
+                // The passes skipped only leave their end state, which the
+                // pass just played left too: an even number of them keeps a
+                // yoyo's direction.
+                k = last - (kMaxReplayedPasses - 2);
+                if ((k - first) % 2 == 0) ++k;
+            }
             if (k != pass_) {
                 pass_ = k;
                 beginPass(k);
@@ -56,6 +66,7 @@ void TweenNode::seek(double to) {
             pos_ = std::min(to, passStart(k + 1));
             play(progressAt(k, pos_), false);
             if (stopped_) return;
+            if (k == last) break; // not ++k past the last pass: an endless one is INT_MAX
         }
         pos_ = to;
         if (!call(onUpdate)) return;

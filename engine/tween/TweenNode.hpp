@@ -10,6 +10,11 @@
 // kTimeEpsilon of a boundary count as on it, so that float frame steps (1/48 s)
 // land exactly on ends.
 //
+// One step that spans many passes plays the rest of the pass it starts in and
+// the last passes it reaches, kMaxReplayedPasses in all; the passes between
+// are skipped without their callbacks, so a step's cost does not grow with
+// the number of passes.
+//
 // A top-level node is advanced by the TweenManager through update(dt); a node
 // inside a sequence is moved by its sequence through seek(), possibly
 // backward (yoyo sequences) and back to its start (restart loops).
@@ -55,6 +60,7 @@ namespace detail {
 class TweenNode {
 public:
     static constexpr double kTimeEpsilon = 1e-5;
+    static constexpr int kMaxReplayedPasses = 16;
 
     TweenNode(Ease ease, std::string id, double passDuration);
     virtual ~TweenNode() = default;
