@@ -120,7 +120,11 @@ bool Settings::loadFile(const fs::path& file, std::string& error) {
     default:
         return false; // "FILE: reason"
     }
+    return loadText(content, name, error);
+}
 
+bool Settings::loadText(std::string_view content, std::string_view sourceName, std::string& error) {
+    const std::string name(sourceName);
     toml::table table;
 #if TOML_EXCEPTIONS
     try {

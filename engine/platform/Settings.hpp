@@ -53,6 +53,8 @@ public:
     // regular file or is larger than 1 MB ("FILE: reason"). Unknown keys are ignored
     // with a warning naming the key and the file.
     bool loadFile(const std::filesystem::path& file, std::string& error);
+    // The same for the text of such a file; name stands for the file in errors.
+    bool loadText(std::string_view text, std::string_view name, std::string& error);
 
     // A command-line override. False with a warning for an unknown key, false
     // with an error for a scramble_key that is not an integer 0..255 (decimal
