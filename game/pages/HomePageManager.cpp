@@ -64,7 +64,7 @@ void HomePageManager::awake() {
     Automation::addInspect("HomePageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
     Automation::addCall("HomePageManager.GetGroupNameByStoryId", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no home page");
-        return json(Instance->GetGroupNameByStoryId(args.at(0).get<int>()));
+        return json(Instance->GetGroupNameByStoryId(Automation::intArg(args, 0)));
     });
     Automation::addProperty(
         "HomePageManager.isBugMode", [] { return json(Instance && Instance->isBugMode); },

@@ -55,7 +55,7 @@ void PageManager::awake() {
     using json = nlohmann::json;
     Automation::addCall("PageManager.GetModeNameByStoryID", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no page manager");
-        return json(Instance->GetModeNameByStoryID(args.at(0).get<int>()));
+        return json(Instance->GetModeNameByStoryID(Automation::intArg(args, 0)));
     });
 }
 
