@@ -368,6 +368,9 @@ TEST(TweenLongSteps, ABillionPassesInOneStep) {
         EXPECT_EQ(x, type == LoopType::Yoyo ? 0.f : 1.f);
         tweens.update(0.25f, 0.25f);
         EXPECT_FLOAT_EQ(x, 0.25f);
+        // Past 2^31 passes: pass 4 000 000 000 plays forward a quarter in.
+        tweens.update(3e9f, 1.f);
+        EXPECT_NEAR(x, 0.25f, 1e-3f);
         EXPECT_EQ(tweens.count(), 1u);
     }
 }
