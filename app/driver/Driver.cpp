@@ -1,6 +1,7 @@
 #include "app/driver/Driver.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/ui/Button.hpp"
@@ -22,6 +23,16 @@ json ok() { return json{{"ok", true}}; }
 
 json fail(std::string message) { return json{{"ok", false}, {"error", std::move(message)}}; }
 
+// The ranges of the commands' fields. Frames and game time are bounded so
+// that no single command can keep the driver busy for long; positions are
+// pixels, far beyond any window but well inside a float.
+constexpr long long kMaxFrames = 100'000;
+constexpr double kMaxAdvanceSeconds = 600;
+constexpr double kMaxCoordinate = 100'000;
+constexpr double kMaxWheelSteps = 1'000;
+constexpr long long kMaxPointerId = 31;
+constexpr long long kMaxVoxelCoordinate = 1'000'000;
+
 // A required member of a command, with a clear message when it is missing or
 // of the wrong kind.
 const json& member(const json& cmd, const char* name) {
@@ -30,21 +41,39 @@ const json& member(const json& cmd, const char* name) {
     return *it;
 }
 
-double number(const json& cmd, const char* name) {
+std::string text(const json& cmd, const char* name) {
     const json& v = member(cmd, name);
-    if (!v.is_number()) throw std::invalid_argument(fmt::format("\"{}\" must be a number", name));
-    return v.get<double>();
+    if (!v.is_string()) throw std::invalid_argument(fmt::format("\"{}\" must be a text", name));
+    return v.get<std::string>();
 }
 
-double numberOr(const json& cmd, const char* name, double def) {
-    return cmd.contains(name) ? number(cmd, name) : def;
+double number(const json& cmd, const char* name, double lo, double hi) {
+    if (std::optional<double> v = JsonInput::number(member(cmd, name), lo, hi)) return *v;
+    throw std::invalid_argument(fmt::format("\"{}\" must be a number from {} to {}", name, lo, hi));
+}
+
+int whole(const json& cmd, const char* name, long long lo, long long hi) {
+    if (std::optional<long long> v = JsonInput::whole(member(cmd, name), lo, hi)) return static_cast<int>(*v);
+    throw std::invalid_argument(fmt::format("\"{}\" must be a whole number from {} to {}", name, lo, hi));
+}
+
+int wholeOr(const json& cmd, const char* name, long long lo, long long hi, int def) {
+    return cmd.contains(name) ? whole(cmd, name, lo, hi) : def;
+}
+
+float coordinate(const json& cmd, const char* name) {
+    return static_cast<float>(number(cmd, name, -kMaxCoordinate, kMaxCoordinate));
 }
 
 glm::vec2 point(const json& cmd, const char* name) {
     const json& v = member(cmd, name);
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        throw std::invalid_argument(fmt::format("\"{}\" must be [x, y]", name));
-    return {v[0].get<float>(), v[1].get<float>()};
+    if (v.is_array() && v.size() == 2) {
+        const auto x = JsonInput::number(v[0], -kMaxCoordinate, kMaxCoordinate);
+        const auto y = JsonInput::number(v[1], -kMaxCoordinate, kMaxCoordinate);
+        if (x && y) return {static_cast<float>(*x), static_cast<float>(*y)};
+    }
+    throw std::invalid_argument(
+        fmt::format("\"{}\" must be [x, y], numbers from {} to {}", name, -kMaxCoordinate, kMaxCoordinate));
 }
 
 GameObject* findObject(const Scene& scene, const std::string& path) {
@@ -62,8 +91,11 @@ Driver::Driver(Runtime& runtime, Answer answer) : rt_(runtime), answer_(std::mov
     Automation::addProperty(
         "Clock.timeScale", [this] { return json(rt_.clock.timeScale()); },
         [this](const json& v) {
-            if (!v.is_number() || v.get<double>() < 0) throw std::invalid_argument("a time scale is a number, 0 or more");
-            rt_.clock.setTimeScale(v.get<float>());
+            const std::optional<double> scale = JsonInput::number(v, 0, Clock::kMaxTimeScale);
+            if (!scale)
+                throw std::invalid_argument(
+                    fmt::format("Clock.timeScale must be a number from 0 to {}", Clock::kMaxTimeScale));
+            rt_.clock.setTimeScale(static_cast<float>(*scale));
         });
 }
 
@@ -73,29 +105,32 @@ void Driver::reply(json answer) { answer_(answer.dump(-1, ' ', false, json::erro
 
 void Driver::submit(const std::string& line) {
     if (line.find_first_not_of(" \t\r\n") == std::string::npos) return; // blank lines are not commands
-    json cmd;
+    // Whatever the line holds, it is answered and the driver goes on: no
+    // exception leaves here.
+    std::string name;
     try {
-        cmd = json::parse(line);
-    } catch (const json::parse_error& e) {
-        reply(fail(fmt::format("malformed command: {}", e.what())));
-        return;
-    }
-    if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
-        reply(fail("malformed command: expected an object with a \"cmd\" string"));
-        return;
-    }
-    if (busy()) {
-        reply(fail("a command is still running"));
-        return;
-    }
-    json answer;
-    try {
-        answer = handle(cmd);
+        std::string error;
+        std::optional<json> parsed = JsonInput::parse(line, error);
+        if (!parsed) {
+            reply(fail(fmt::format("malformed command: {}", error)));
+            return;
+        }
+        const json& cmd = *parsed;
+        if (!cmd.is_object() || !cmd.contains("cmd") || !cmd["cmd"].is_string()) {
+            reply(fail("malformed command: expected an object with a \"cmd\" string"));
+            return;
+        }
+        name = cmd["cmd"].get<std::string>();
+        if (busy()) {
+            reply(fail("a command is still running"));
+            return;
+        }
+        json answer = handle(cmd);
+        if (!answer.is_null()) reply(std::move(answer));
     } catch (const std::exception& e) {
         pending_ = {};
-        answer = fail(fmt::format("{}: {}", cmd["cmd"].get<std::string>(), e.what()));
+        reply(fail(name.empty() ? fmt::format("malformed command: {}", e.what()) : fmt::format("{}: {}", name, e.what())));
     }
-    if (!answer.is_null()) reply(std::move(answer));
 }
 
 void Driver::startPending(std::function<bool(int)> step, std::function<json()> result) {
@@ -119,8 +154,12 @@ bool Driver::beforeFrame() {
         return true;
     }
     json answer = ok();
-    if (pending_.result) answer.update(pending_.result());
-    answer["frames"] = pending_.framesRun;
+    try {
+        if (pending_.result) answer.update(pending_.result());
+    } catch (const std::exception& e) {
+        answer = fail(e.what());
+    }
+    if (answer["ok"].get<bool>()) answer["frames"] = pending_.framesRun;
     pending_ = {};
     reply(std::move(answer));
     return false;
@@ -163,6 +202,9 @@ json Driver::handle(const json& cmd) {
     if (name == "quit") {
         quit_ = true;
         rt_.requestQuit();
+        // The game saves what is open now, so that the answer means the save
+        // is committed: a process killed right after reading it keeps it.
+        rt_.shutdown();
         return ok();
     }
     if (const Automation::Command* c = Automation::findCommand(name)) {
@@ -177,27 +219,36 @@ json Driver::handle(const json& cmd) {
 // --- Time ---
 
 json Driver::cmdFrames(const json& cmd) {
-    const double n = number(cmd, "n");
-    if (n < 0 || n != static_cast<int>(n)) throw std::invalid_argument("\"n\" must be a whole number >= 0");
-    const int frames = static_cast<int>(n);
+    const int frames = whole(cmd, "n", 0, kMaxFrames);
     startPending([frames](int k) { return k < frames; },
                  [this] { return json{{"frame", rt_.clock.frameCount()}, {"time", rt_.clock.time()}}; });
     return nullptr;
 }
 
 json Driver::cmdAdvance(const json& cmd) {
-    const double s = number(cmd, "seconds");
-    if (s < 0) throw std::invalid_argument("\"seconds\" must be >= 0");
-    const double target = rt_.clock.time() + s;
-    startPending([this, target](int) { return rt_.clock.time() + 1e-9 < target; },
-                 [this] { return json{{"frame", rt_.clock.frameCount()}, {"time", rt_.clock.time()}}; });
+    const double s = number(cmd, "seconds", 0, kMaxAdvanceSeconds);
+    if (s > 0 && rt_.clock.timeScale() <= 0)
+        throw std::invalid_argument("the game clock is stopped (Clock.timeScale is 0): no game time passes");
+    const double start = rt_.clock.time();
+    const double target = start + s;
+    // Game time follows the time scale, which the game may change on the way:
+    // the frame cap keeps a crawling clock from holding the driver.
+    startPending(
+        [this, start, target, s](int k) {
+            if (rt_.clock.time() + 1e-9 >= target) return false;
+            if (k >= kMaxFrames)
+                throw std::runtime_error(fmt::format("advance: stopped after {} frames with {:.3f} of {} s passed",
+                                                     kMaxFrames, rt_.clock.time() - start, s));
+            return true;
+        },
+        [this] { return json{{"frame", rt_.clock.frameCount()}, {"time", rt_.clock.time()}}; });
     return nullptr;
 }
 
 // --- Input (queued for the input phase of the next frame) ---
 
 json Driver::cmdPointer(const json& cmd) {
-    const std::string phase = member(cmd, "phase").get<std::string>();
+    const std::string phase = text(cmd, "phase");
     PointerEvent::Phase p;
     if (phase == "down")
         p = PointerEvent::Phase::Down;
@@ -207,13 +258,13 @@ json Driver::cmdPointer(const json& cmd) {
         p = PointerEvent::Phase::Up;
     else
         throw std::invalid_argument("\"phase\" must be down, move or up");
-    const int id = static_cast<int>(numberOr(cmd, "id", 0));
-    queuePointer(rt_.input, p, id, {static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))});
+    const int id = wholeOr(cmd, "id", 0, kMaxPointerId, 0);
+    queuePointer(rt_.input, p, id, {coordinate(cmd, "x"), coordinate(cmd, "y")});
     return ok();
 }
 
 json Driver::cmdTap(const json& cmd) {
-    startTap({static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))});
+    startTap({coordinate(cmd, "x"), coordinate(cmd, "y")});
     return nullptr;
 }
 
@@ -229,18 +280,16 @@ void Driver::startTap(glm::vec2 at, std::function<json()> result) {
 
 json Driver::cmdTapCell(const json& cmd) {
     json voxel = json::array();
-    for (const char* axis : {"x", "y", "z"}) {
-        const double v = number(cmd, axis);
-        if (v != static_cast<int>(v)) throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", axis));
-        voxel.push_back(static_cast<int>(v));
-    }
+    for (const char* axis : {"x", "y", "z"})
+        voxel.push_back(whole(cmd, axis, -kMaxVoxelCoordinate, kMaxVoxelCoordinate));
     const Automation::Call* where = Automation::findCall("PixelBuilderManager.cellScreenPoint");
     if (!where) return fail("there is no model whose cells can be tapped");
     // The game answers [x, y] in screen pixels, or throws why the cell cannot be tapped.
     const json p = (*where)(voxel);
-    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-        return fail(fmt::format("the game gave no screen point for the cell: {}", p.dump()));
-    const glm::vec2 at{p[0].get<float>(), p[1].get<float>()};
+    const auto x = p.is_array() && p.size() == 2 ? JsonInput::number(p[0], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+    const auto y = p.is_array() && p.size() == 2 ? JsonInput::number(p[1], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+    if (!x || !y) return fail(fmt::format("the game gave no screen point for the cell: {}", p.dump()));
+    const glm::vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
     startTap(at, [at] { return json{{"x", at.x}, {"y", at.y}}; });
     return nullptr;
 }
@@ -248,9 +297,8 @@ json Driver::cmdTapCell(const json& cmd) {
 json Driver::cmdDrag(const json& cmd) {
     const glm::vec2 from = point(cmd, "from");
     const glm::vec2 to = point(cmd, "to");
-    const int n = std::max(1, static_cast<int>(numberOr(cmd, "frames", 10)));
-    const int fingers = static_cast<int>(numberOr(cmd, "fingers", 1));
-    if (fingers != 1 && fingers != 2) throw std::invalid_argument("\"fingers\" must be 1 or 2");
+    const int n = wholeOr(cmd, "frames", 1, kMaxFrames, 10);
+    const int fingers = wholeOr(cmd, "fingers", 1, 2, 1);
     // Two fingers move side by side, 80 px apart, by the same amount.
     const glm::vec2 spread = fingers == 2 ? glm::vec2(40.f, 0.f) : glm::vec2(0.f);
     startPending([this, from, to, n, fingers, spread](int k) {
@@ -272,9 +320,9 @@ json Driver::cmdDrag(const json& cmd) {
 
 json Driver::cmdPinch(const json& cmd) {
     const glm::vec2 c = point(cmd, "center");
-    const float d0 = static_cast<float>(number(cmd, "from"));
-    const float d1 = static_cast<float>(number(cmd, "to"));
-    const int n = std::max(1, static_cast<int>(numberOr(cmd, "frames", 10)));
+    const float d0 = static_cast<float>(number(cmd, "from", 0, kMaxCoordinate));
+    const float d1 = static_cast<float>(number(cmd, "to", 0, kMaxCoordinate));
+    const int n = wholeOr(cmd, "frames", 1, kMaxFrames, 10);
     startPending([this, c, d0, d1, n](int k) {
         auto both = [&](PointerEvent::Phase p, float d) {
             queuePointer(rt_.input, p, 0, c - glm::vec2(d / 2, 0));
@@ -289,8 +337,8 @@ json Driver::cmdPinch(const json& cmd) {
 }
 
 json Driver::cmdWheel(const json& cmd) {
-    const WheelEvent e{{static_cast<float>(number(cmd, "x")), static_cast<float>(number(cmd, "y"))},
-                       static_cast<float>(number(cmd, "delta"))};
+    const WheelEvent e{{coordinate(cmd, "x"), coordinate(cmd, "y")},
+                       static_cast<float>(number(cmd, "delta", -kMaxWheelSteps, kMaxWheelSteps))};
     startPending([this, e](int k) {
         if (k == 0) rt_.input.queue(e);
         return k < 1;
@@ -301,7 +349,7 @@ json Driver::cmdWheel(const json& cmd) {
 // --- The game ---
 
 json Driver::cmdClick(const json& cmd) {
-    const std::string path = member(cmd, "path").get<std::string>();
+    const std::string path = text(cmd, "path");
     GameObject* o = findObject(rt_.scene, path);
     if (!o) return fail(fmt::format("no object at \"{}\"", path));
     if (!o->activeInHierarchy()) return fail(fmt::format("\"{}\" is not active", path));
@@ -327,7 +375,7 @@ json Driver::cmdClick(const json& cmd) {
 }
 
 json Driver::cmdCall(const json& cmd) {
-    const std::string fn = member(cmd, "fn").get<std::string>();
+    const std::string fn = text(cmd, "fn");
     json args = cmd.contains("args") ? cmd["args"] : json::array();
     if (!args.is_array()) return fail("\"args\" must be an array");
     const Automation::Call* c = Automation::findCall(fn);
@@ -338,7 +386,7 @@ json Driver::cmdCall(const json& cmd) {
 }
 
 json Driver::cmdInspect(const json& cmd) {
-    const std::string target = member(cmd, "target").get<std::string>();
+    const std::string target = text(cmd, "target");
     json a = ok();
     if (const Automation::Inspect* i = Automation::findInspect(target)) {
         a["state"] = (*i)();
@@ -351,7 +399,7 @@ json Driver::cmdInspect(const json& cmd) {
 }
 
 json Driver::cmdObject(const json& cmd) {
-    const std::string path = member(cmd, "path").get<std::string>();
+    const std::string path = text(cmd, "path");
     GameObject* o = findObject(rt_.scene, path);
     if (!o) return fail(fmt::format("no object at \"{}\"", path));
     json state = {{"name", o->name()},

@@ -154,3 +154,129 @@ TEST_F(DriverTest, TapCellTapsWhereTheGameSaysTheCellShows) {
 }
 
 } // namespace
+
+namespace {
+
+// A call command nested `depth` levels deep in all: the command's object, then
+// its arguments' arrays.
+std::string nestedArgs(int depth) {
+    const auto arrays = static_cast<std::size_t>(depth - 1);
+    return R"({"cmd":"call","fn":"Test.Echo","args":)" + std::string(arrays, '[') + "1" + std::string(arrays, ']') +
+           "}";
+}
+
+// Hostile numbers and nesting: every one is an error answer that names the
+// field, nothing is queued or run for it, and the driver goes on.
+TEST_F(DriverTest, BadNumbersAndDeepNestingAreErrorsNamingTheFieldAndTheDriverGoesOn) {
+    int echoes = 0;
+    Automation::addCall("Test.Echo", [&](const json& args) {
+        ++echoes;
+        return args;
+    });
+    std::vector<PointerEvent> seen;
+    rt.onGestures.add([&] {
+        for (const PointerEvent& e : rt.input.pointerEvents()) seen.push_back(e);
+    });
+    struct Case {
+        std::string line;
+        const char* error;
+    };
+    const Case cases[] = {
+        // Beyond the double range: the JSON reader refuses the line.
+        {R"({"cmd":"frames","n":1e309})", "malformed command"},
+        {R"({"cmd":"tap","x":-1e309,"y":0})", "number overflow"},
+        {R"({"cmd":"kv_set","key":"k","float":1e309})", "number overflow"},
+        // Out of each field's range.
+        {R"({"cmd":"frames","n":1e300})", R"("n" must be a whole number from 0 to 100000)"},
+        {R"({"cmd":"frames","n":2.5})", R"("n" must be a whole number)"},
+        {R"({"cmd":"frames","n":100001})", R"("n")"},
+        {R"({"cmd":"frames","n":"3"})", R"("n")"},
+        {R"({"cmd":"advance","seconds":1e308})", R"("seconds" must be a number from 0 to 600)"},
+        {R"({"cmd":"advance","seconds":-1})", R"("seconds")"},
+        {R"({"cmd":"drag","from":[0,0],"to":[9,9],"frames":1e300})", R"("frames" must be a whole number from 1 to 100000)"},
+        {R"({"cmd":"drag","from":[0,0],"to":[9,9],"frames":-1e18})", R"("frames")"},
+        {R"({"cmd":"drag","from":[0,0],"to":[9,9],"frames":0})", R"("frames")"},
+        {R"({"cmd":"drag","from":[1e300,0],"to":[9,9]})", R"("from" must be [x, y])"},
+        {R"({"cmd":"drag","from":[0,0],"to":[9,9],"fingers":2.5})", R"("fingers")"},
+        {R"({"cmd":"pinch","center":[0,0],"from":10,"to":20,"frames":1e300})", R"("frames")"},
+        {R"({"cmd":"pinch","center":[0,0],"from":-10,"to":20})", R"("from" must be a number from 0 to 100000)"},
+        {R"({"cmd":"pointer","phase":"down","id":1e300,"x":0,"y":0})", R"("id" must be a whole number from 0 to 31)"},
+        {R"({"cmd":"pointer","phase":"down","x":3e38,"y":0})", R"("x" must be a number from -100000 to 100000)"},
+        {R"({"cmd":"pointer","phase":5,"x":0,"y":0})", R"("phase" must be a text)"},
+        {R"({"cmd":"tap","x":1,"y":"2"})", R"("y" must be a number)"},
+        {R"({"cmd":"wheel","x":1,"y":2,"delta":1e39})", R"("delta" must be a number from -1000 to 1000)"},
+        {R"({"cmd":"tap_cell","x":1e300,"y":0,"z":0})", R"("x" must be a whole number)"},
+        {R"({"cmd":"call","fn":5})", R"("fn" must be a text)"},
+        {R"({"cmd":"call","fn":"Clock.timeScale","args":[1e8]})", "Clock.timeScale must be a number from 0 to 100"},
+        {R"({"cmd":"call","fn":"Clock.timeScale","args":["fast"]})", "Clock.timeScale"},
+        {R"({"cmd":"inspect","target":{"a":1}})", R"("target" must be a text)"},
+        // Nested beyond the limit: refused before it is parsed or copied.
+        {nestedArgs(65), "nested deeper than 64 levels"},
+        {nestedArgs(200000), "nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 80));
+        answers.clear();
+        driver.runToCompletion(c.line);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_FALSE(answers[0]["ok"].get<bool>()) << answers[0].dump();
+        EXPECT_NE(answers[0]["error"].get<std::string>().find(c.error), std::string::npos) << answers[0].dump();
+        EXPECT_FALSE(driver.busy());
+    }
+    EXPECT_TRUE(seen.empty()) << "no input of a refused command reaches the game";
+    EXPECT_EQ(echoes, 0);
+    EXPECT_FLOAT_EQ(rt.clock.timeScale(), 1.f);
+
+    // At the limits, the same commands run.
+    const json deep = run(json::parse(nestedArgs(64)));
+    EXPECT_TRUE(deep["ok"].get<bool>()) << deep.dump().substr(0, 200);
+    EXPECT_EQ(echoes, 1);
+    EXPECT_TRUE(run({{"cmd", "pointer"}, {"phase", "down"}, {"id", 31}, {"x", -100000}, {"y", 100000}})["ok"]);
+    EXPECT_EQ(run({{"cmd", "frames"}, {"n", 2.0}})["frames"], 2) << "a float with a whole value is a whole number";
+    EXPECT_EQ(run({{"cmd", "call"}, {"fn", "Clock.timeScale"}, {"args", {100}}})["result"], 100);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].id, 31);
+    Automation::removeCall("Test.Echo");
+}
+
+// An advance is bounded in game time and in frames: with the clock stopped it
+// is refused, with the clock crawling it gives up after the frame cap.
+TEST_F(DriverTest, AdvanceNeverHoldsTheDriverForLong) {
+    rt.clock.setTimeScale(0.f);
+    json a = run({{"cmd", "advance"}, {"seconds", 1}});
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_NE(a["error"].get<std::string>().find("Clock.timeScale is 0"), std::string::npos) << a.dump();
+    EXPECT_TRUE(run({{"cmd", "advance"}, {"seconds", 0}})["ok"].get<bool>()) << "no time asked, none needed";
+
+    rt.clock.setTimeScale(1e-6f);
+    const std::uint64_t before = rt.clock.frameCount();
+    a = run({{"cmd", "advance"}, {"seconds", 600}});
+    EXPECT_FALSE(a["ok"].get<bool>());
+    EXPECT_NE(a["error"].get<std::string>().find("stopped after 100000 frames"), std::string::npos) << a.dump();
+    EXPECT_EQ(rt.clock.frameCount() - before, 100000u);
+    rt.clock.setTimeScale(1.f);
+    EXPECT_EQ(run({{"cmd", "advance"}, {"seconds", 0.5}})["frames"], 24) << "the driver goes on";
+}
+
+// The answer to quit comes once the game has saved: a process killed as soon
+// as it reads the answer keeps the save.
+TEST_F(DriverTest, QuitAnswersOnlyAfterTheGameHasSaved) {
+    std::size_t answersWhenSaved = 99;
+    int saves = 0;
+    rt.onQuit.add([&] {
+        answersWhenSaved = answers.size();
+        ++saves;
+    });
+    answers.clear();
+    driver.submit(R"({"cmd":"quit"})");
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(answersWhenSaved, 0u) << "saved before the answer was written";
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0]["ok"].get<bool>());
+    EXPECT_TRUE(driver.quitAsked());
+    EXPECT_TRUE(rt.quitRequested());
+    rt.shutdown(); // the app's own call at the end of the run saves nothing twice
+    EXPECT_EQ(saves, 1);
+}
+
+} // namespace

@@ -1,7 +1,14 @@
 #include "engine/core/Automation.hpp"
 
+#include "engine/core/JsonInput.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <map>
+#include <stdexcept>
 
 namespace vb {
 
@@ -23,6 +30,44 @@ constexpr std::size_t kMaxRecorded = 10000;
 } // namespace
 
 void Automation::addCall(std::string name, Call fn) { reg().calls[std::move(name)] = std::move(fn); }
+
+int Automation::toInt(const json& v, std::string_view what) {
+    if (const std::optional<long long> n = JsonInput::whole(v, INT_MIN, INT_MAX)) return static_cast<int>(*n);
+    throw std::invalid_argument(fmt::format("{} must be a whole number from {} to {}, not {}", what, INT_MIN, INT_MAX,
+                                            v.dump().substr(0, 40)));
+}
+
+float Automation::toFloat(const json& v, std::string_view what) {
+    if (const std::optional<double> x = JsonInput::number(v, -FLT_MAX, FLT_MAX)) return static_cast<float>(*x);
+    throw std::invalid_argument(fmt::format("{} must be a number within the float range, not {}", what,
+                                            v.dump().substr(0, 40)));
+}
+
+namespace {
+const Automation::json& argumentAt(const Automation::json& args, std::size_t index) {
+    if (!args.is_array() || index >= args.size())
+        throw std::invalid_argument(fmt::format("argument {} is missing", index + 1));
+    return args[index];
+}
+} // namespace
+
+int Automation::intArg(const json& args, std::size_t index) {
+    return toInt(argumentAt(args, index), fmt::format("argument {}", index + 1));
+}
+
+float Automation::floatArg(const json& args, std::size_t index) {
+    return toFloat(argumentAt(args, index), fmt::format("argument {}", index + 1));
+}
+
+std::vector<int> Automation::intListArg(const json& args, std::size_t index) {
+    const json& list = argumentAt(args, index);
+    if (!list.is_array()) throw std::invalid_argument(fmt::format("argument {} must be a list of whole numbers", index + 1));
+    std::vector<int> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(toInt(list[i], fmt::format("item {} of argument {}", i + 1, index + 1)));
+    return out;
+}
 
 void Automation::addProperty(std::string name, std::function<json()> get, std::function<void(const json&)> set) {
     addCall(std::move(name), [get = std::move(get), set = std::move(set)](const json& args) -> json {

@@ -13,6 +13,14 @@
 //   });
 //
 // A call that throws (a missing or mistyped argument) is answered as an error.
+// Numbers are read with intArg / floatArg (or toInt / toFloat for a property's
+// value or a command's member), which throw, naming the argument, for a value
+// that is not a number of the type's range, instead of converting it:
+//
+//   Automation::addCall("Finish.Show", [](const json& args) {
+//       Finish::Instance->Show(Automation::intArg(args, 0), Automation::intArg(args, 1));
+//       return json();
+//   });
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +56,18 @@ public:
     static void removeCommand(std::string_view name);
     static void removeCall(std::string_view name);
     static void removeInspect(std::string_view name);
+
+    // The value as an int: a whole number within the int range (3 and 3.0).
+    // Otherwise throws std::invalid_argument "WHAT must be a whole number...".
+    static int toInt(const json& v, std::string_view what);
+    // The value as a float: a finite number within the float range.
+    static float toFloat(const json& v, std::string_view what);
+    // args.at(index) read as above, named "argument N" (N from 1); a missing
+    // argument throws too.
+    static int intArg(const json& args, std::size_t index);
+    static float floatArg(const json& args, std::size_t index);
+    // An array of whole numbers.
+    static std::vector<int> intListArg(const json& args, std::size_t index);
 
     static const Call* findCall(std::string_view name);
     static const Inspect* findInspect(std::string_view name);

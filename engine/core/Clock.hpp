@@ -39,8 +39,13 @@ public:
     // Frames begun so far; the first frame is 1.
     std::uint64_t frameCount() const { return frameCount_; }
 
+    // The fastest the game's time may run: a frame step stays short enough
+    // for every tween and routine to follow it.
+    static constexpr float kMaxTimeScale = 100.f;
+
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0.f ? 0.f : s; }
+    // Clamped to 0..kMaxTimeScale; NaN stops the clock (0).
+    void setTimeScale(float s) { timeScale_ = s > 0.f ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0.f; }
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : kDefaultFrameRate; }
     bool simulated() const { return simulated_; }

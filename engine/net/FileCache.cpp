@@ -1,5 +1,7 @@
 #include "engine/net/FileCache.hpp"
 
+#include "engine/platform/FileRead.hpp"
+
 #include <fmt/format.h>
 #include <openssl/evp.h>
 
@@ -55,41 +57,20 @@ std::string FileCache::entryName(std::string_view url) {
 
 std::optional<std::vector<std::uint8_t>> FileCache::read(std::string_view url, std::size_t maxBytes,
                                                          std::string& error) {
-    const fs::path path = entryPath(url);
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    if (f.fd < 0) {
-        if (errno != ENOENT) {
-            error = fmt::format("cannot read the cache entry {}: {}", path.string(), std::strerror(errno));
-            remove(url);
-        }
+    // Not through a link, and only a regular file: a FIFO or a device put in
+    // the folder is refused at once instead of blocking the worker.
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    switch (FileRead::read(entryPath(url), maxBytes, bytes, why, {.followSymlinks = false})) {
+    case FileRead::Status::Ok:
+        return bytes;
+    case FileRead::Status::Missing:
         return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = fmt::format("the cache entry {} is not a file", path.string());
+    default:
+        error = "cache entry " + why;
         remove(url);
         return std::nullopt;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        error = fmt::format("the cache entry {} holds {} bytes, more than the {} accepted", path.string(),
-                            static_cast<std::uint64_t>(st.st_size), maxBytes);
-        remove(url);
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t r = ::read(f.fd, bytes.data() + got, bytes.size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            error = fmt::format("cannot read the cache entry {}: {}", path.string(),
-                                r < 0 ? std::strerror(errno) : "it got shorter while read");
-            remove(url);
-            return std::nullopt;
-        }
-        got += static_cast<std::size_t>(r);
-    }
-    return bytes;
 }
 
 bool FileCache::write(std::string_view url, std::span<const std::uint8_t> bytes, std::string& error) {

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,43 @@ TEST(FileCache, AnOversizedEntryIsRemovedAndLeftoversOfACrashAreCleared) {
         << "a young one may be another game's write";
     EXPECT_EQ(cache.removeLeftovers(std::chrono::seconds(0)), 1u);
     EXPECT_TRUE(namesIn(dir / "url").empty());
+}
+
+// Whatever else is found under an entry's name (put there by hand or by
+// another program) is refused at once, without blocking, and removed where it
+// can be; a later write stores a proper entry again.
+TEST(FileCache, AnEntryThatIsNoRegularFileIsRefusedAtOnce) {
+    testing::TempDir dir("vb-filecache");
+    FileCache cache(dir / "url");
+    fs::create_directories(dir / "url");
+    std::ofstream(dir / "elsewhere") << "not the cache's";
+    struct Case {
+        const char* url;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO", true},
+        {"link", [&](const fs::path& p) { fs::create_symlink(dir / "elsewhere", p); }, "symbolic link", true},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "a folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const fs::path entry = cache.entryPath(c.url);
+        c.make(entry);
+        std::string error;
+        EXPECT_FALSE(cache.read(c.url, 100, error));
+        EXPECT_NE(error.find(entry.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        std::error_code ec;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(entry, ec)), c.removed);
+        if (!c.removed) continue;
+        ASSERT_TRUE(cache.write(c.url, bytesOf("fresh"), error)) << error;
+        EXPECT_EQ(cache.read(c.url, 100, error), bytesOf("fresh"));
+    }
+    std::ifstream kept(dir / "elsewhere");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the cache's");
 }
 
 TEST(FileCache, AWriterKilledMidWayNeverLeavesAHalfEntry) {

@@ -5,19 +5,16 @@
 #include "engine/net/FileCache.hpp"
 #include "engine/net/MemoryCache.hpp"
 #include "engine/net/Url.hpp"
+#include "engine/platform/FileRead.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -46,6 +43,9 @@ void initCurlOnce() {
 
 // Leftover temporary files of a run that ended mid-write are this old at least.
 constexpr std::chrono::seconds kLeftoverAge{600};
+
+// The longest shutdown() waits for the worker to end.
+constexpr std::chrono::milliseconds kShutdownWait{1000};
 
 } // namespace
 
@@ -107,9 +107,14 @@ struct UrlCache::Impl : std::enable_shared_from_this<UrlCache::Impl> {
     std::deque<Job> inbox;
     std::vector<std::uint64_t> cancelled; // ids the main thread let go of
     bool stop = false;
+    bool workerDone = false; // run() has returned and freed `multi`
+    std::condition_variable workerDoneCv;
     Stats stats;
 
-    CURLM* multi = nullptr; // made before and freed after the worker; wakeups from any thread
+    // Made before the worker starts and freed by the worker as it ends (under
+    // mutex once stop is set), so that a worker left behind by shutdown()
+    // still owns it. Wakeups come from the main thread.
+    CURLM* multi = nullptr;
     std::thread worker;
 
     // Worker only.
@@ -184,6 +189,11 @@ void UrlCache::Impl::run() {
         dropTransfer(*active.back());
     waiting.clear();
     publish();
+    std::lock_guard lock(mutex);
+    curl_multi_cleanup(multi);
+    multi = nullptr;
+    workerDone = true;
+    workerDoneCv.notify_all();
 }
 
 // Cancelled fetches: not served, not started, or their transfers ended, all
@@ -336,34 +346,10 @@ bool UrlCache::Impl::readLocal(const Job& job, std::vector<std::uint8_t>& bytes,
         error = fmt::format("{} is outside the content folder", path->string());
         return false;
     }
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = fmt::format("cannot read {}: {}", path->string(), std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) {
-        error = fmt::format("{} is not a file", path->string());
-    } else if (static_cast<std::uint64_t>(st.st_size) > options.maxBodyBytes) {
-        error = fmt::format("{} is larger than {} bytes", path->string(), options.maxBodyBytes);
-        ok = false;
-    } else {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (ok && got < bytes.size()) {
-            const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                error = fmt::format("cannot read {}", path->string());
-                ok = false;
-            } else {
-                got += static_cast<std::size_t>(r);
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
+    // A FIFO or a device below the root is refused at once, never waited on.
+    if (FileRead::read(real, options.maxBodyBytes, bytes, error) == FileRead::Status::Ok) return true;
+    bytes.clear();
+    return false;
 }
 
 // --- Transfers ---
@@ -403,6 +389,8 @@ void UrlCache::Impl::start(Job job) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Ending a transfer never waits for a name lookup still running.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.transferTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
@@ -549,7 +537,9 @@ UrlCache::UrlCache(Options options) : impl_(std::make_shared<Impl>(std::move(opt
     VB_ASSERT(impl_->multi && "libcurl could not make a multi handle");
     curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                       static_cast<long>(impl_->options.maxParallel));
-    impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+    // The worker holds a share of the state: should shutdown() leave it
+    // behind, what it still touches stays alive until it ends.
+    impl_->worker = std::thread([impl = impl_] { impl->run(); });
 }
 
 UrlCache::~UrlCache() {
@@ -561,14 +551,25 @@ void UrlCache::shutdown() {
     Impl& d = *impl_;
     if (d.shutDown) return;
     d.shutDown = true;
+    bool done = false;
     {
-        std::lock_guard lock(d.mutex);
+        std::unique_lock lock(d.mutex);
         d.stop = true;
+        curl_multi_wakeup(d.multi); // under the lock: the worker frees the handle only once it holds it
+        done = d.workerDoneCv.wait_for(lock, kShutdownWait, [&] { return d.workerDone; });
     }
-    curl_multi_wakeup(d.multi);
-    if (d.worker.joinable()) d.worker.join();
-    curl_multi_cleanup(d.multi);
-    d.multi = nullptr;
+    if (d.worker.joinable()) {
+        if (done) {
+            d.worker.join();
+        } else {
+            // Stuck in the system (a file, a lookup): the game does not wait
+            // for it. The worker keeps its own share of the state and frees it
+            // when it gets out; nothing it still posts reaches a callback.
+            Log::warning("url cache: the network worker did not stop within {0} ms; it is left to end on its own",
+                         kShutdownWait.count());
+            d.worker.detach();
+        }
+    }
     if (!d.pending.empty()) Log::info("url cache: {0} requests dropped as the game ends", d.pending.size());
     d.pending.clear();
 }

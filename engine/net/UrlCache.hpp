@@ -43,7 +43,9 @@
 //   - a body larger than maxBodyBytes (counted as it arrives);
 //   - for images: anything but PNG or JPEG, and pictures larger than
 //     imageLimits, checked on the header before decoding.
-// TLS peers and host names are always verified.
+// TLS peers and host names are always verified. Stored entries and file://
+// files are read only when they are regular files (a FIFO or a device is
+// refused at once, never waited on).
 //
 // Threads. The fetch calls, shutdown() and current() are main-thread only; the
 // stores, the transfers and decoding belong to the worker. Callbacks stay on
@@ -154,8 +156,9 @@ public:
 
     // Ends every transfer, joins the worker and drops the callbacks still
     // waiting (the game is ending; their owners may be gone). Later fetches
-    // fail with "the network is shut down". Idempotent; within a few
-    // hundred milliseconds.
+    // fail with "the network is shut down". Idempotent. Bounded: it waits at
+    // most a second for the worker; a worker still stuck in the system then
+    // (a file, a name lookup) is left to end on its own, with a warning.
     void shutdown();
     bool isShutDown() const;
 

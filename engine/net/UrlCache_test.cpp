@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace vb {
 namespace {
@@ -382,6 +383,39 @@ TEST_F(UrlCacheTest, ShutdownEndsTransfersDropsTheirCallbacksAndLaterFetchesFail
     EXPECT_EQ(late.calls, 1);
     EXPECT_NE(late.error.message.find("shut down"), std::string::npos);
     c.shutdown(); // idempotent
+}
+
+// A FIFO never blocks the worker: as a File store entry it is dropped and the
+// URL fetched anew, under the file:// root it is refused. The fetches after
+// them and the shutdown are served as usual.
+TEST_F(UrlCacheTest, AFifoInTheCacheOrUnderTheFileRootIsNeverWaitedOn) {
+    server.route("/thumb.png", {.body = "thumb"});
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets);
+    fs::create_directories(dir / "url");
+    ASSERT_EQ(::mkfifo(FileCache(dir / "url").entryPath(server.url("/thumb.png")).c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((assets / "pipe.png").c_str(), 0600), 0);
+    UrlCache::Options o = shortLimits();
+    o.fileRoot = assets;
+    auto c = std::make_unique<UrlCache>(o);
+
+    Answer a = fetch(*c, {.url = server.url("/thumb.png"), .store = Store::File});
+    ASSERT_TRUE(a.ok) << a.error.message;
+    EXPECT_EQ(testing::asText(a.bytes), "thumb");
+    EXPECT_EQ(server.hits("/thumb.png"), 1);
+    EXPECT_TRUE(fs::is_regular_file(FileCache(dir / "url").entryPath(server.url("/thumb.png"))))
+        << "the FIFO was replaced by the fetched entry";
+
+    a = fetch(*c, {.url = fileUrlOf(assets / "pipe.png"), .store = Store::Memory});
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.error.message.find("a FIFO"), std::string::npos) << a.error.message;
+
+    EXPECT_TRUE(fetch(*c, {.url = server.url("/thumb.png"), .store = Store::File}).ok);
+    EXPECT_EQ(server.hits("/thumb.png"), 1) << "answered from the entry stored in place of the FIFO";
+    expectAllAnswered(*c);
+    c->shutdown();
+    EXPECT_TRUE(c->isShutDown());
 }
 
 TEST_F(UrlCacheTest, ANewFetchIsAnsweredOnTheMainThreadNeverInsideTheCall) {

@@ -1,10 +1,10 @@
 #include "engine/platform/Resources.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/FileRead.hpp"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
@@ -134,12 +134,12 @@ std::optional<fs::path> Resources::firstFile(std::string_view name,
 }
 
 std::optional<std::string> Resources::read(const fs::path& path, std::string_view name) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::error("resource '{0}' cannot be read ({1})", printable(name), path.string());
+    std::string content, error;
+    if (FileRead::read(path, kMaxTextBytes, content, error) != FileRead::Status::Ok) {
+        Log::error("resource '{0}' cannot be read ({1})", printable(name), error);
         return std::nullopt;
     }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return content;
 }
 
 std::optional<std::string> Resources::text(std::string_view name) const {

@@ -24,6 +24,11 @@
 //   res.unloadUnused();                      // drops it, returns 1
 //
 // The cache belongs to the main thread, like everything else in game code.
+//
+// A text is read only from a regular file of at most kMaxTextBytes (64 MB, the
+// largest model file); anything else is an error naming the resource.
+
+#include "engine/platform/FileRead.hpp"
 
 #include <filesystem>
 #include <initializer_list>
@@ -44,6 +49,8 @@ public:
     explicit Resources(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
+
+    static constexpr std::size_t kMaxTextBytes = FileRead::kModelBytes;
 
     // The content of the file at name, tried as the exact file name, then with
     // .json, .txt and .bytes appended. nullopt when there is none (silently) or

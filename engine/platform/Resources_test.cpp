@@ -303,6 +303,26 @@ TEST_F(ResourcesTest, LoadRefusesWhatTextRefuses) {
     EXPECT_EQ(res.cachedCount(), 0u);
 }
 
+// A model file over the cap (sparse here, so the test writes nothing) is an
+// error naming it, for every way of reading; the one at the cap still reads.
+TEST_F(ResourcesTest, ATextOverTheCapIsRefusedUnread) {
+    asset("data/huge.json", "");
+    fs::resize_file(root / "data/huge.json", Resources::kMaxTextBytes + 1);
+    asset("data/full.json", "");
+    fs::resize_file(root / "data/full.json", Resources::kMaxTextBytes);
+    Resources res(root);
+    Log::Capture log;
+    EXPECT_EQ(res.text("data/huge"), std::nullopt);
+    EXPECT_EQ(res.load("data/huge"), nullptr);
+    const auto all = res.texts("data");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].first, "full");
+    EXPECT_EQ(all[0].second.size(), Resources::kMaxTextBytes);
+    EXPECT_EQ(log.count(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "more than the 64 MB accepted"));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "data/huge"));
+}
+
 TEST_F(ResourcesTest, CurrentIsWhatWasSet) {
     Resources* saved = Resources::current();
     Resources res(root);

@@ -1,6 +1,7 @@
 #include "engine/platform/Settings.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/FileRead.hpp"
 
 #include <toml++/toml.h>
 
@@ -8,8 +9,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -51,12 +50,11 @@ std::optional<int> parseByte(std::string_view text) {
     return value;
 }
 
-// A duration must be a real number of seconds the game can wait for: finite
-// (also once narrowed to float) and not negative.
+// A duration must be a number of seconds the game can wait for: finite (also
+// once narrowed to float) and within 0..Settings::kMaxSeconds.
 std::optional<float> checkSeconds(double value) {
-    const auto f = static_cast<float>(value);
-    if (!std::isfinite(value) || !std::isfinite(f) || value < 0) return std::nullopt;
-    return value == 0 ? 0.f : f; // -0 reads as 0
+    if (!std::isfinite(value) || value < 0 || value > Settings::kMaxSeconds) return std::nullopt;
+    return value == 0 ? 0.f : static_cast<float>(value); // -0 reads as 0
 }
 
 // Plain decimal text of a duration ("5", "2.5", "1e-3"); nullopt for anything
@@ -112,24 +110,21 @@ Settings Settings::defaults() {
 
 bool Settings::loadFile(const fs::path& file, std::string& error) {
     const std::string name = file.string();
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return true; // no file: the defaults stand
-    if (ec) {
-        error = fmt::format("{0}: cannot read: {1}", name, ec.message());
-        return false;
+    std::string content;
+    switch (FileRead::read(file, FileRead::kSettingsBytes, content, error)) {
+    case FileRead::Status::Ok:
+        break;
+    case FileRead::Status::Missing:
+        error.clear();
+        return true; // no file: the defaults stand
+    default:
+        return false; // "FILE: reason"
     }
-    if (!fs::is_regular_file(status)) {
-        error = fmt::format("{0}: cannot read: not a file", name);
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{0}: cannot open", name);
-        return false;
-    }
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return loadText(content, name, error);
+}
 
+bool Settings::loadText(std::string_view content, std::string_view sourceName, std::string& error) {
+    const std::string name(sourceName);
     toml::table table;
 #if TOML_EXCEPTIONS
     try {
@@ -182,7 +177,8 @@ bool Settings::loadFile(const fs::path& file, std::string& error) {
             if (const auto* f = node->as_floating_point()) raw = f->get();
             std::optional<float> value = raw ? checkSeconds(*raw) : std::nullopt;
             if (!value) {
-                error = fmt::format("{0}:{1}: {2} must be a number of seconds >= 0", name, line, key);
+                error = fmt::format("{0}:{1}: {2} must be a number of seconds from 0 to {3}{4}", name, line, key,
+                                    kMaxSeconds, raw ? fmt::format(", not {}", *raw) : std::string());
                 return false;
             }
             next.*(k->seconds) = *value;
@@ -217,7 +213,7 @@ bool Settings::set(std::string_view key, std::string value) {
     if (k->seconds != nullptr) {
         std::optional<float> seconds = parseSeconds(value);
         if (!seconds) {
-            Log::error("setting {0} must be a number of seconds >= 0, not '{1}'", key, value);
+            Log::error("setting {0} must be a number of seconds from 0 to {1}, not '{2}'", key, kMaxSeconds, value);
             return false;
         }
         this->*(k->seconds) = *seconds;

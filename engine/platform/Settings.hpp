@@ -17,7 +17,8 @@
 //
 // Every key is a string except scramble_key, an integer 0..255, and the
 // durations (ad_video_seconds, ad_ready_delay_seconds), numbers of seconds
-// >= 0 written as an integer or a float.
+// from 0 to kMaxSeconds written as an integer or a float. The file is read
+// only when it is a regular file of at most FileRead::kSettingsBytes (1 MB).
 
 #include <filesystem>
 #include <span>
@@ -35,6 +36,9 @@ public:
     // Name of the settings file inside the config folder.
     static constexpr std::string_view kFileName = "voxbloom.toml";
 
+    // The longest duration a setting may give, in seconds (an hour).
+    static constexpr double kMaxSeconds = 3600;
+
     // Every key a file or a flag may set, in a fixed order (for help texts).
     static std::span<const std::string_view> keys();
 
@@ -45,14 +49,17 @@ public:
     // Applies the keys of a TOML file on top of the current values. A missing
     // file is normal (returns true, nothing changes). A file that does not
     // parse, or holds a value of the wrong type or range, returns false with
-    // "FILE:LINE: reason" in error and changes nothing. Unknown keys are ignored
+    // "FILE:LINE: reason" in error and changes nothing; so does one that is no
+    // regular file or is larger than 1 MB ("FILE: reason"). Unknown keys are ignored
     // with a warning naming the key and the file.
     bool loadFile(const std::filesystem::path& file, std::string& error);
+    // The same for the text of such a file; name stands for the file in errors.
+    bool loadText(std::string_view text, std::string_view name, std::string& error);
 
     // A command-line override. False with a warning for an unknown key, false
     // with an error for a scramble_key that is not an integer 0..255 (decimal
-    // or 0x hex) or a duration that is not a finite decimal number >= 0; the
-    // value is kept unchanged then.
+    // or 0x hex) or a duration that is not a decimal number from 0 to
+    // kMaxSeconds; the value is kept unchanged then.
     bool set(std::string_view key, std::string value);
 
     // The value of a key as text (scramble_key in decimal, durations in the

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 namespace vb {
 namespace {
@@ -117,6 +118,30 @@ TEST_F(SettingsTest, UnreadableFileIsAnError) {
     EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
 }
 
+// Neither a FIFO (it would block start-up) nor a file over 1 MB (valid TOML
+// throughout) is read; each is an error naming it, and every value stays.
+TEST_F(SettingsTest, AFifoOrAnOversizedFileIsRefusedUnread) {
+    const fs::path fifo = dir / "fifo.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = "app_id = \"big\"\n";
+    while (big.size() <= (std::size_t{1} << 20))
+        big += "# a comment line to make the file large, still valid TOML all the way\n";
+    write(big);
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{fifo, "FIFO"}, Case{file, "more than the 1 MB accepted"}}) {
+        SCOPED_TRACE(c.path.string());
+        Settings s = Settings::defaults();
+        std::string error;
+        EXPECT_FALSE(s.loadFile(c.path, error));
+        EXPECT_EQ(error.rfind(c.path.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(allValues(s), allValues(Settings::defaults()));
+    }
+}
+
 // Files that must be refused as a whole: the error names the file and the line
 // of the fault, and no key of the file is applied, not even the good ones
 // before the fault.
@@ -144,6 +169,11 @@ TEST_F(SettingsTest, BadFileNamesFileAndLineAndKeepsEveryValue) {
         {"inf duration", "app_id = \"a\"\nad_ready_delay_seconds = inf\n", 2, "ad_ready_delay_seconds"},
         {"duration beyond float", "app_id = \"a\"\nad_video_seconds = 1e300\n", 2, "ad_video_seconds"},
         {"bool duration", "app_id = \"a\"\nad_video_seconds = true\n", 2, "ad_video_seconds"},
+        // Beyond an hour: a countdown of such a length shows nothing sensible.
+        {"duration over an hour", "app_id = \"a\"\nad_video_seconds = 3601\n", 2, "from 0 to 3600, not 3601"},
+        {"duration near the float limit", "app_id = \"a\"\nad_video_seconds = 3e38\n", 2, "ad_video_seconds"},
+        {"integer duration beyond int", "app_id = \"a\"\nad_ready_delay_seconds = 9223372036854775807\n", 2,
+         "ad_ready_delay_seconds"},
         // The earliest fault is reported, though keys sort differently.
         {"two faults", "app_id = \"a\"\nzz = 1\nsupport_mail = 1\ncontent_host = 2\n", 3, "support_mail"},
     };
@@ -238,6 +268,7 @@ TEST_F(SettingsTest, FlagValuesForDurations) {
     const Case cases[] = {
         {"0", 0.f}, {"2", 2.f}, {"0.125", 0.125f}, {"1e1", 10.f}, {"-0", -1},  {"-1", -1},    {"+1", -1},
         {"", -1},   {" 1", -1}, {"1s", -1},        {"nan", -1},   {"inf", -1}, {"1e300", -1}, {"0x10", -1},
+        {"3600", 3600.f}, {"3600.5", -1}, {"3e38", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

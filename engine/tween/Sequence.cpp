@@ -37,7 +37,7 @@ public:
     }
 
 protected:
-    void beginPass(int pass) override {
+    void beginPass(Pass pass) override {
         playhead_ = forwardPass(pass) ? 0 : duration_;
         if (pass == 0) return;
         // Last first, so that the first tween's start value is the one left showing.
@@ -80,7 +80,7 @@ private:
     // The playhead at `t`, meeting the items in the order of the pass.
     void visit(double t, bool silent) {
         playhead_ = t;
-        const int pass = currentPass();
+        const Pass pass = currentPass();
         const bool forward = forwardPass(pass);
         const std::size_t n = items_.size();
         for (std::size_t j = 0; j < n && isActive(); ++j) {
@@ -102,7 +102,7 @@ private:
         double at;
         std::shared_ptr<TweenNode> tween; // or else a callback
         std::function<void()> callback;
-        int firedPass = -1;
+        Pass firedPass = -1;
     };
     // Kept in time order; equal times keep the order they were added in.
     void insertItem(Item item) {

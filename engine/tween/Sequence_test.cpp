@@ -287,3 +287,92 @@ TEST_F(SequenceTest, ATweenInsideWhoseTargetIsDestroyedStopsAndTheSequenceGoesOn
 }
 
 } // namespace
+
+namespace {
+
+// One step over many passes ends where small steps end, and costs the same
+// whatever the number of passes: only the last few passes are replayed.
+TEST(TweenLongSteps, OneStepOverManyPassesEndsWhereSmallStepsEndAndReplaysFewPasses) {
+    struct Case {
+        const char* name;
+        LoopType type;
+        bool sequence; // a looping sequence of a move and a callback, else a looping move
+    };
+    const Case cases[] = {
+        {"restart tween", LoopType::Restart, false},
+        {"yoyo tween", LoopType::Yoyo, false},
+        {"restart sequence", LoopType::Restart, true},
+        {"yoyo sequence", LoopType::Yoyo, true},
+    };
+    constexpr int kFrames = 9614; // 200.29 s at 48 frames a second: 400 passes of 0.5 s and a bit
+    for (const Case& c : cases) {
+        for (int half : {0, 1}) { // a last pass that plays forward, then one that plays back
+            SCOPED_TRACE(std::string(c.name) + (half ? ", odd pass" : ", even pass"));
+            struct Run {
+                TweenManager tweens;
+                float x = 0.f;
+                int sets = 0, callbacks = 0;
+            };
+            auto start = [&](Run& r) {
+                Tween t = r.tweens
+                              .to(
+                                  &r.x, [&r] { return r.x; },
+                                  [&r](float v) {
+                                      r.x = v;
+                                      ++r.sets;
+                                  },
+                                  1.f, 0.5f)
+                              .ease(Ease::Linear);
+                if (!c.sequence) {
+                    t.loops(-1, c.type);
+                    return;
+                }
+                r.tweens.sequence().append(t).insertCallback(0.1f, [&r] { ++r.callbacks; }).loops(-1, c.type);
+            };
+            Run fine, coarse;
+            start(fine);
+            start(coarse);
+            const int frames = kFrames + half * 24; // + 0.5 s: the next pass
+            fine.tweens.update(0.f, 0.f);
+            for (int i = 0; i < frames; ++i)
+                fine.tweens.update(1.f / 48.f, 1.f / 48.f);
+            coarse.tweens.update(0.f, 0.f);
+            coarse.sets = coarse.callbacks = 0;
+            const float total = static_cast<float>(frames) / 48.f;
+            coarse.tweens.update(total, total);
+            EXPECT_NEAR(coarse.x, fine.x, 1e-3f);
+            // A few values a pass (a sequence's stops and its rewind), for the passes replayed only.
+            EXPECT_LE(coarse.sets, 4 * detail::TweenNode::kMaxReplayedPasses) << "a bounded replay";
+            if (c.sequence) {
+                EXPECT_GE(fine.callbacks, 400);
+                EXPECT_GE(coarse.callbacks, 1) << "the passes replayed run their callbacks";
+                EXPECT_LE(coarse.callbacks, detail::TweenNode::kMaxReplayedPasses);
+            }
+        }
+    }
+}
+
+// A step of a billion passes (a clock at its fastest over a long stall, an
+// endless loop) returns at once, at the right place.
+TEST(TweenLongSteps, ABillionPassesInOneStep) {
+    for (LoopType type : {LoopType::Restart, LoopType::Yoyo}) {
+        TweenManager tweens;
+        float x = 0.5f;
+        tweens.to(
+                  &x, [&] { return x; }, [&](float v) { x = v; }, 1.f, 1.f)
+            .from(0.f)
+            .ease(Ease::Linear)
+            .loops(-1, type);
+        tweens.update(0.f, 0.f);
+        tweens.update(1e9f, 1.f); // the end of pass 999 999 999, one that a yoyo plays back
+        EXPECT_EQ(x, type == LoopType::Yoyo ? 0.f : 1.f);
+        tweens.update(0.25f, 0.25f);
+        EXPECT_FLOAT_EQ(x, 0.25f);
+        // Past 2^31 passes: pass 4 000 000 000 plays forward a quarter in.
+        tweens.update(3e9f, 1.f);
+        EXPECT_NEAR(x, 0.25f, 1e-3f);
+        EXPECT_EQ(tweens.count(), 1u);
+    }
+}
+
+} // namespace

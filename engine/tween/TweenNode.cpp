@@ -46,8 +46,18 @@ void TweenNode::seek(double to) {
         if (!call(onStart)) return;
     }
     if (entering || to > pos_) {
-        // Pass by pass, so that a long step runs every pass it jumps over.
-        for (int k = std::max(pass_, 0), last = passOf(to); k <= last; ++k) {
+        // Pass by pass, so that a long step runs the passes it jumps over; but
+        // only the last kMaxReplayedPasses of them, so that a step costs the
+        // same however many passes it spans (a fast clock and an endless loop).
+        const Pass first = std::max<Pass>(pass_, 0), last = passOf(to);
+        for (Pass k = first;; ++k) {
+            if (k == first + 1 && last - first >= kMaxReplayedPasses) {
+                // The passes skipped only leave their end state, which the
+                // pass just played left too: an even number of them keeps a
+                // yoyo's direction.
+                k = last - (kMaxReplayedPasses - 2);
+                if ((k - first) % 2 == 0) ++k;
+            }
             if (k != pass_) {
                 pass_ = k;
                 beginPass(k);
@@ -56,6 +66,7 @@ void TweenNode::seek(double to) {
             pos_ = std::min(to, passStart(k + 1));
             play(progressAt(k, pos_), false);
             if (stopped_) return;
+            if (k == last) break;
         }
         pos_ = to;
         if (!call(onUpdate)) return;
@@ -70,7 +81,7 @@ void TweenNode::seek(double to) {
 
 void TweenNode::complete() {
     if (stopped_ || nested) return;
-    seek(std::min(passStart(std::max(pass_, 0) + 1), totalTime()));
+    seek(std::min(passStart(std::max<Pass>(pass_, 0) + 1), totalTime()));
     if (stopped_) return; // that was the end, or the target is gone
     if (loops >= 0) {
         // The passes left are skipped: only their end state shows.
@@ -117,17 +128,18 @@ bool TweenNode::targetGone() {
     return true;
 }
 
-int TweenNode::lastPass() const {
-    return duration_ <= 0 ? 0 : loops < 0 ? INT_MAX : loops - 1;
+TweenNode::Pass TweenNode::lastPass() const {
+    return duration_ <= 0 ? 0 : loops < 0 ? kEndlessLastPass : Pass{loops} - 1;
 }
 
-int TweenNode::passOf(double pos) const {
+TweenNode::Pass TweenNode::passOf(double pos) const {
     if (duration_ <= 0) return 0;
     const double k = std::ceil((pos - delay - kTimeEpsilon) / duration_) - 1;
-    return static_cast<int>(std::clamp(k, 0.0, static_cast<double>(lastPass())));
+    if (!(k > 0)) return 0; // NaN too
+    return static_cast<Pass>(std::min(k, static_cast<double>(lastPass())));
 }
 
-float TweenNode::progressAt(int pass, double pos) const {
+float TweenNode::progressAt(Pass pass, double pos) const {
     double u = 1;
     if (duration_ > 0) {
         const double local = pos - passStart(pass);

@@ -10,6 +10,11 @@
 // kTimeEpsilon of a boundary count as on it, so that float frame steps (1/48 s)
 // land exactly on ends.
 //
+// One step that spans many passes plays the rest of the pass it starts in and
+// the last passes it reaches, kMaxReplayedPasses in all; the passes between
+// are skipped without their callbacks, so a step's cost does not grow with
+// the number of passes.
+//
 // A top-level node is advanced by the TweenManager through update(dt); a node
 // inside a sequence is moved by its sequence through seek(), possibly
 // backward (yoyo sequences) and back to its start (restart loops).
@@ -17,6 +22,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/tween/Ease.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +61,12 @@ namespace detail {
 class TweenNode {
 public:
     static constexpr double kTimeEpsilon = 1e-5;
+    static constexpr int kMaxReplayedPasses = 16;
+    // Passes are counted in 64 bits: an endless loop of short passes on a
+    // fast clock runs past 2^31 of them. Its last pass is 2^53, where doubles
+    // still tell one pass from the next.
+    using Pass = std::int64_t;
+    static constexpr Pass kEndlessLastPass = Pass{1} << 53;
 
     TweenNode(Ease ease, std::string id, double passDuration);
     virtual ~TweenNode() = default;
@@ -107,14 +119,14 @@ public:
 protected:
     // The first time the node starts: read start values.
     virtual void begin() {}
-    virtual void beginPass(int pass) { (void)pass; }
+    virtual void beginPass(Pass pass) { (void)pass; }
     // Shows the state at `progress` (0..1, already turned around on backward
     // passes). `silent`: values only, no callbacks.
     virtual void play(float progress, bool silent) = 0;
     virtual void onStopped() {}
 
-    int currentPass() const { return pass_; }
-    bool forwardPass(int pass) const { return loopType == LoopType::Restart || pass % 2 == 0; }
+    Pass currentPass() const { return pass_; }
+    bool forwardPass(Pass pass) const { return loopType == LoopType::Restart || pass % 2 == 0; }
     // Runs a callback; false when the node was stopped by it.
     bool call(const std::function<void()>& fn);
 
@@ -124,15 +136,15 @@ private:
     static constexpr double kBeforeStart = -1;
 
     bool targetGone();
-    int lastPass() const;
-    int passOf(double pos) const;
-    double passStart(int pass) const { return delay + pass * duration_; }
-    float progressAt(int pass, double pos) const;
+    Pass lastPass() const;
+    Pass passOf(double pos) const;
+    double passStart(Pass pass) const { return delay + static_cast<double>(pass) * duration_; }
+    float progressAt(Pass pass, double pos) const;
     void reachEnd();
 
     double clock_ = 0;          // top level: time given by update()
     double pos_ = kBeforeStart; // the playhead; kBeforeStart until reached
-    int pass_ = -1;
+    Pass pass_ = -1;
     bool started_ = false;
     bool endReached_ = false; // onComplete has run (in this pass of the sequence)
     bool stopped_ = false;

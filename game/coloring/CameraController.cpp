@@ -241,12 +241,12 @@ void CameraController::registerAutomation() {
     Automation::addInspect("CameraController", [] { return Instance ? Instance->inspectState() : json(nullptr); });
     Automation::addCall("CameraController.EnterScene", [instance](const json& args) {
         CameraController& c = instance();
-        c.EnterScene(args.at(0).get<float>());
+        c.EnterScene(Automation::floatArg(args, 0));
         return c.inspectState();
     });
     Automation::addCall("CameraController.ScaleWithCamera", [instance](const json& args) {
         CameraController& c = instance();
-        c.ScaleWithCamera(args.at(0).get<float>());
+        c.ScaleWithCamera(Automation::floatArg(args, 0));
         return c.inspectState();
     });
     Automation::addCall("CameraController.touchUpJump", [instance](const json&) {
@@ -261,7 +261,7 @@ void CameraController::registerAutomation() {
     });
     Automation::addCall("CameraController.FocusCamera", [instance](const json& args) {
         CameraController& c = instance();
-        c.FocusCamera(args.at(0).get<float>(), args.size() > 1 ? args.at(1).get<int>() : 10);
+        c.FocusCamera(Automation::floatArg(args, 0), args.size() > 1 ? Automation::intArg(args, 1) : 10);
         return c.inspectState();
     });
 }

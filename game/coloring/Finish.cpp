@@ -48,7 +48,7 @@ void Finish::awake() {
     Automation::addInspect("Finish", [] { return Instance ? Instance->inspectState() : nlohmann::json(nullptr); });
     Automation::addCall("Finish.Show", [](const nlohmann::json& args) {
         if (!Instance) throw std::runtime_error("there is no finish screen");
-        Instance->Show(args.at(0).get<int>(), args.at(1).get<int>());
+        Instance->Show(Automation::intArg(args, 0), Automation::intArg(args, 1));
         return Instance->inspectState();
     });
     Automation::addCall("Finish.OnOkClick", [](const nlohmann::json&) {

@@ -95,9 +95,8 @@ json transformState(const Ref<Transform>& t) {
 }
 
 int intMember(const json& cmd, const char* name) {
-    if (!cmd.contains(name) || !cmd[name].is_number_integer())
-        throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", name));
-    return cmd[name].get<int>();
+    if (!cmd.contains(name)) throw std::invalid_argument(fmt::format("\"{}\" must be a whole number", name));
+    return Automation::toInt(cmd[name], fmt::format("\"{}\"", name));
 }
 
 } // namespace
@@ -224,16 +223,16 @@ void PixelBuilderManager::registerAutomation() {
         if (args.empty()) throw std::invalid_argument("give [modeId, enterType] or [topicId, index, enterType]");
         if (args.at(0).is_string()) {
             const std::string type = args.size() > 2 ? args.at(2).get<std::string>() : "normal";
-            game.GoToLevel(args.at(0).get<std::string>(), args.at(1).get<int>(), type);
+            game.GoToLevel(args.at(0).get<std::string>(), Automation::intArg(args, 1), type);
         } else {
             const std::string type = args.size() > 1 ? args.at(1).get<std::string>() : "normal";
-            game.GoToLevel(args.at(0).get<int>(), type);
+            game.GoToLevel(Automation::intArg(args, 0), type);
         }
         return json{{"building", game.building()}, {"buildFailed", game.buildFailed()}};
     });
     Automation::addCall("PixelBuilderManager.colorCell", [](const json& args) {
         PixelBuilderManager& game = PixelBuilderManager::driverInstance();
-        const int x = args.at(0).get<int>(), y = args.at(1).get<int>(), z = args.at(2).get<int>();
+        const int x = Automation::intArg(args, 0), y = Automation::intArg(args, 1), z = Automation::intArg(args, 2);
         if (!game.gestureHandlersRegistered())
             throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
         ShapeDescription* tile = game.session().tileAt(x, y, z);
@@ -243,7 +242,7 @@ void PixelBuilderManager::registerAutomation() {
     });
     Automation::addCall("PixelBuilderManager.selectPin", [](const json& args) {
         PixelBuilderManager& game = PixelBuilderManager::driverInstance();
-        const int n = args.at(0).get<int>();
+        const int n = Automation::intArg(args, 0);
         const auto& pins = game.colorPins();
         if (n < 0 || static_cast<std::size_t>(n) >= pins.size() || !pins[static_cast<std::size_t>(n)])
             throw std::invalid_argument(fmt::format("there is no pin {}", n));

@@ -269,7 +269,8 @@ void PixelBuilderManager::registerInputAutomation() {
     });
     Automation::addCall("PixelBuilderManager.cellScreenPoint", [game](const json& args) {
         std::string error;
-        const auto p = game().cellScreenPoint(args.at(0).get<int>(), args.at(1).get<int>(), args.at(2).get<int>(), error);
+        const auto p = game().cellScreenPoint(Automation::intArg(args, 0), Automation::intArg(args, 1),
+                                                Automation::intArg(args, 2), error);
         if (!p) throw std::invalid_argument(error);
         return json{p->x, p->y};
     });

@@ -1,6 +1,7 @@
 #include "game/common/I18n.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 #include "game/common/LanguageHelper.hpp"
@@ -33,8 +34,9 @@ std::optional<nlohmann::json> I18n::readTable(const std::string& code) const {
     const std::string name = _localePath + code;
     const std::optional<std::string> text = res->text(name);
     if (!text) return std::nullopt;
-    nlohmann::json table = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (!table.is_object()) {
+    std::string why;
+    std::optional<nlohmann::json> table = JsonInput::parse(*text, why);
+    if (!table || !table->is_object()) {
         Log::error("translation table '{0}' is not a JSON object of texts; it is not used", name);
         return std::nullopt;
     }

@@ -492,7 +492,7 @@ void addFlag(const char* name, bool (*get)(), void (*set)(bool)) {
 void addInt(const char* name, int (*get)(), void (*set)(int)) {
     Automation::addProperty(
         fmt::format("PixelBuilderModel.{}", name), [get] { return json(get()); },
-        [set](const json& v) { set(v.get<int>()); });
+        [set, name](const json& v) { set(Automation::toInt(v, name)); });
 }
 
 } // namespace
@@ -500,11 +500,11 @@ void addInt(const char* name, int (*get)(), void (*set)(int)) {
 void PixelBuilderModel::registerAutomation() {
     using M = PixelBuilderModel;
     Automation::addCall("PixelBuilderModel.GoToLevel", [](const json& args) {
-        if (args.size() >= 2) return json(M::GoToLevel(args.at(0).get<std::string>(), args.at(1).get<int>()));
-        return json(M::GoToLevel(args.at(0).get<int>()));
+        if (args.size() >= 2) return json(M::GoToLevel(args.at(0).get<std::string>(), Automation::intArg(args, 1)));
+        return json(M::GoToLevel(Automation::intArg(args, 0)));
     });
     Automation::addCall("PixelBuilderModel.checkStoryDic",
-                        [](const json& args) { return json(M::checkStoryDic(args.at(0).get<int>())); });
+                        [](const json& args) { return json(M::checkStoryDic(Automation::intArg(args, 0))); });
     Automation::addCall("PixelBuilderModel.checkDic",
                         [](const json& args) { return json(M::checkDic(args.at(0).get<std::string>())); });
 
@@ -516,7 +516,7 @@ void PixelBuilderModel::registerAutomation() {
     for (const auto& query : modeQueries) {
         const ModeQuery fn = query.second;
         Automation::addCall(fmt::format("PixelBuilderModel.{}", query.first),
-                            [fn](const json& args) { return json(fn(args.at(0).get<int>())); });
+                            [fn](const json& args) { return json(fn(Automation::intArg(args, 0))); });
     }
 
     using TopicQuery = json (*)(const std::string&, int);
@@ -532,7 +532,7 @@ void PixelBuilderModel::registerAutomation() {
     for (const auto& query : topicQueries) {
         const TopicQuery fn = query.second;
         Automation::addCall(fmt::format("PixelBuilderModel.{}", query.first), [fn](const json& args) {
-            return fn(args.at(0).get<std::string>(), args.at(1).get<int>());
+            return fn(args.at(0).get<std::string>(), Automation::intArg(args, 1));
         });
     }
     Automation::addCall("PixelBuilderModel.getModelsCntByTopicId", [](const json& args) {

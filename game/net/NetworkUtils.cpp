@@ -1,6 +1,7 @@
 #include "game/net/NetworkUtils.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/net/Reachability.hpp"
 #include "engine/net/Url.hpp"
@@ -148,12 +149,17 @@ std::string NetworkUtils::reportUrl(const std::string& eventLogHost, const std::
 bool NetworkUtils::acceptsReply(const std::string& text) {
     // Only a reply that says so: text that is not a JSON object, or has no
     // integer status, is not an acceptance (it is tried again next time).
-    const json reply = json::parse(text, nullptr, false);
-    if (!reply.is_object()) return false;
+    std::string why;
+    const std::optional<json> parsed = JsonInput::parse(text, why);
+    if (!parsed || !parsed->is_object()) return false;
+    const json& reply = *parsed;
     FirstOpenEventResponse r;
     auto status = reply.find("status");
-    if (status == reply.end() || !status->is_number_integer()) return false;
-    r.status = status->get<int>();
+    if (status == reply.end()) return false;
+    // Read whole: a status of 4294967296 is not 0 cut down to an int.
+    const std::optional<long long> code = JsonInput::integer(*status);
+    if (!code || *code < INT32_MIN || *code > INT32_MAX) return false;
+    r.status = static_cast<int>(*code);
     if (auto msg = reply.find("msg"); msg != reply.end() && msg->is_string()) r.msg = msg->get<std::string>();
     return r.status == 0;
 }

@@ -106,6 +106,11 @@ TEST(NetworkUtils, OnlyAReplyWithStatusZeroIsAnAcceptance) {
         {"[0]", false},
         {"<html>502 Bad Gateway</html>", false},
         {"", false},
+        // Status numbers an int cannot hold are not 0 once cut down to one.
+        {R"({"status":4294967296})", false},
+        {R"({"status":18446744073709551616})", false},
+        {R"({"status":0.0})", false},
+        {R"({"status":0,"x":1e309})", false},
     };
     for (const auto& [reply, accepted] : cases)
         EXPECT_EQ(NetworkUtils::acceptsReply(reply), accepted) << reply;

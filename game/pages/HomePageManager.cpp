@@ -1,6 +1,7 @@
 #include "game/pages/HomePageManager.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 
@@ -15,11 +16,13 @@ std::optional<std::vector<std::vector<int>>> HomePageManager::parseGroupTable(st
                                                                               std::string_view source,
                                                                               std::string& error) {
     using json = nlohmann::json;
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = fmt::format("{}: not JSON", source);
+    std::string why;
+    const std::optional<json> parsed = JsonInput::parse(text, why);
+    if (!parsed) {
+        error = fmt::format("{}: not JSON ({})", source, why);
         return std::nullopt;
     }
+    const json& doc = *parsed;
     if (!doc.is_array()) {
         error = fmt::format("{}: expected an array of groups", source);
         return std::nullopt;
@@ -33,11 +36,12 @@ std::optional<std::vector<std::vector<int>>> HomePageManager::parseGroupTable(st
         }
         std::vector<int>& ids = table.emplace_back();
         for (const json& id : group) {
-            if (!id.is_number_integer() || id.get<long long>() < INT32_MIN || id.get<long long>() > INT32_MAX) {
+            const std::optional<long long> n = JsonInput::integer(id);
+            if (!n || *n < INT32_MIN || *n > INT32_MAX) {
                 error = fmt::format("{}: group {} holds {}, which is not a story id", source, g, id.dump());
                 return std::nullopt;
             }
-            ids.push_back(id.get<int>());
+            ids.push_back(static_cast<int>(*n));
         }
     }
     return table;
@@ -60,7 +64,7 @@ void HomePageManager::awake() {
     Automation::addInspect("HomePageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
     Automation::addCall("HomePageManager.GetGroupNameByStoryId", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no home page");
-        return json(Instance->GetGroupNameByStoryId(args.at(0).get<int>()));
+        return json(Instance->GetGroupNameByStoryId(Automation::intArg(args, 0)));
     });
     Automation::addProperty(
         "HomePageManager.isBugMode", [] { return json(Instance && Instance->isBugMode); },

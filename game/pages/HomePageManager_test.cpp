@@ -32,6 +32,12 @@ TEST(HomePageManager, TheGroupTableIsAnArrayOfArraysOfStoryIds) {
         {"[[0, 1.5]]", false, "group 0 holds 1.5"},
         {"{\"0\": [1]}", false, "expected an array"},
         {"[[0]", false, "not JSON"},
+        // An unsigned id that a signed read would wrap round to -1.
+        {"[[0, 18446744073709551615]]", false, "group 0 holds 18446744073709551615"},
+        {"[[0, 2147483648]]", false, "group 0 holds 2147483648"},
+        {"[[1e309]]", false, "not JSON (" },
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[0]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+         false, "nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

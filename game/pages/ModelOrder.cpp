@@ -1,5 +1,7 @@
 #include "game/pages/ModelOrder.hpp"
 
+#include "engine/core/JsonInput.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -11,8 +13,10 @@ namespace vb {
 std::optional<std::vector<ModelOrder>> ModelOrder::parseTable(std::string_view text, std::string_view source,
                                                              std::string& error) {
     using json = nlohmann::json;
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_array()) {
+    std::string why;
+    std::optional<json> parsed = JsonInput::parse(text, why);
+    const json doc = parsed ? std::move(*parsed) : json();
+    if (!doc.is_array()) {
         error = fmt::format("{}: expected a JSON array of {{\"shapeID\", \"order\"}} entries", source);
         return std::nullopt;
     }
@@ -25,12 +29,12 @@ std::optional<std::vector<ModelOrder>> ModelOrder::parseTable(std::string_view t
             error = fmt::format("{}: entry {} needs a \"shapeID\" text and an integer \"order\"", source, i);
             return std::nullopt;
         }
-        const auto order = e["order"].get<long long>();
-        if (order < INT32_MIN || order > INT32_MAX) {
+        const std::optional<long long> order = JsonInput::integer(e["order"]);
+        if (!order || *order < INT32_MIN || *order > INT32_MAX) {
             error = fmt::format("{}: entry {} has an order out of range", source, i);
             return std::nullopt;
         }
-        out.push_back({e["shapeID"].get<std::string>(), static_cast<int>(order), 0});
+        out.push_back({e["shapeID"].get<std::string>(), static_cast<int>(*order), 0});
     }
     return out;
 }

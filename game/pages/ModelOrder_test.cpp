@@ -53,7 +53,9 @@ TEST(ModelOrder, ATableThatIsNotOneIsRefusedWithItsReason) {
                           Case{R"([{"shapeID": "Home0"}])", "entry 0"},
                           Case{R"([{"shapeID": "Home0", "order": 1}, {"shapeID": 3, "order": 1}])", "entry 1"},
                           Case{R"([{"shapeID": "Home0", "order": 1.5}])", "entry 0"},
-                          Case{R"([{"shapeID": "Home0", "order": 99999999999}])", "out of range"}}) {
+                          Case{R"([{"shapeID": "Home0", "order": 99999999999}])", "out of range"},
+                          Case{R"([{"shapeID": "Home0", "order": 18446744073709551615}])", "out of range"},
+                          Case{R"([{"shapeID": "Home0", "order": 1e309}])", "expected a JSON array"}}) {
         std::string error;
         EXPECT_FALSE(ModelOrder::parseTable(c.text, "pixel_model_order", error)) << c.text;
         EXPECT_NE(error.find("pixel_model_order: "), std::string::npos) << error;

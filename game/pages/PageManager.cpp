@@ -1,6 +1,7 @@
 #include "game/pages/PageManager.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 
@@ -14,8 +15,10 @@ namespace vb {
 std::optional<std::map<int, std::string>> PageManager::parseStoryNames(std::string_view text, std::string_view source,
                                                                       std::string& error) {
     using json = nlohmann::json;
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    std::optional<json> parsed = JsonInput::parse(text, why);
+    const json doc = parsed ? std::move(*parsed) : json();
+    if (!doc.is_object()) {
         error = fmt::format("{}: expected a JSON object of stories by id", source);
         return std::nullopt;
     }
@@ -52,7 +55,7 @@ void PageManager::awake() {
     using json = nlohmann::json;
     Automation::addCall("PageManager.GetModeNameByStoryID", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no page manager");
-        return json(Instance->GetModeNameByStoryID(args.at(0).get<int>()));
+        return json(Instance->GetModeNameByStoryID(Automation::intArg(args, 0)));
     });
 }
 

@@ -23,7 +23,9 @@ TEST(PageManager, StoryNamesComeFromTheStoryTableAndDefaultOtherwise) {
 }
 
 TEST(PageManager, ABrokenStoryTableIsNamedInTheError) {
-    for (const char* text : {"[1, 2]", R"({"x": {"storyName": "A"}})", R"({"1": {"modesID": []}})", "{"}) {
+    const std::string deep = std::string(65, '[') + std::string(65, ']');
+    for (const char* text : {"[1, 2]", R"({"x": {"storyName": "A"}})", R"({"1": {"modesID": []}})", "{",
+                             R"({"1": {"storyName": "A", "n": 1e309}})", deep.c_str()}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(PageManager::parseStoryNames(text, "pixel_story_modeIDs", error));

@@ -33,7 +33,7 @@ void StoryPageManager::awake() {
         if (args.empty())
             Instance->Show();
         else
-            Instance->Show(args.at(0).get<int>(), args.at(1).get<std::string>(), args.at(2).get<std::vector<int>>());
+            Instance->Show(Automation::intArg(args, 0), args.at(1).get<std::string>(), Automation::intListArg(args, 2));
         return json(Instance->storyID);
     });
     Automation::addCall("StoryPageManager.Hide", [](const json&) {

@@ -81,7 +81,7 @@ void TopicPageManager::awake() {
         return json();
     });
     Automation::addCall("TopicPageManager.onClickModelCard", [page](const json& args) {
-        page()->onClickModelCard(args.at(0).get<std::string>(), args.at(1).get<int>());
+        page()->onClickModelCard(args.at(0).get<std::string>(), Automation::intArg(args, 1));
         return json();
     });
     Automation::addCall("TopicPageManager.OnReturnClick", [page](const json&) {

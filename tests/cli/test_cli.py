@@ -3,11 +3,44 @@
 
 usage: test_cli.py VOXBLOOM ASSETS
 """
+import functools
+import http.server
 import json
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def handle(self):
+        try:
+            super().handle()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the game ended with a transfer running
+
+
+class ContentHost:
+    """A folder over HTTP on 127.0.0.1, on a port of its own."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join(timeout=10)
 
 
 def run(args, stdin="", **kw):
@@ -63,6 +96,95 @@ def main():
             f.write('{"cmd":"frames","n":3}\n')
         r = run([exe, "--data-dir", data, "--assets", assets, "--script", path])
         check(r.returncode == 0 and json.loads(r.stdout.splitlines()[0]).get("frame") == 3, f"--script: {r}")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        # Hostile driver lines: each one answered with an error, and the game goes on.
+        deep = '{"cmd":"call","fn":"Clock.timeScale","args":' + "[" * 200000 + "]" * 200000 + "}"
+        lines = ['{"cmd":"frames","n":1e309}', '{"cmd":"tap","x":-1e309,"y":0}', deep,
+                 '{"cmd":"advance","seconds":1e308}', '{"cmd":"call","fn":"Clock.timeScale","args":[1e8]}',
+                 '{"cmd":"frames","n":2}', '{"cmd":"quit"}']
+        r = run([exe, "--headless", "--data-dir", tmp, "--assets", assets], stdin="\n".join(lines) + "\n")
+        answers = [json.loads(l) for l in r.stdout.splitlines()]
+        check(r.returncode == 0 and len(answers) == len(lines), f"hostile lines: {r.returncode} {answers}")
+        check(all(a.get("ok") is False for a in answers[:5]), f"hostile lines answered ok: {answers[:5]}")
+        check(len(answers) == len(lines) and answers[-2].get("frames") == 2 and answers[-1] == {"ok": True},
+              f"the driver did not go on: {answers[-2:]}")
+
+        # Files far too large are refused unread, naming the file: a 300 MB settings file
+        # (the built-in settings are used) and a 300 MB model (it does not open).
+        data = os.path.join(tmp, "data")
+        os.makedirs(os.path.join(data, "config"))
+        config = os.path.join(data, "config", "voxbloom.toml")
+        with open(config, "w") as f:
+            f.write('app_id = "from-a-huge-file"\n')
+            f.truncate(300 << 20)  # sparse: nothing is written to the disk
+        copy = os.path.join(tmp, "assets")
+        shutil.copytree(assets, copy)
+        model = os.path.join(copy, "data", "3.txt")
+        with open(model, "r+") as f:
+            f.truncate(300 << 20)
+        r = run([exe, "--headless", "--data-dir", data, "--assets", copy, "--model", "3"],
+                stdin='{"cmd":"advance","seconds":1}\n{"cmd":"inspect","target":"PixelBuilderManager"}\n'
+                      '{"cmd":"quit"}\n')
+        answers = [json.loads(l) for l in r.stdout.splitlines()]
+        check(r.returncode == 0 and len(answers) == 3, f"huge files stop the game: {r.returncode} {r.stderr[-500:]}")
+        check(f"{config}: 300 MB is more than the 1 MB accepted" in r.stderr, f"huge settings: {r.stderr[-500:]}")
+        check("data/3" in r.stderr and "300 MB is more than the 64 MB accepted" in r.stderr,
+              f"huge model: {r.stderr[-500:]}")
+        check(len(answers) == 3 and answers[1]["state"].get("modelOpen") is False, f"huge model opened: {answers}")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        # FIFOs in the URL cache in place of the thumbnails' entries: the network worker
+        # never waits on one, and quit and SIGTERM end the game promptly. A first run
+        # fills the cache from the assets served over HTTP; then every entry becomes a FIFO.
+        host = ContentHost(assets)
+        base = [exe, "--headless", "--data-dir", tmp, "--assets", assets, "--content-host", host.url]
+        topic = ['{"cmd":"call","fn":"TopicPageManager.Show"}', '{"cmd":"frames","n":4}',
+                 '{"cmd":"call","fn":"TopicPageManager.onTopicClick","args":["Home"]}', '{"cmd":"frames","n":20}']
+        folder = os.path.join(tmp, "cache", "url")
+        game = subprocess.Popen(base, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                text=True)
+        for line in topic:
+            game.stdin.write(line + "\n")
+            game.stdin.flush()
+            game.stdout.readline()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and len(os.listdir(folder) if os.path.isdir(folder) else []) < 3:
+            game.stdin.write('{"cmd":"frames","n":1}\n')
+            game.stdin.flush()
+            game.stdout.readline()
+            time.sleep(0.01)
+        game.communicate('{"cmd":"quit"}\n', timeout=60)
+        entries = [n for n in os.listdir(folder) if not n.startswith(".")] if os.path.isdir(folder) else []
+        check(len(entries) >= 3, f"the first run stored no thumbnails: {entries}")
+        for ending in ("quit", "sigterm"):
+            for name in entries:  # a run fetches anew and stores a file where it met a FIFO
+                if os.path.lexists(os.path.join(folder, name)):
+                    os.remove(os.path.join(folder, name))
+                os.mkfifo(os.path.join(folder, name))
+            game = subprocess.Popen(base, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    text=True)
+            ask = lambda line: (game.stdin.write(line + "\n"), game.stdin.flush(), json.loads(game.stdout.readline()))[2]
+            for line in topic:
+                ask(line)
+            # Frames until the worker has met a FIFO (its warning comes back to the main thread).
+            met, deadline = False, time.monotonic() + 20
+            while not met and time.monotonic() < deadline:
+                ask('{"cmd":"frames","n":1}')
+                met = any("a FIFO" in l["text"] for l in ask('{"cmd":"logs"}').get("lines", []))
+            check(met, f"{ending}: no FIFO entry was met")
+            if ending == "quit":
+                game.stdin.write('{"cmd":"quit"}\n')
+            else:
+                game.send_signal(signal.SIGTERM)
+            try:
+                out, err = game.communicate(timeout=30)
+                check(game.returncode == 0, f"{ending} with FIFOs in the cache: exit {game.returncode} {err[-500:]}")
+            except subprocess.TimeoutExpired:
+                game.kill()
+                game.communicate()
+                check(False, f"{ending} with FIFOs in the cache did not end the game")
+        host.stop()
 
     for f in failures:
         print(f)

@@ -13,7 +13,9 @@ tap where the game just said something is. Lines starting with // are
 comments. The pseudo-command {"cmd":"restart"} ends
 the game (closing its input, as a player quitting would) and starts it again on
 the same data folder, with "args" added to its command line when given.
-{"cmd":"sigterm"} sends SIGTERM and checks a clean exit. {"cmd":"serve"} starts
+{"cmd":"sigterm"} sends SIGTERM and checks a clean exit. "kill_after": true on a command
+sends SIGKILL the moment its answer is read (whatever the game would still do is lost),
+and the game is started again on the same data folder before the next step. {"cmd":"serve"} starts
 a content host on the loopback address that serves the --assets folder over
 HTTP; "$served" in restart args is its address. {"cmd":"unserve"} stops it, so
 the same address then refuses every connection (the network is off).
@@ -34,7 +36,7 @@ import tempfile
 import threading
 import time
 
-CHECK_KEYS = ("expect", "expect_ok", "expect_error")
+CHECK_KEYS = ("expect", "expect_ok", "expect_error", "kill_after")
 
 
 def matches(want, got, path="answer"):
@@ -105,10 +107,12 @@ class Game:
         args += list(extra)
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
-    def send(self, cmd):
+    def send(self, cmd, kill_after=False):
         self.proc.stdin.write(json.dumps(cmd) + "\n")
         self.proc.stdin.flush()
         line = self.proc.stdout.readline()
+        if kill_after:
+            self.proc.kill()
         if not line:
             raise RuntimeError(f"the game ended without answering {cmd!r} (exit {self.proc.wait()})")
         return json.loads(line)
@@ -125,6 +129,14 @@ class Game:
     def terminate(self):
         self.proc.send_signal(signal.SIGTERM)
         return self.proc.wait(timeout=60)
+
+    def reap_killed(self):
+        self.proc.wait(timeout=60)
+        self.proc.stdout.close()
+        try:
+            self.proc.stdin.close()
+        except BrokenPipeError:
+            pass
 
 
 def main():
@@ -191,7 +203,10 @@ def main():
                         print(f"{where}: cannot fill the command from the last answer: {e!r}")
                         failures += 1
                         continue
-                    answer = game.send(cmd)
+                    answer = game.send(cmd, kill_after=step.get("kill_after", False))
+                    if step.get("kill_after"):
+                        game.reap_killed()
+                        game = Game(exe, data_dir, assets)
                 last = answer
                 want_ok = step.get("expect_ok", True)
                 if answer.get("ok") is not want_ok:

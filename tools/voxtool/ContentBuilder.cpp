@@ -1,5 +1,7 @@
 #include "tools/voxtool/ContentBuilder.hpp"
 
+#include "engine/core/JsonInput.hpp"
+#include "engine/platform/FileRead.hpp"
 #include "engine/platform/Resources.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
@@ -44,10 +46,12 @@ bool allDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A source or asset file as it is now; nullopt when it is missing, is no
+// regular file or is larger than a model may be.
 std::optional<std::string> readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text, error;
+    if (FileRead::read(p, FileRead::kModelBytes, text, error) != FileRead::Status::Ok) return std::nullopt;
+    return text;
 }
 
 // One entry per line, so a change to one model's view is a one-line diff.
@@ -274,8 +278,10 @@ std::optional<ContentBuilder::TopicInfo> ContentBuilder::readTopicInfo(const fs:
     std::error_code ec;
     if (!fs::exists(file, ec)) return info;
     const std::optional<std::string> text = readText(file);
-    const nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!text || doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    const std::optional<nlohmann::json> parsed = text ? JsonInput::parse(*text, why) : std::nullopt;
+    const nlohmann::json doc = parsed ? *parsed : nlohmann::json();
+    if (!doc.is_object()) {
         error = fmt::format("{}: expected a JSON object with \"icon\" and \"order\"", file.string());
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "tools/voxtool/ModelRecipe.hpp"
 
+#include "engine/platform/FileRead.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -341,12 +343,8 @@ std::optional<ModelRecipe> ModelRecipe::parse(std::string_view text, std::string
 // --- Loading ---
 
 std::optional<ModelRecipe> ModelRecipe::load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", path.string());
-        return std::nullopt;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    if (FileRead::read(path, FileRead::kModelBytes, text, error) != FileRead::Status::Ok) return std::nullopt;
     return parse(text, path.string(), error);
 }
 

@@ -14,6 +14,7 @@
 #include "tools/voxtool/SoundSynth.hpp"
 
 #include "engine/core/Random.hpp"
+#include "engine/platform/FileRead.hpp"
 
 #include <fmt/format.h>
 
@@ -883,9 +884,9 @@ bool SoundSynth::writeAll(const fs::path& assets, Report& report, std::string& e
         const fs::path target = assets / s.path;
         report.bytes += bytes.size();
         {
-            std::ifstream in(target, std::ios::binary);
-            if (in &&
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == bytes) {
+            // What is there now, if it can be the same file at all.
+            std::string now, why;
+            if (FileRead::read(target, bytes.size(), now, why) == FileRead::Status::Ok && now == bytes) {
                 ++report.unchanged;
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "tools/voxtool/Thumbnails.hpp"
 
 #include "engine/net/ImageDecoder.hpp"
+#include "engine/platform/FileRead.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "game/pages/MyGridItemModel.hpp"
 
@@ -162,12 +163,8 @@ Picture Thumbnails::fit(const Picture& p, int side) {
 }
 
 std::optional<Picture> Thumbnails::read(const fs::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", file.string());
-        return std::nullopt;
-    }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    if (FileRead::read(file, FileRead::kModelBytes, bytes, error) != FileRead::Status::Ok) return std::nullopt;
     DecodedImage image;
     if (!decodeImage(bytes, {}, image, error)) {
         error = fmt::format("{}: {}", file.string(), error);

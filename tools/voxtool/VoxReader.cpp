@@ -1,10 +1,10 @@
 #include "tools/voxtool/VoxReader.hpp"
 
+#include "engine/platform/FileRead.hpp"
+
 #include <fmt/format.h>
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 // --- Index ---
 // Byte cursor   bounded little-endian reads over one chunk's bytes
@@ -237,23 +237,8 @@ std::optional<VoxReader::Scene> VoxReader::parse(std::span<const std::uint8_t> b
 // --- Files ---
 
 std::optional<VoxReader::Scene> VoxReader::readFile(const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = fmt::format("{}: cannot be read: {}", path.string(), ec.message());
-        return std::nullopt;
-    }
-    if (size > kMaxFileBytes) {
-        error = fmt::format("{}: {} bytes is more than the {} a .vox file may have", path.string(), size,
-                            kMaxFileBytes);
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
-        error = fmt::format("{}: cannot be read", path.string());
-        return std::nullopt;
-    }
+    std::vector<std::uint8_t> bytes;
+    if (FileRead::read(path, kMaxFileBytes, bytes, error) != FileRead::Status::Ok) return std::nullopt;
     return parse(bytes, path.string(), error);
 }
 

@@ -35,7 +35,7 @@ struct VoxColor {
 class VoxReader {
 public:
     // Largest .vox file read at all; the biggest real models are a few MB.
-    static constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
     // A model side in the file's own coordinates; the format stores voxel
     // coordinates as bytes, and the game takes at most 256 a side.
     static constexpr int kMaxSide = 256;
@@ -64,7 +64,8 @@ public:
     static std::optional<Scene> parse(std::span<const std::uint8_t> bytes, std::string_view source,
                                       std::string& error);
 
-    // Reads and parses a file (refusing ones larger than kMaxFileBytes).
+    // Reads and parses a file: a regular file of at most kMaxFileBytes, else
+    // an error naming it (a folder, a FIFO, /dev/zero are never read).
     static std::optional<Scene> readFile(const std::filesystem::path& path, std::string& error);
 
     // The palette the format defines for files without an RGBA chunk, indexed

@@ -1,5 +1,6 @@
 #include "tools/voxtool/VoxTool.hpp"
 
+#include "engine/platform/FileRead.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
@@ -23,13 +24,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A model file: a regular file of at most the size a model may have.
 std::optional<std::string> readText(const fs::path& p, std::string& error) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", p.string());
-        return std::nullopt;
-    }
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    if (FileRead::read(p, FileRead::kModelBytes, text, error) != FileRead::Status::Ok) return std::nullopt;
+    return text;
+}
+
+// Whether writing `out` would write over `in`: the same file by its device
+// and inode (also through links), or the same path once resolved.
+bool sameFile(const fs::path& in, const fs::path& out) {
+    std::error_code ec;
+    if (fs::equivalent(in, out, ec) && !ec) return true;
+    const fs::path a = fs::weakly_canonical(in, ec);
+    if (ec) return false;
+    const fs::path b = fs::weakly_canonical(out, ec);
+    return !ec && a == b;
 }
 
 // The folder voxtool itself was started from, for finding the repository when
@@ -179,6 +189,16 @@ int thumbnails(const std::string& assetsArg, const std::string& contentArg, cons
 
 int import(const std::string& in, const std::string& outPath, int colors, std::ostream& out,
            std::ostream& err) {
+    if (sameFile(in, outPath)) {
+        err << "error: " << outPath << ": is the input itself; give another file to write the JSON to\n";
+        return 1;
+    }
+    std::error_code ec;
+    const fs::file_status target = fs::status(outPath, ec);
+    if (fs::exists(target) && !fs::is_regular_file(target)) {
+        err << "error: " << outPath << ": is not a regular file; the JSON is written only to one\n";
+        return 1;
+    }
     std::string error;
     std::optional<Shape> shape = VoxImporter::importFile(in, colors, error);
     if (!shape) {
@@ -319,25 +339,35 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
 
-    if (buildCmd->parsed()) return build(contentDir, assetsDir, checkOnly, out, err);
-    if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
-    if (thumbsCmd->parsed())
-        return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
-    if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
-    bool scrambled = false;
-    if (unscrambleCmd->parsed()) {
-        const auto model = loadModel(unscrambleFile, scrambled, err);
+    // Inputs are checked where they are read; anything the checks did not
+    // foresee still ends as an error, never as an abort.
+    auto dispatch = [&]() -> int {
+        if (buildCmd->parsed()) return build(contentDir, assetsDir, checkOnly, out, err);
+        if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
+        if (thumbsCmd->parsed())
+            return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
+        if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
+        bool scrambled = false;
+        if (unscrambleCmd->parsed()) {
+            const auto model = loadModel(unscrambleFile, scrambled, err);
+            if (!model) return 1;
+            out << model->first << '\n';
+            return 0;
+        }
+        const auto model = loadModel(infoFile, scrambled, err);
         if (!model) return 1;
-        out << model->first << '\n';
+        const Shape& s = model->second;
+        out << fmt::format("{}: {} x {} x {} (x, y, z), {} voxels, {} colours, {}\n", infoFile, s.Size.x,
+                           s.Size.y, s.Size.z, s.Points.countFilled(), s.Palette.size(),
+                           scrambled ? "scrambled" : "plain JSON");
         return 0;
+    };
+    try {
+        return dispatch();
+    } catch (const std::exception& e) {
+        err << "voxtool: " << e.what() << '\n';
+        return 1;
     }
-    const auto model = loadModel(infoFile, scrambled, err);
-    if (!model) return 1;
-    const Shape& s = model->second;
-    out << fmt::format("{}: {} x {} x {} (x, y, z), {} voxels, {} colours, {}\n", infoFile, s.Size.x,
-                       s.Size.y, s.Size.z, s.Points.countFilled(), s.Palette.size(),
-                       scrambled ? "scrambled" : "plain JSON");
-    return 0;
 }
 
 } // namespace vb::voxtool

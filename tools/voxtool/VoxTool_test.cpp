@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vb::voxtool {
@@ -105,6 +106,52 @@ TEST_F(VoxToolTest, ImportWritesAPlainRecordThatInfoAndUnscrambleRead) {
     const Outcome printed = voxtool({"unscramble", path("shipped.txt")});
     EXPECT_EQ(printed.code, 0);
     EXPECT_EQ(printed.out, json + "\n");
+}
+
+// Inputs that are not model files of a sane size, and an output that is the
+// input: each an error naming the file (exit 1), with nothing read whole and
+// nothing written over.
+TEST_F(VoxToolTest, BadInputsAndAnOutputThatIsTheInputAreRefused) {
+    fs::create_directories(dir / "folder.vox");
+    ASSERT_EQ(::mkfifo(path("fifo.vox").c_str(), 0600), 0);
+    std::ofstream(dir / "huge.txt", std::ios::binary) << "{";
+    fs::resize_file(dir / "huge.txt", (std::size_t{64} << 20) + 1); // sparse: nothing is written
+    fs::create_symlink(dir / "in.vox", dir / "link.json");
+    fs::create_hard_link(dir / "in.vox", dir / "hard.json");
+    const std::string source = readFile(dir / "in.vox");
+    struct Case {
+        std::vector<std::string> args;
+        std::string names; // the file the error names
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        // Read whole, /dev/zero would grow until memory runs out.
+        {{"info", "/dev/zero"}, "/dev/zero", "a device"},
+        {{"unscramble", "/dev/zero"}, "/dev/zero", "a device"},
+        {{"import", "/dev/zero", path("out.json")}, "/dev/zero", "a device"},
+        {{"info", path("folder.vox")}, path("folder.vox"), "a folder"},
+        {{"unscramble", path("folder.vox")}, path("folder.vox"), "a folder"},
+        {{"import", path("folder.vox"), path("out.json")}, path("folder.vox"), "a folder"},
+        {{"info", path("fifo.vox")}, path("fifo.vox"), "a FIFO"},
+        {{"import", path("fifo.vox"), path("out.json")}, path("fifo.vox"), "a FIFO"},
+        {{"info", path("huge.txt")}, path("huge.txt"), "more than the 64 MB accepted"},
+        {{"import", path("in.vox"), path("in.vox")}, path("in.vox"), "is the input itself"},
+        {{"import", path("in.vox"), (dir / "." / "in.vox").string()}, (dir / "." / "in.vox").string(),
+         "is the input itself"},
+        {{"import", path("in.vox"), path("link.json")}, path("link.json"), "is the input itself"},
+        {{"import", path("in.vox"), path("hard.json")}, path("hard.json"), "is the input itself"},
+        {{"import", path("in.vox"), path("folder.vox")}, path("folder.vox"), "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Outcome r = voxtool(c.args);
+        EXPECT_EQ(r.code, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(dir / "in.vox"), source) << "the source is untouched";
+    EXPECT_FALSE(fs::exists(dir / "out.json"));
 }
 
 TEST_F(VoxToolTest, BuildUsesTheGivenFolders) {
