@@ -2,11 +2,9 @@
 
 #include "engine/core/Log.hpp"
 
-#include <sqlite3.h>
+#include <fmt/format.h>
 
 #include <chrono>
-#include <cstring>
-#include <ctime>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -14,6 +12,8 @@
 namespace vb {
 
 namespace fs = std::filesystem;
+
+Event<const KeyValueStore::WriteFailure&> KeyValueStore::writeFailed;
 
 namespace {
 
@@ -30,116 +30,9 @@ constexpr std::chrono::milliseconds kMinCheckpointInterval{50};
 constexpr long long kPageSize = 4096;
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value)";
-
-// Resets a reused statement (and drops its bindings) when a call is done.
-struct StatementUse {
-    sqlite3_stmt* stmt;
-    ~StatementUse() {
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
-    }
-};
-
-void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    // SQLITE_STATIC: the statement is reset before `text` goes away.
-    sqlite3_bind_text64(stmt, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                        SQLITE_UTF8);
-}
-
-std::string describe(sqlite3* db, int rc) {
-    std::string text = sqlite3_errstr(rc);
-    if (db) {
-        const char* msg = sqlite3_errmsg(db);
-        if (msg && text != msg) text += std::string(": ") + msg;
-    }
-    return text;
-}
-
-// Errors that say "someone else has the file right now", not "the file is bad".
-bool isTransient(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
-}
-
-// Runs `sql` and returns the first column of its first row (empty when there
-// is none); on failure returns nullopt with `rc` set.
-std::optional<std::string> queryText(sqlite3* db, const char* sql, int& rc) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) return std::nullopt;
-    std::string first;
-    bool haveFirst = false;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!haveFirst) {
-            const unsigned char* p = sqlite3_column_text(stmt, 0);
-            first.assign(p ? reinterpret_cast<const char*>(p) : "",
-                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-            haveFirst = true;
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        rc = sqlite3_extended_errcode(db);
-        sqlite3_finalize(stmt);
-        return std::nullopt;
-    }
-    rc = sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) return std::nullopt;
-    return first;
-}
-
-// quick_check can report thousands of problems: keep the log line to one line.
-std::string summarizeCheck(const std::string& report) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= report.size()) {
-        std::size_t end = report.find('\n', start);
-        if (end == std::string::npos) end = report.size();
-        std::string line = report.substr(start, end - start);
-        if (!line.empty() && line.rfind("***", 0) != 0) lines.push_back(line);
-        start = end + 1;
-    }
-    if (lines.empty()) return report;
-    std::string text = lines.front();
-    if (lines.size() > 1) text += fmt::format(" (and {} more problems)", lines.size() - 1);
-    return text;
-}
-
-fs::path withSuffix(fs::path p, const char* suffix) {
-    p += suffix;
-    return p;
-}
-
-// Renames `file` (and its -wal/-shm) to "<file>.corrupt-<unix time>[-n]".
-std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
-    const long long stamp = static_cast<long long>(std::time(nullptr));
-    fs::path aside;
-    std::error_code ec;
-    for (int n = 0;; ++n) {
-        std::string name = fmt::format("{}.corrupt-{}", file.filename().string(), stamp);
-        if (n > 0) name += fmt::format("-{}", n);
-        aside = file.parent_path() / name;
-        if (!fs::exists(aside, ec) && !fs::exists(withSuffix(aside, "-wal"), ec) &&
-            !fs::exists(withSuffix(aside, "-shm"), ec))
-            break;
-        if (n >= 1000) {
-            error = "no free name for the moved-aside file";
-            return std::nullopt;
-        }
-    }
-    fs::rename(file, aside, ec);
-    if (ec) {
-        error = ec.message();
-        return std::nullopt;
-    }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        fs::path side = withSuffix(file, suffix);
-        if (!fs::exists(side, ec)) continue;
-        fs::rename(side, withSuffix(aside, suffix), ec);
-        // A -wal/-shm left behind would be read as part of the fresh database.
-        if (ec) fs::remove(side, ec);
-    }
-    return aside;
-}
+// Written on every open: the store's version, and the proof that a commit
+// goes through (file, -wal and -shm writable, room on the disk).
+constexpr const char* kWriteCheck = "PRAGMA user_version = 1";
 
 } // namespace
 
@@ -148,88 +41,65 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file) {
 }
 
 std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, const Options& options) {
+    std::string error;
+    auto store = open(file, options, error);
+    if (!store) Log::error("KeyValueStore: {}", error);
+    return store;
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, const Options& options,
+                                                   std::string& error) {
     std::unique_ptr<KeyValueStore> store(new KeyValueStore());
     store->file_ = file;
     store->options_ = options;
     if (store->options_.checkpointPages < 1) store->options_.checkpointPages = 1;
+    auto refuse = [&](const std::string& reason) {
+        error = fmt::format("cannot use the store {}: {}", file.string(), reason);
+        return nullptr;
+    };
 
-    std::string reason;
     std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        reason = "the path exists and is not a regular file";
-    } else {
-        if (!fs::exists(status) && file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-        OpenResult result = store->openFile(reason);
-        if (result == OpenResult::Ok) {
-            store->startCheckpointer();
-            return store;
-        }
-        if (result == OpenResult::Bad && fs::exists(file, ec)) {
-            std::string moveError;
-            if (auto aside = moveAside(file, moveError)) {
-                Log::error("KeyValueStore: {} is unreadable or corrupt ({}); moved it aside to {} and "
-                           "started a fresh store",
-                           file.string(), reason, aside->string());
-                result = store->openFile(reason);
-                if (result == OpenResult::Ok) {
-                    store->startCheckpointer();
-                    return store;
-                }
-                reason = "a fresh store could not be created either: " + reason;
-            } else {
-                reason += "; it could not be moved aside: " + moveError;
-            }
-        }
+    if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
+        fs::create_directories(file.parent_path(), ec);
+        if (ec) return refuse(fmt::format("cannot create the folder {}: {}", file.parent_path().string(), ec.message()));
     }
-
-    Log::error("KeyValueStore: cannot use {} ({}); preferences are kept in memory only and will not persist",
-               file.string(), reason);
-    std::string memoryReason;
-    if (!store->openMemory(memoryReason))
-        Log::error("KeyValueStore: even an in-memory store failed ({}); every get returns its default",
-                   memoryReason);
+    std::string reason;
+    OpenResult result = store->openFile(reason);
+    if (result == OpenResult::Damaged) {
+        std::string moveError;
+        const std::optional<fs::path> aside = Database::setAside(file, moveError);
+        if (!aside) return refuse(fmt::format("{}; it could not be moved aside: {}", reason, moveError));
+        Log::error("KeyValueStore: {} is unreadable or corrupt ({}); moved it aside to {} and started a fresh store",
+                   file.string(), reason, aside->string());
+        result = store->openFile(reason);
+        if (result != OpenResult::Ok)
+            return refuse(fmt::format("the damaged store was moved aside to {}, but a fresh one could not be made: {}",
+                                      aside->string(), reason));
+    }
+    if (result != OpenResult::Ok) return refuse(reason);
+    store->startCheckpointer();
     return store;
 }
 
 KeyValueStore::OpenResult KeyValueStore::openFile(std::string& reason) {
     closeDb();
-    inMemory_ = false;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(file_.string().c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        reason = "open failed: " + describe(db_, rc);
-        closeDb();
-        return isTransient(rc) ? OpenResult::Unavailable : OpenResult::Bad;
+    Database::Error e;
+    db_ = Database::open(file_, {options_.vfs, true}, e);
+    if (!db_) {
+        reason = e.message;
+        return e.corrupt() ? OpenResult::Damaged : OpenResult::Refused;
     }
     // Until the file has passed the checks, closing must not checkpoint: that
     // would write a -wal into a damaged file (and delete the -wal) before it
     // is moved aside for a post-mortem.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    OpenResult result = configure(true, reason);
+    db_->setCheckpointOnClose(false);
+    const OpenResult result = configure(reason);
     if (result != OpenResult::Ok) {
         closeDb();
         return result;
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    db_->setCheckpointOnClose(true);
     return result;
-}
-
-bool KeyValueStore::openMemory(std::string& reason) {
-    closeDb();
-    inMemory_ = true;
-    int rc = sqlite3_open_v2(":memory:", &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        reason = describe(db_, rc);
-        closeDb();
-        return false;
-    }
-    if (configure(false, reason) != OpenResult::Ok) {
-        closeDb();
-        return false;
-    }
-    return true;
 }
 
 // Another connection (the analytics queue) may hold the write lock for a
@@ -250,45 +120,42 @@ int KeyValueStore::busyHandler(void*, int attempt) {
     return 1;
 }
 
-KeyValueStore::OpenResult KeyValueStore::configure(bool file, std::string& reason) {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_handler(db_, &KeyValueStore::busyHandler, nullptr);
-    int rc = SQLITE_OK;
+KeyValueStore::OpenResult KeyValueStore::configure(std::string& reason) {
+    db_->setBusyHandler(&KeyValueStore::busyHandler, nullptr);
+    Database::Error e;
     auto fail = [&](const char* step) {
-        reason = std::string(step) + ": " + describe(db_, rc);
-        return isTransient(rc) ? OpenResult::Unavailable : OpenResult::Bad;
+        reason = fmt::format("{}: {}", step, e.message);
+        return e.corrupt() ? OpenResult::Damaged : OpenResult::Refused;
     };
 
-    if (file) {
-        // The first statement that reads the file: "file is not a database" shows here.
-        auto mode = queryText(db_, "PRAGMA journal_mode=WAL", rc);
-        if (!mode) return fail("journal_mode");
-        if (*mode != "wal")
-            Log::warning(
-                "KeyValueStore: {} cannot use WAL (journal mode is {}); writes still commit one by one",
-                file_.string(), *mode);
-        auto check = queryText(db_, "PRAGMA quick_check", rc);
-        if (!check) return fail("quick_check");
-        if (*check != "ok") {
-            reason = "quick_check: " + summarizeCheck(*check);
-            return OpenResult::Bad;
-        }
+    // The first statement that reads the file: "file is not a database" shows here.
+    auto mode = db_->queryText("PRAGMA journal_mode=WAL", e);
+    if (!mode) return fail("journal_mode");
+    if (*mode != "wal")
+        Log::warning("KeyValueStore: {} cannot use WAL (journal mode is {}); writes still commit one by one",
+                     file_.string(), *mode);
+    std::string problems;
+    const std::optional<bool> sound = db_->quickCheck(problems, e);
+    if (!sound) return fail("quick_check");
+    if (!*sound) {
+        reason = "quick_check: " + problems;
+        return OpenResult::Damaged;
     }
     const char* sync =
         options_.synchronous == Synchronous::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
-    if (!queryText(db_, sync, rc)) return fail("synchronous");
+    if (!db_->exec(sync, e)) return fail("synchronous");
     // Checkpoints run on the background thread, never inside a commit here.
-    if (!queryText(db_, "PRAGMA wal_autocheckpoint=0", rc)) return fail("wal_autocheckpoint");
+    if (!db_->exec("PRAGMA wal_autocheckpoint=0", e)) return fail("wal_autocheckpoint");
     // A WAL that a burst of writes grew well past the checkpoint size is
     // truncated back when it restarts (to twice that size, so that an ordinary
     // cycle, which ends a little past checkpointPages, is not truncated).
     const std::string limit =
         fmt::format("PRAGMA journal_size_limit={}", 2LL * options_.checkpointPages * kPageSize);
-    if (!queryText(db_, limit.c_str(), rc)) return fail("journal_size_limit");
-    if (!queryText(db_, kSchema, rc)) return fail("schema");
+    if (!db_->exec(limit.c_str(), e)) return fail("journal_size_limit");
+    if (!db_->exec(kSchema, e)) return fail("schema");
 
     struct {
-        sqlite3_stmt** stmt;
+        Database::Statement* stmt;
         const char* sql;
     } statements[] = {
         {&select_, "SELECT value FROM kv WHERE key = ?1"},
@@ -296,46 +163,50 @@ KeyValueStore::OpenResult KeyValueStore::configure(bool file, std::string& reaso
          "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&delete_, "DELETE FROM kv WHERE key = ?1"},
         {&deleteAll_, "DELETE FROM kv"},
+        {&rename_, "UPDATE OR REPLACE kv SET key = ?2 WHERE key = ?1"},
         {&keys_, "SELECT key FROM kv ORDER BY key"},
     };
     for (auto& s : statements) {
-        rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail("schema is not a key-value store");
+        *s.stmt = db_->prepare(s.sql, e);
+        if (!*s.stmt) {
+            // Our own SQL does not compile against the file's tables: a "kv"
+            // table that is not ours. Any other failure says nothing about it.
+            if (e.wrongSchema()) {
+                reason = "schema is not a key-value store: " + e.message;
+                return OpenResult::Damaged;
+            }
+            return fail("prepare");
+        }
     }
 
-    if (file) {
-        // Installed after wal_autocheckpoint (which would replace it).
-        sqlite3_wal_hook(
-            db_,
-            [](void* self, sqlite3*, const char*, int pages) -> int {
-                auto* store = static_cast<KeyValueStore*>(self);
-                if (pages >= store->options_.checkpointPages) store->requestCheckpoint();
-                return SQLITE_OK;
-            },
-            this);
+    if (db_->readOnly()) {
+        reason = "the file is read-only";
+        return OpenResult::Refused;
     }
+    if (!db_->exec(kWriteCheck, e)) return fail("cannot write to it");
+
+    // Installed after wal_autocheckpoint (which would replace it).
+    db_->setWalHook(
+        [](void* self, int pages) {
+            auto* store = static_cast<KeyValueStore*>(self);
+            if (pages >= store->options_.checkpointPages) store->requestCheckpoint();
+        },
+        this);
     return OpenResult::Ok;
 }
 
 void KeyValueStore::closeDb() {
-    for (sqlite3_stmt** stmt : {&select_, &upsert_, &delete_, &deleteAll_, &keys_}) {
-        sqlite3_finalize(*stmt);
-        *stmt = nullptr;
-    }
-    if (db_) {
-        sqlite3_wal_hook(db_, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    for (Database::Statement* stmt : {&select_, &upsert_, &delete_, &deleteAll_, &rename_, &keys_})
+        *stmt = Database::Statement();
+    db_.reset();
 }
 
 KeyValueStore::~KeyValueStore() {
     KeyValueStore* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
     stopCheckpointer();
-    if (int rc = checkpointError_.load())
-        Log::warning("KeyValueStore: background checkpoints of {} failed ({})", file_.string(),
-                     sqlite3_errstr(rc));
+    if (!checkpointError_.empty())
+        Log::warning("KeyValueStore: background checkpoints of {} failed ({})", file_.string(), checkpointError_);
     std::lock_guard lock(mutex_);
     closeDb();
 }
@@ -345,28 +216,20 @@ KeyValueStore::~KeyValueStore() {
 void KeyValueStore::startCheckpointer() {
     // Opened here, on the opening thread, so a failure is logged there; used
     // only by the checkpoint thread from then on.
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file_.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        Log::warning(
-            "KeyValueStore: no checkpoint connection for {} ({}); the WAL is checkpointed on close only",
-            file_.string(), describe(db, rc));
-        sqlite3_close(db);
-        return;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kCheckpointBusyTimeoutMs);
+    Database::Error e;
+    std::unique_ptr<Database> db = Database::open(file_, {options_.vfs, false}, e);
     // A connection only opens the WAL once it has read the database; until
-    // then sqlite3_wal_checkpoint_v2 on it silently does nothing.
-    if (!queryText(db, "PRAGMA schema_version", rc)) {
-        Log::warning(
-            "KeyValueStore: no checkpoint connection for {} ({}); the WAL is checkpointed on close only",
-            file_.string(), describe(db, rc));
-        sqlite3_close(db);
+    // then a checkpoint on it silently does nothing.
+    if (db) {
+        db->setBusyTimeout(kCheckpointBusyTimeoutMs);
+        if (!db->queryText("PRAGMA schema_version", e)) db.reset();
+    }
+    if (!db) {
+        Log::warning("KeyValueStore: no checkpoint connection for {} ({}); the WAL is checkpointed on close only",
+                     file_.string(), e.message);
         return;
     }
-    checkpointer_ = std::thread([this, db] { checkpointLoop(db); });
+    checkpointer_ = std::thread([this, d = std::move(db)]() mutable { checkpointLoop(std::move(d)); });
 }
 
 void KeyValueStore::requestCheckpoint() {
@@ -388,7 +251,7 @@ void KeyValueStore::stopCheckpointer() {
     checkpointer_.join();
 }
 
-void KeyValueStore::checkpointLoop(sqlite3* db) {
+void KeyValueStore::checkpointLoop(std::unique_ptr<Database> db) {
     std::unique_lock lock(checkpointMutex_);
     for (;;) {
         checkpointWake_.wait(lock, [this] { return checkpointRequested_.load() || checkpointStop_; });
@@ -397,13 +260,13 @@ void KeyValueStore::checkpointLoop(sqlite3* db) {
         lock.unlock();
         // PASSIVE: copies what it can without blocking the writer or readers.
         // On stop this is the final checkpoint.
-        int logFrames = 0, checkpointed = 0;
-        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &checkpointed);
-        if (rc == SQLITE_OK && logFrames >= 0)
-            checkpoints_.fetch_add(1);
-        else if ((rc & 0xff) != SQLITE_BUSY)
-            checkpointError_ = rc;
+        Database::Error e;
+        const Database::Checkpoint done = db->checkpoint(e);
         lock.lock();
+        if (!e && done.walFrames >= 0)
+            checkpoints_.fetch_add(1);
+        else if (e && !e.busy())
+            checkpointError_ = e.message;
         if (stop) break;
         // Coalesce: during a burst of writes the WAL cannot restart (a write
         // keeps beginning before the checkpoint caught up), so every commit
@@ -411,42 +274,38 @@ void KeyValueStore::checkpointLoop(sqlite3* db) {
         checkpointWake_.wait_for(lock, kMinCheckpointInterval, [this] { return checkpointStop_; });
     }
     lock.unlock();
-    sqlite3_close(db);
+    db.reset();
 }
 
 // ---- values -----------------------------------------------------------------
 
 std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    if (!select_) return std::nullopt;
-    StatementUse use{select_};
-    bindText(select_, 1, key);
-    int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(select_, 0)) {
-        case SQLITE_INTEGER: {
-            sqlite3_int64 v = sqlite3_column_int64(select_, 0);
+    Database::Statement::Scope scope(select_);
+    select_.bindText(1, key);
+    const Database::Step step = select_.step();
+    if (step == Database::Step::Row) {
+        switch (select_.columnType(0)) {
+        case Database::Type::Integer: {
+            const std::int64_t v = select_.columnInt64(0);
             // Only what setInt writes; a wider integer (written by another
             // tool) is not an int and is not narrowed.
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
                 return std::nullopt;
             return Value{static_cast<int>(v)};
         }
-        case SQLITE_FLOAT:
-            return Value{static_cast<float>(sqlite3_column_double(select_, 0))};
-        case SQLITE_TEXT: {
-            const unsigned char* p = sqlite3_column_text(select_, 0);
-            auto n = static_cast<std::size_t>(sqlite3_column_bytes(select_, 0));
-            return Value{std::string(p ? reinterpret_cast<const char*>(p) : "", n)};
-        }
-        case SQLITE_NULL: // what setFloat(NaN) leaves (SQLite binds NaN as NULL)
+        case Database::Type::Float:
+            return Value{static_cast<float>(select_.columnDouble(0))};
+        case Database::Type::Text:
+            return Value{select_.columnText(0)};
+        case Database::Type::Null: // what setFloat(NaN) leaves (SQLite binds NaN as NULL)
             return Value{std::numeric_limits<float>::quiet_NaN()};
-        default: // BLOB: not written by this store
+        case Database::Type::Blob: // not written by this store
             return std::nullopt;
         }
     }
-    if (rc != SQLITE_DONE)
-        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), describe(db_, rc));
+    if (step == Database::Step::Failed)
+        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
     return std::nullopt;
 }
 
@@ -472,77 +331,97 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view def)
 
 bool KeyValueStore::has(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    if (!select_) return false;
-    StatementUse use{select_};
-    bindText(select_, 1, key);
-    int rc = sqlite3_step(select_);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), describe(db_, rc));
-    return rc == SQLITE_ROW;
+    Database::Statement::Scope scope(select_);
+    select_.bindText(1, key);
+    const Database::Step step = select_.step();
+    if (step == Database::Step::Failed)
+        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
+    return step == Database::Step::Row;
 }
 
-void KeyValueStore::write(sqlite3_stmt* stmt, std::string_view key, const char* what) {
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE)
-        Log::error("KeyValueStore: could not {} '{}' in {}: {}", what, key, file_.string(),
-                   describe(db_, rc));
-}
-
-void KeyValueStore::setInt(std::string_view key, int value) {
+std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key) const {
     std::lock_guard lock(mutex_);
-    if (!upsert_) return;
-    StatementUse use{upsert_};
-    bindText(upsert_, 1, key);
-    sqlite3_bind_int64(upsert_, 2, value);
-    write(upsert_, key, "write");
+    Database::Statement::Scope scope(select_);
+    select_.bindText(1, key);
+    const Database::Step step = select_.step();
+    if (step == Database::Step::Row) return select_.columnType(0);
+    if (step == Database::Step::Failed)
+        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
+    return std::nullopt;
 }
 
-void KeyValueStore::setFloat(std::string_view key, float value) {
-    std::lock_guard lock(mutex_);
-    if (!upsert_) return;
-    StatementUse use{upsert_};
-    bindText(upsert_, 1, key);
-    sqlite3_bind_double(upsert_, 2, static_cast<double>(value));
-    write(upsert_, key, "write");
+// Binds, steps and resets one write statement under the lock; a failure is
+// logged and told to writeFailed once the lock is released (a handler may use
+// the store).
+template <class Bind>
+KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, std::string_view key,
+                                                   const char* what, Bind bind) {
+    std::optional<WriteFailure> failure;
+    WriteResult result;
+    {
+        std::lock_guard lock(mutex_);
+        Database::Statement::Scope scope(stmt);
+        bind(stmt);
+        if (stmt.step() == Database::Step::Done) {
+            failing_ = false;
+            return result;
+        }
+        failure = WriteFailure{file_, std::string(key), stmt.error(), !failing_};
+        failing_ = true;
+    }
+    result.ok = false;
+    result.diskFull = failure->diskFull();
+    result.error = fmt::format("could not {} '{}' in {}: {}", what, key, file_.string(), failure->error.message);
+    Log::error("KeyValueStore: {}", result.error);
+    writeFailed.invoke(*failure);
+    return result;
 }
 
-void KeyValueStore::setString(std::string_view key, std::string_view value) {
-    std::lock_guard lock(mutex_);
-    if (!upsert_) return;
-    StatementUse use{upsert_};
-    bindText(upsert_, 1, key);
-    bindText(upsert_, 2, value);
-    write(upsert_, key, "write");
+KeyValueStore::WriteResult KeyValueStore::setInt(std::string_view key, int value) {
+    return runWrite(upsert_, key, "write", [&](Database::Statement& s) {
+        s.bindText(1, key);
+        s.bindInt64(2, value);
+    });
 }
 
-void KeyValueStore::deleteKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (!delete_) return;
-    StatementUse use{delete_};
-    bindText(delete_, 1, key);
-    write(delete_, key, "delete");
+KeyValueStore::WriteResult KeyValueStore::setFloat(std::string_view key, float value) {
+    return runWrite(upsert_, key, "write", [&](Database::Statement& s) {
+        s.bindText(1, key);
+        s.bindDouble(2, static_cast<double>(value));
+    });
 }
 
-void KeyValueStore::deleteAll() {
-    std::lock_guard lock(mutex_);
-    if (!deleteAll_) return;
-    StatementUse use{deleteAll_};
-    write(deleteAll_, "*", "delete");
+KeyValueStore::WriteResult KeyValueStore::setString(std::string_view key, std::string_view value) {
+    return runWrite(upsert_, key, "write", [&](Database::Statement& s) {
+        s.bindText(1, key);
+        s.bindText(2, value);
+    });
+}
+
+KeyValueStore::WriteResult KeyValueStore::deleteKey(std::string_view key) {
+    return runWrite(delete_, key, "delete", [&](Database::Statement& s) { s.bindText(1, key); });
+}
+
+KeyValueStore::WriteResult KeyValueStore::deleteAll() {
+    return runWrite(deleteAll_, "*", "delete", [](Database::Statement&) {});
+}
+
+KeyValueStore::WriteResult KeyValueStore::renameKey(std::string_view from, std::string_view to) {
+    return runWrite(rename_, from, "rename", [&](Database::Statement& s) {
+        s.bindText(1, from);
+        s.bindText(2, to);
+    });
 }
 
 std::vector<std::string> KeyValueStore::keys() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    if (!keys_) return out;
-    StatementUse use{keys_};
-    int rc;
-    while ((rc = sqlite3_step(keys_)) == SQLITE_ROW) {
-        const unsigned char* p = sqlite3_column_text(keys_, 0);
-        out.emplace_back(p ? reinterpret_cast<const char*>(p) : "",
-                         static_cast<std::size_t>(sqlite3_column_bytes(keys_, 0)));
-    }
-    if (rc != SQLITE_DONE)
-        Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), describe(db_, rc));
+    Database::Statement::Scope scope(keys_);
+    Database::Step step;
+    while ((step = keys_.step()) == Database::Step::Row)
+        out.push_back(keys_.columnText(0));
+    if (step == Database::Step::Failed)
+        Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), keys_.error().message);
     return out;
 }
 

@@ -2,11 +2,13 @@
 // KeyValueStore: the game's persistent player preferences (ints, floats and
 // UTF-8 strings by key), on SQLite.
 //
-//   auto store = KeyValueStore::open(saveDir / "prefs.db");   // never fails
+//   std::string error;
+//   auto store = KeyValueStore::open(saveDir / "prefs.db", {}, error);
+//   if (!store) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
 //   KeyValueStore::setInstance(store.get());                  // the app does this
 //   ...
 //   auto* kv = KeyValueStore::instance();
-//   kv->setInt("audio/volume", 80);
+//   kv->setInt("audio/volume", 80);            // false (and writeFailed) when not saved
 //   int volume = kv->getInt("audio/volume", 100);
 //
 // Types. A key holds one of int (32-bit, stored as SQLite INTEGER), float
@@ -70,21 +72,40 @@
 // checkpoints, which never block the writer, at most one per 50 ms. The
 // destructor stops the thread after a final checkpoint.
 //
-// Bad outside input. On open, a file that SQLite cannot open, that is not a
-// database, that fails PRAGMA quick_check, or whose schema is not ours is
-// moved aside to "<file>.corrupt-<unix time>" (with its -wal and -shm), a
-// Log::error line names the file and the reason, and a fresh store is
-// started. If no file store can be made at all (the directory cannot be
-// created or written, the file is locked by another process, the path is a
-// directory), the store falls back to an in-memory database, with a
-// Log::error line: the game runs, the preferences just do not persist. open()
-// runs quick_check, which reads the whole file: fine for a preferences store
-// (kilobytes to a few megabytes), not meant for large data.
+// Opening. open() refuses (null, with a message naming the file and the
+// reason) to give a store that would not keep the player's values: the game
+// then does not start. Only real damage sets a file aside: SQLite saying it
+// is corrupt or not a database, a failed PRAGMA quick_check, or a table of
+// ours whose columns are someone else's. Such a file is moved to
+// "<file>.corrupt-<unix time>" (with its -wal and -shm), a Log::error line
+// names it and the reason, and a fresh store is started in its place. Any
+// other failure (a full disk, an I/O error, a -wal or -shm that cannot be
+// opened, a lock held by another program) leaves every file where it is and
+// open() refuses. So does a path that is not a regular file (Database::
+// checkPath), and a store that cannot be written: open() ends with a real
+// write (the store's schema version), so a read-only file, -wal or -shm, or
+// a disk without room for a commit, is found now and not at the first save.
+// There is no in-memory fallback: values that would vanish at the end of the
+// run are worse than a game that says it cannot start. open() runs
+// quick_check, which reads the whole file: fine for a store of kilobytes to
+// a few megabytes, not meant for large data.
+//
+// Errors while running. A set or delete that SQLite cannot commit (a full
+// disk, an I/O error) leaves the store as it was and says so: it returns a
+// false WriteResult with the reason, logs a Log::error line, and invokes
+// writeFailed, where the game tells the player. A write that failed may
+// still turn up after a crash (its frames can reach the WAL before the
+// failing sync), but nothing that was reported saved is ever lost.
+// KeyValueStore_fault_test.cpp checks this with writes, syncs, opens and
+// reads failing at every point of a scripted session.
 //
 // Threads. All calls lock one mutex, so the store may be used from any
 // thread, but it is meant for the main thread; a get is a prepared point
-// lookup (a few microseconds). Errors while running (disk full, I/O errors)
-// are Log::error lines; the call then leaves the store as it was.
+// lookup (a few microseconds). writeFailed runs on the thread whose write
+// failed, with no lock held.
+
+#include "engine/core/Event.hpp"
+#include "engine/platform/Database.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -98,9 +119,6 @@
 #include <thread>
 #include <variant>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vb {
 
@@ -117,10 +135,40 @@ public:
         Synchronous synchronous = Synchronous::Normal;
         // WAL size (pages of 4 KB) at which the background thread checkpoints.
         int checkpointPages = 1000;
+        // The SQLite VFS to open the file with; empty = the system's (tests
+        // give one that fails on purpose).
+        std::string vfs;
     };
 
-    // Opens (or creates) the store in `file`, with the default Options. Never
-    // fails: see "Bad outside input" above.
+    // What a set or delete did. False when the value was not saved; `error`
+    // then says why ("could not write 'coins' in /.../voxbloom.db: database
+    // or disk is full").
+    struct WriteResult {
+        bool ok = true;
+        bool diskFull = false;
+        std::string error;
+        explicit operator bool() const { return ok; }
+    };
+
+    // One failed write, as writeFailed reports it.
+    struct WriteFailure {
+        std::filesystem::path file;
+        std::string key;      // "*" for deleteAll
+        Database::Error error;
+        // The write before it (if any) succeeded: a new run of failures
+        // begins, which is when the player is told.
+        bool firstOfStreak = true;
+        bool diskFull() const { return error.diskFull(); }
+    };
+
+    // Every failed set or delete of any store, on the thread that wrote.
+    static Event<const WriteFailure&> writeFailed;
+
+    // Opens (or creates) the store in `file`. Null, with `error` naming the
+    // file and the reason, when the store cannot keep values: see "Opening".
+    static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& file, const Options& options,
+                                               std::string& error);
+    // The same, with the refusal logged as an error (tools and tests).
     static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& file);
     static std::unique_ptr<KeyValueStore> open(const std::filesystem::path& file, const Options& options);
 
@@ -134,16 +182,24 @@ public:
     std::string getString(std::string_view key, std::string_view def = "") const;
 
     // Stores `value` under `key` (replacing any value of any type), committed
-    // before the call returns.
-    void setInt(std::string_view key, int value);
-    void setFloat(std::string_view key, float value);
-    void setString(std::string_view key, std::string_view value);
+    // before the call returns; false when it was not (see "Errors").
+    WriteResult setInt(std::string_view key, int value);
+    WriteResult setFloat(std::string_view key, float value);
+    WriteResult setString(std::string_view key, std::string_view value);
 
     bool has(std::string_view key) const;
-    void deleteKey(std::string_view key);
-    void deleteAll();
+    // The SQLite type of the value of `key` (BLOB included); nullopt when it is missing.
+    std::optional<Database::Type> typeOf(std::string_view key) const;
+    WriteResult deleteKey(std::string_view key);
+    WriteResult deleteAll();
+    // Moves the value of `from`, whatever its type, to `to` (replacing what
+    // `to` held) in one commit: keeping a bad record for inspection. Nothing
+    // happens when `from` is missing.
+    WriteResult renameKey(std::string_view from, std::string_view to);
 
     // The value of `key` whatever its type (the automation driver's kv_get).
+    // Nullopt when it is missing or holds what this store never writes (a
+    // BLOB, an integer beyond 32 bits): has() is true for those.
     std::optional<Value> get(std::string_view key) const;
     // Every key, sorted (bytewise, as std::string compares).
     std::vector<std::string> keys() const;
@@ -154,40 +210,42 @@ public:
     static KeyValueStore* instance();
     static void setInstance(KeyValueStore* store);
 
-    // The file given to open() (also when the store fell back to memory).
+    // The file given to open().
     const std::filesystem::path& file() const { return file_; }
-    // True when no file store could be made and values do not persist.
-    bool inMemory() const { return inMemory_; }
     // Number of background checkpoints run so far (diagnostics, tests).
     std::uint64_t checkpointCount() const { return checkpoints_.load(); }
 
 private:
-    enum class OpenResult { Ok, Bad, Unavailable };
+    // How an attempt to open failed: damage sets the file aside, anything
+    // else refuses.
+    enum class OpenResult { Ok, Damaged, Refused };
 
     KeyValueStore() = default;
 
     OpenResult openFile(std::string& reason);
-    bool openMemory(std::string& reason);
     static int busyHandler(void*, int attempt);
-    OpenResult configure(bool file, std::string& reason);
+    OpenResult configure(std::string& reason);
     void closeDb();
     void startCheckpointer();
     void stopCheckpointer();
-    void checkpointLoop(sqlite3* db);
+    void checkpointLoop(std::unique_ptr<Database> db);
     void requestCheckpoint();
-    void write(sqlite3_stmt* stmt, std::string_view key, const char* what);
+    template <class Bind>
+    WriteResult runWrite(Database::Statement& stmt, std::string_view key, const char* what, Bind bind);
 
     std::filesystem::path file_;
     Options options_;
-    bool inMemory_ = false;
 
-    mutable std::mutex mutex_; // guards db_ and the statements
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
-    sqlite3_stmt* keys_ = nullptr;
+    mutable std::mutex mutex_; // guards db_, the statements and failing_
+    std::unique_ptr<Database> db_;
+    // Declared after db_: destroyed (finalized) before it.
+    mutable Database::Statement select_;
+    Database::Statement upsert_;
+    Database::Statement delete_;
+    Database::Statement deleteAll_;
+    Database::Statement rename_;
+    mutable Database::Statement keys_;
+    bool failing_ = false; // the last write failed
 
     // Background checkpointer.
     std::thread checkpointer_;
@@ -196,7 +254,7 @@ private:
     std::atomic<bool> checkpointRequested_{false};
     bool checkpointStop_ = false;
     std::atomic<std::uint64_t> checkpoints_{0};
-    std::atomic<int> checkpointError_{0}; // last failing result code, reported on close
+    std::string checkpointError_; // the last failure, reported on close (under checkpointMutex_)
 };
 
 } // namespace vb

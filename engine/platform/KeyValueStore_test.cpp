@@ -1,12 +1,14 @@
 #include "engine/platform/KeyValueStore.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/testing/FaultVfs.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -88,7 +92,7 @@ bool sameBits(float a, float b) {
 TEST(KeyValueStore, RoundTripsAllTypes) {
     TempDir dir;
     auto kv = KeyValueStore::open(dir / "prefs.db");
-    ASSERT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
 
     const std::string quoted = "it's a \"key\"; DROP TABLE kv; -- '' \\";
     const std::string unicode = "ключ/🌸/名前";
@@ -218,7 +222,7 @@ TEST(KeyValueStore, PersistsAcrossCloseAndReopen) {
         kv->deleteKey("deleted");
     }
     {
-        auto kv = KeyValueStore::open(file, {KeyValueStore::Synchronous::Full, 1000});
+        auto kv = KeyValueStore::open(file, {KeyValueStore::Synchronous::Full, 1000, {}});
         EXPECT_EQ(kv->getInt("level"), 12);
         EXPECT_EQ(kv->getFloat("volume"), 0.75f);
         EXPECT_EQ(kv->getString("name"), "Ærøskøbing \"quoted\"");
@@ -257,7 +261,7 @@ TEST(KeyValueStore, GarbageFileIsMovedAsideWithAnError) {
     auto kv = KeyValueStore::open(file);
     EXPECT_TRUE(capture.contains(LogLevel::Error, file.string()));
     EXPECT_TRUE(capture.contains(LogLevel::Error, "not a database"));
-    EXPECT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
 
     auto aside = filesStartingWith(dir.path(), "prefs.db.corrupt-");
     ASSERT_FALSE(aside.empty());
@@ -295,7 +299,7 @@ TEST(KeyValueStore, TruncatedDatabaseIsMovedAsideWithAnError) {
     EXPECT_TRUE(capture.contains(LogLevel::Error, "malformed") ||
                 capture.contains(LogLevel::Error, "quick_check"));
     EXPECT_EQ(movedAside(dir.path(), "prefs.db").size(), 1u);
-    EXPECT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
     EXPECT_TRUE(kv->keys().empty());
     kv->setInt("fresh", 2);
     EXPECT_EQ(kv->getInt("fresh"), 2);
@@ -321,7 +325,7 @@ TEST(KeyValueStore, GarbledDatabaseIsMovedAsideWithAnError) {
     auto kv = KeyValueStore::open(file);
     EXPECT_TRUE(capture.contains(LogLevel::Error, file.string()));
     EXPECT_EQ(movedAside(dir.path(), "prefs.db").size(), 1u);
-    EXPECT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
     EXPECT_FALSE(kv->has("key1"));
     kv->setInt("fresh", 2);
     EXPECT_EQ(kv->getInt("fresh"), 2);
@@ -344,7 +348,7 @@ TEST(KeyValueStore, ForeignDatabaseIsMovedAside) {
     EXPECT_TRUE(capture.contains(LogLevel::Error, file.string()));
     EXPECT_TRUE(capture.contains(LogLevel::Error, "schema"));
     EXPECT_EQ(movedAside(dir.path(), "prefs.db").size(), 1u);
-    EXPECT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
     kv->setInt("mine", 1);
     EXPECT_EQ(kv->getInt("mine"), 1);
 }
@@ -360,32 +364,220 @@ TEST(KeyValueStore, ReopeningOurOwnStoreLogsNothing) {
     EXPECT_EQ(kv->getInt("a"), 1);
 }
 
-TEST(KeyValueStore, FallsBackToMemoryWhenNoFileCanBeCreated) {
-    TempDir dir;
-    writeBytes(dir / "plainfile", "x");
-    const fs::path file = dir.path() / "plainfile" / "sub" / "prefs.db"; // parent is a regular file
+// ---- open failures ------------------------------------------------------------
 
-    vb::Log::Capture capture;
-    auto kv = KeyValueStore::open(file);
-    EXPECT_TRUE(kv->inMemory());
-    EXPECT_TRUE(capture.contains(LogLevel::Error, file.string()));
-    EXPECT_TRUE(capture.contains(LogLevel::Error, "memory"));
-    kv->setString("still", "works");
-    EXPECT_EQ(kv->getString("still"), "works");
-    EXPECT_EQ(readBytes(dir / "plainfile"), "x");
+namespace {
+
+// Every file of a folder (recursively) with its type and, for regular files
+// other than the -shm (SQLite's shared index, rewritten by any reader), its
+// bytes: what "every file left where it is" compares.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(e.path(), dir).string();
+        const auto st = fs::symlink_status(e.path());
+        if (fs::is_symlink(st))
+            out[name] = "link:" + fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(st))
+            out[name] = name.ends_with("-shm") ? "shm" : "file:" + readBytes(e.path());
+        else
+            out[name] = fs::is_directory(st) ? "dir" : "special";
+    }
+    return out;
 }
 
-TEST(KeyValueStore, DirectoryInTheWayIsNotMovedAside) {
+// A healthy store with a value in it, closed.
+void healthyStore(const fs::path& file) {
+    auto kv = KeyValueStore::open(file);
+    ASSERT_NE(kv, nullptr);
+    ASSERT_TRUE(kv->setString("progress", "layer 7"));
+}
+
+// Files in `before` that are gone or changed in `after`: new -wal/-shm files
+// that a reader left are fine, anything moved or rewritten is not.
+std::vector<std::string> disturbed(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after) {
+    std::vector<std::string> out;
+    for (const auto& [name, state] : before) {
+        auto it = after.find(name);
+        if (it == after.end() || it->second != state) out.push_back(name);
+    }
+    for (const auto& [name, state] : after)
+        if (name.find(".corrupt-") != std::string::npos) out.push_back(name);
+    return out;
+}
+
+} // namespace
+
+// The store refuses a file it cannot keep values in, names the file and the
+// reason, and leaves every file where it is. None of these is damage, so
+// nothing is set aside; the healthy stores among them open again, values and
+// all, once the fault is gone.
+TEST(KeyValueStore, OpenFailuresRefuseAndLeaveEveryFileWhereItIs) {
+    using vb::testing::FaultVfs;
+    using Op = FaultVfs::Op;
+    FaultVfs vfs;
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& dir)> prepare; // returns the store's path
+        std::function<void()> faults;
+        const char* reason;   // part of the refusal
+        bool healthy;         // a store with a value that must open once the faults are gone
+    };
+    auto plain = [](const fs::path& dir) { return dir / "prefs.db"; };
+    auto withStore = [](const fs::path& dir) {
+        healthyStore(dir / "prefs.db");
+        return dir / "prefs.db";
+    };
+    auto none = [] {};
+    const Case cases[] = {
+        {"the path is a directory",
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "prefs.db" / "inside");
+             return dir / "prefs.db";
+         },
+         none, "is a directory", false},
+        {"the path is a FIFO",
+         [](const fs::path& dir) {
+             ::mkfifo((dir / "prefs.db").c_str(), 0600);
+             return dir / "prefs.db";
+         },
+         none, "is a FIFO", false},
+        {"a dangling symbolic link",
+         [](const fs::path& dir) {
+             fs::create_symlink(dir / "gone.db", dir / "prefs.db");
+             return dir / "prefs.db";
+         },
+         none, "does not exist", false},
+        {"a symbolic link to /dev/null",
+         [](const fs::path& dir) {
+             fs::create_symlink("/dev/null", dir / "prefs.db");
+             return dir / "prefs.db";
+         },
+         none, "is a device", false},
+        {"a path too long for SQLite",
+         [](const fs::path& dir) {
+             return dir / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c') / "prefs.db";
+         },
+         none,
+         "too long", false},
+        {"a folder on the way is a regular file",
+         [](const fs::path& dir) {
+             writeBytes(dir / "plainfile", "x");
+             return dir / "plainfile" / "sub" / "prefs.db";
+         },
+         none, "plainfile", false},
+        {"the -wal is a directory",
+         [&](const fs::path& dir) {
+             withStore(dir);
+             fs::create_directory(dir / "prefs.db-wal");
+             return dir / "prefs.db";
+         },
+         none, "prefs.db-wal is a directory", false},
+        {"the -shm is a directory",
+         [&](const fs::path& dir) {
+             withStore(dir);
+             fs::create_directory(dir / "prefs.db-shm");
+             return dir / "prefs.db";
+         },
+         none, "prefs.db-shm is a directory", false},
+        {"the -wal is a FIFO",
+         [&](const fs::path& dir) {
+             withStore(dir);
+             ::mkfifo((dir / "prefs.db-wal").c_str(), 0600);
+             return dir / "prefs.db";
+         },
+         none, "prefs.db-wal is a FIFO", false},
+        {"the file cannot be opened", withStore,
+         [&] { vfs.add({.op = Op::Open, .file = FaultVfs::File::Main, .times = FaultVfs::kForever}); },
+         "unable to open database file", true},
+        {"the -wal cannot be opened", withStore,
+         [&] { vfs.add({.op = Op::Open, .file = FaultVfs::File::Wal, .times = FaultVfs::kForever}); },
+         "unable to open database file", true},
+        {"disk I/O error reading it", withStore,
+         [&] { vfs.add({.op = Op::Read, .file = FaultVfs::File::Main, .times = FaultVfs::kForever}); },
+         "disk I/O error", true},
+        {"the -shm cannot be grown", withStore,
+         [&] { vfs.add({.op = Op::ShmMap, .times = FaultVfs::kForever}); }, "disk I/O error", true},
+        {"the disk is full", withStore,
+         [&] { vfs.add({.op = Op::Write, .times = FaultVfs::kForever, .code = SQLITE_FULL}); },
+         "database or disk is full", true},
+        {"a new store on a full disk", plain,
+         [&] { vfs.add({.op = Op::Write, .times = FaultVfs::kForever, .code = SQLITE_FULL}); },
+         "database or disk is full", false},
+        {"the file is read-only", withStore, [&] { vfs.readOnly(FaultVfs::File::Main); }, "read-only", true},
+        {"the -wal is read-only",
+         [&](const fs::path& dir) {
+             withStore(dir);
+             writeBytes(dir / "prefs.db-wal", ""); // an empty WAL is a valid one
+             return dir / "prefs.db";
+         },
+         [&] { vfs.readOnly(FaultVfs::File::Wal); }, "readonly", true},
+        {"another program holds the write lock", withStore, none, "locked", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        vfs.clear();
+        const fs::path file = c.prepare(dir.path());
+        c.faults();
+        // The lock case: a writer of another program, in the middle of a transaction.
+        sqlite3* other = nullptr;
+        if (std::string(c.name).find("lock") != std::string::npos) {
+            ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO kv VALUES('theirs', 1)", nullptr, nullptr,
+                                   nullptr),
+                      SQLITE_OK);
+        }
+        const auto before = snapshot(dir.path());
+
+        vb::Log::Capture capture;
+        std::string error;
+        KeyValueStore::Options options;
+        options.vfs = FaultVfs::kName;
+        auto kv = KeyValueStore::open(file, options, error);
+        EXPECT_EQ(kv, nullptr);
+        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FALSE(capture.contains(LogLevel::Error, "moved it aside"));
+        kv.reset();
+        EXPECT_EQ(disturbed(before, snapshot(dir.path())), std::vector<std::string>{});
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+
+        if (c.healthy) {
+            vfs.clear();
+            auto again = KeyValueStore::open(file, options, error);
+            ASSERT_NE(again, nullptr) << error;
+            EXPECT_EQ(again->getString("progress"), "layer 7");
+            EXPECT_FALSE(again->has("theirs"));
+        }
+    }
+}
+
+// Damage, and only damage, sets the file aside; the store then starts fresh.
+// (The kinds of damage themselves are the tests above: garbage, a truncated
+// or garbled file, someone else's table.) A file whose damage SQLite only
+// finds while reading is set aside the same way.
+TEST(KeyValueStore, DamageFoundWhileReadingSetsTheFileAside) {
+    using vb::testing::FaultVfs;
+    FaultVfs vfs;
     TempDir dir;
     const fs::path file = dir / "prefs.db";
-    fs::create_directories(file);
+    healthyStore(file);
+    vfs.add({.op = FaultVfs::Op::Read, .file = FaultVfs::File::Main, .skip = 1, .times = 1, .code = SQLITE_CORRUPT});
     vb::Log::Capture capture;
-    auto kv = KeyValueStore::open(file);
-    EXPECT_TRUE(kv->inMemory());
-    EXPECT_TRUE(capture.contains(LogLevel::Error, file.string()));
-    EXPECT_TRUE(fs::is_directory(file));
-    kv->setInt("x", 1);
-    EXPECT_EQ(kv->getInt("x"), 1);
+    std::string error;
+    KeyValueStore::Options options;
+    options.vfs = FaultVfs::kName;
+    auto kv = KeyValueStore::open(file, options, error);
+    ASSERT_NE(kv, nullptr) << error;
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "moved it aside"));
+    EXPECT_EQ(movedAside(dir.path(), "prefs.db").size(), 1u);
+    EXPECT_FALSE(kv->has("progress"));
+    EXPECT_TRUE(kv->setInt("fresh", 1));
 }
 
 namespace {
@@ -412,7 +604,7 @@ std::pair<int, int> walState(const fs::path& file) {
 TEST(KeyValueStore, BackgroundThreadCheckpointsTheWal) {
     TempDir dir;
     const fs::path file = dir / "prefs.db";
-    auto kv = KeyValueStore::open(file, {KeyValueStore::Synchronous::Normal, 200});
+    auto kv = KeyValueStore::open(file, {KeyValueStore::Synchronous::Normal, 200, {}});
     const std::string big(6000, 'w'); // two pages per value
     for (int i = 0; i < 1000; ++i)
         kv->setString(fmt::format("k{}", i), fmt::format("{}{}", big, i));
@@ -534,7 +726,7 @@ TEST(KeyValueStore, SurvivesSigkillMidWrite) {
         vb::Log::Capture capture;
         auto kv = KeyValueStore::open(file);
         EXPECT_EQ(capture.count(LogLevel::Error), 0u) << "the database must not be damaged";
-        ASSERT_FALSE(kv->inMemory());
+        ASSERT_NE(kv, nullptr);
 
         // Every reported write is there in full.
         int bad = 0;

@@ -12,8 +12,11 @@ namespace vb::testing {
 
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "vb-test") {
-        std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    // In `base` when given (e.g. a memory file system, for tests that make
+    // thousands of small databases), else in the system's temporary folder.
+    explicit TempDir(const std::string& prefix = "vb-test", const std::filesystem::path& base = {}) {
+        const std::filesystem::path in = base.empty() ? std::filesystem::temp_directory_path() : base;
+        std::string tmpl = (in / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + tmpl);
         path_ = tmpl;
     }

@@ -14,7 +14,8 @@
 //
 // Storage. Two tables, analytics_queue(id, body) and analytics_meta(name,
 // value), beside the key-value store's own table in the same file, on a
-// connection of the queue's own (WAL, synchronous=NORMAL, busy timeout).
+// Database connection of the queue's own (WAL, synchronous=NORMAL, busy
+// timeout).
 // Every append or removal is one transaction, so a crash leaves the queue as
 // it was before or after it, never half done. Ids only grow
 // (AUTOINCREMENT), so an id names one event for good. Everything reaches
@@ -29,6 +30,7 @@
 // worker). The database file may be shared with other connections.
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/Database.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +39,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vb {
 
@@ -54,9 +53,10 @@ public:
     };
 
     // Opens (or creates) the queue's tables in `file`; an empty path means an
-    // in-memory queue. Never fails: see "Errors" above. capacity >= 1.
+    // in-memory queue. Never fails: see "Errors" above. capacity >= 1. `vfs`
+    // is the SQLite VFS to open the file with (empty: the system's).
     static std::unique_ptr<AnalyticsQueue> open(const std::filesystem::path& file, std::size_t capacity,
-                                                Report report);
+                                                Report report, const std::string& vfs = {});
     ~AnalyticsQueue();
     AnalyticsQueue(const AnalyticsQueue&) = delete;
     AnalyticsQueue& operator=(const AnalyticsQueue&) = delete;
@@ -79,19 +79,21 @@ public:
 
 private:
     AnalyticsQueue() = default;
-    bool openDb(const std::string& name, std::string& reason);
+    bool openDb(const std::filesystem::path* file, const std::string& vfs, std::string& reason);
+    bool createTables(Database::Error& e, std::string& step);
     void closeDb();
-    bool exec(const char* sql);
-    std::int64_t countRows();
+    bool fail(const char* what, const Database::Error& error);
+    std::int64_t countRows(Database::Error& error);
 
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* front_ = nullptr;
-    sqlite3_stmt* removeThrough_ = nullptr;
-    sqlite3_stmt* trim_ = nullptr;
-    sqlite3_stmt* count_ = nullptr;
-    sqlite3_stmt* readMeta_ = nullptr;
-    sqlite3_stmt* writeMeta_ = nullptr;
+    std::unique_ptr<Database> db_;
+    // Declared after db_: destroyed (finalized) before it.
+    Database::Statement insert_;
+    Database::Statement front_;
+    Database::Statement removeThrough_;
+    Database::Statement trim_;
+    Database::Statement count_;
+    Database::Statement readMeta_;
+    Database::Statement writeMeta_;
     std::filesystem::path file_;
     std::size_t capacity_ = 1;
     std::size_t size_ = 0;

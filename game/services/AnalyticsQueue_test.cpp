@@ -1,6 +1,7 @@
 #include "game/services/AnalyticsQueue.hpp"
 
 #include "engine/platform/KeyValueStore.hpp"
+#include "engine/testing/FaultVfs.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -109,7 +110,7 @@ TEST_F(AnalyticsQueueTest, SharesTheFileWithTheKeyValueStore) {
     }
     // The store still accepts its file (it moves aside files it cannot use).
     auto kv = KeyValueStore::open(file);
-    EXPECT_FALSE(kv->inMemory());
+    ASSERT_NE(kv, nullptr);
     EXPECT_EQ(kv->getInt("tessmora_coin_number"), 120);
     EXPECT_EQ(kv->getString("s"), "after");
     EXPECT_EQ(kv->keys(), (std::vector<std::string>{"s", "tessmora_coin_number"}));
@@ -151,6 +152,32 @@ TEST_F(AnalyticsQueueTest, AFileItCannotUseGivesAQueueInMemory) {
         q.reset();
         EXPECT_EQ(fs::file_size(file), before);
     }
+}
+
+// A full disk fails the append as one: the caller hears about it once, with
+// the reason, nothing of the batch is queued, and the queue goes on once
+// there is room again.
+TEST_F(AnalyticsQueueTest, AnAppendOnAFullDiskFailsWholeAndIsReportedOnce) {
+    testing::FaultVfs vfs;
+    auto q = AnalyticsQueue::open(
+        file, 100, [this](LogLevel level, std::string text) { reports.push_back({level, std::move(text)}); },
+        testing::FaultVfs::kName);
+    ASSERT_FALSE(q->inMemory());
+    std::size_t dropped = 0;
+    ASSERT_TRUE(q->append({"a"}, dropped));
+    vfs.add({.op = testing::FaultVfs::Op::Write, .times = testing::FaultVfs::kForever, .code = SQLITE_FULL});
+    EXPECT_FALSE(q->append(numbered(1, 200), dropped));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].level, LogLevel::Error);
+    EXPECT_NE(reports[0].text.find("database or disk is full"), std::string::npos) << reports[0].text;
+    EXPECT_NE(reports[0].text.find(file.string()), std::string::npos) << reports[0].text;
+    EXPECT_EQ(q->size(), 1u);
+    EXPECT_EQ(bodies(*q), (std::vector<std::string>{"a"}));
+
+    vfs.clear();
+    EXPECT_TRUE(q->append({"b"}, dropped));
+    EXPECT_EQ(bodies(*q), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 } // namespace

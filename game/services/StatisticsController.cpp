@@ -37,10 +37,8 @@ void StatisticsController::awake() {
 
     const Settings& settings = Settings::current();
     AnalyticsUploader::Options options;
-    // The queue lives beside the player's progress; a store that fell back
-    // to memory means the file cannot be used, so the queue stays in memory too.
-    if (const KeyValueStore* kv = KeyValueStore::instance(); kv && !kv->inMemory())
-        options.database = kv->file();
+    // The queue lives beside the player's progress; without a store it stays in memory.
+    if (const KeyValueStore* kv = KeyValueStore::instance()) options.database = kv->file();
     options.journal = Paths::current().data / "analytics.jsonl";
     options.endpoint = settings.analyticsEndpoint();
     options.appId = settings.appId();
