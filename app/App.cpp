@@ -8,6 +8,7 @@
 #include "engine/input/GestureRecognizer.hpp"
 #include "engine/net/ContentHost.hpp"
 #include "engine/net/UrlCache.hpp"
+#include "engine/platform/FolderLock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
@@ -300,6 +301,22 @@ int runApp(int argc, char** argv) {
         return 1;
     }
     Paths::setCurrent(paths);
+    // One game per data folder: a second one would overwrite this one's
+    // progress with its own.
+    const std::unique_ptr<FolderLock> folderLock = FolderLock::acquire(paths.data, error);
+    if (!folderLock) {
+        std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
+        return 1;
+    }
+    // The player's progress. A store that cannot keep it (a file that cannot
+    // be opened or written, a full disk) stops start-up with the reason,
+    // rather than a game whose progress would be lost.
+    const std::unique_ptr<KeyValueStore> store = KeyValueStore::open(paths.data / "voxbloom.db", {}, error);
+    if (!store) {
+        std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
+        return 1;
+    }
+    KeyValueStore::setInstance(store.get());
 
     // Settings: built-in defaults, then the file, then flags.
     Settings settings = Settings::defaults();
@@ -323,9 +340,6 @@ int runApp(int argc, char** argv) {
 
     // Sound: the mixer in the window, its silent twin headless (same state).
     Audio::current().open(cl.headless);
-
-    auto store = KeyValueStore::open(paths.data / "voxbloom.db");
-    KeyValueStore::setInstance(store.get());
 
     installSignalHandlers();
     int code = 0;

@@ -448,19 +448,21 @@ json Driver::cmdKvSet(const json& cmd) {
     const std::string key = member(cmd, "key").get<std::string>();
     const int given = int(cmd.contains("int")) + int(cmd.contains("float")) + int(cmd.contains("string"));
     if (given != 1) return fail("kv_set takes exactly one of \"int\", \"float\", \"string\"");
+    KeyValueStore::WriteResult written;
     if (cmd.contains("int")) {
         const json& v = cmd["int"];
         if (!v.is_number_integer()) return fail("\"int\" must be an integer");
         const auto n = v.get<long long>();
         if (n < INT32_MIN || n > INT32_MAX) return fail("\"int\" is out of the 32-bit range");
-        kv->setInt(key, static_cast<int>(n));
+        written = kv->setInt(key, static_cast<int>(n));
     } else if (cmd.contains("float")) {
         if (!cmd["float"].is_number()) return fail("\"float\" must be a number");
-        kv->setFloat(key, cmd["float"].get<float>());
+        written = kv->setFloat(key, cmd["float"].get<float>());
     } else {
         if (!cmd["string"].is_string()) return fail("\"string\" must be a string");
-        kv->setString(key, cmd["string"].get<std::string>());
+        written = kv->setString(key, cmd["string"].get<std::string>());
     }
+    if (!written) return fail(written.error);
     return ok();
 }
 

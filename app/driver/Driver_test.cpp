@@ -1,6 +1,10 @@
 #include "app/driver/Driver.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/testing/FaultVfs.hpp"
+#include "engine/testing/TempDir.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
@@ -8,6 +12,7 @@
 #include "engine/ui/RectTransform.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vb;
 using json = nlohmann::json;
@@ -277,6 +282,33 @@ TEST_F(DriverTest, QuitAnswersOnlyAfterTheGameHasSaved) {
     EXPECT_TRUE(rt.quitRequested());
     rt.shutdown(); // the app's own call at the end of the run saves nothing twice
     EXPECT_EQ(saves, 1);
+}
+
+// kv_set answers what the store did: ok when the value was committed, an
+// error with the store's reason when it was not.
+TEST_F(DriverTest, KvSetAnswersAnErrorWhenTheValueWasNotSaved) {
+    vb::testing::FaultVfs vfs;
+    vb::testing::TempDir dir("vb-driver-kv");
+    KeyValueStore::Options options;
+    options.vfs = vb::testing::FaultVfs::kName;
+    auto kv = KeyValueStore::open(dir / "voxbloom.db", options);
+    ASSERT_NE(kv, nullptr);
+    KeyValueStore::setInstance(kv.get());
+
+    EXPECT_EQ(run({{"cmd", "kv_set"}, {"key", "k"}, {"int", 3}}), json({{"ok", true}}));
+    vfs.add({.op = vb::testing::FaultVfs::Op::Write, .times = vb::testing::FaultVfs::kForever, .code = SQLITE_FULL});
+    vb::Log::Capture quiet;
+    for (const json& value : {json{{"int", 4}}, json{{"float", 4.5}}, json{{"string", "four"}}}) {
+        json cmd = {{"cmd", "kv_set"}, {"key", "k"}};
+        cmd.update(value);
+        const json a = run(cmd);
+        EXPECT_EQ(a["ok"], false) << a.dump();
+        EXPECT_NE(a["error"].get<std::string>().find("database or disk is full"), std::string::npos) << a.dump();
+    }
+    EXPECT_EQ(run({{"cmd", "kv_get"}, {"key", "k"}})["value"], 3);
+    vfs.clear();
+    EXPECT_EQ(run({{"cmd", "kv_set"}, {"key", "k"}, {"int", 5}}), json({{"ok", true}}));
+    KeyValueStore::setInstance(nullptr);
 }
 
 } // namespace

@@ -47,6 +47,100 @@ def run(args, stdin="", **kw):
     return subprocess.run(args, input=stdin, capture_output=True, text=True, timeout=120, **kw)
 
 
+def quit_game(exe, assets, data):
+    return run([exe, "--headless", "--data-dir", data, "--assets", assets], stdin='{"cmd":"quit"}\n')
+
+
+def store_refusals(exe, assets, tmp, check):
+    """A store the game cannot keep progress in stops start-up (exit 1) with a
+    message naming the file and the reason; every file stays where it was."""
+
+    def healthy(data):
+        os.makedirs(data)
+        r = run([exe, "--headless", "--data-dir", data, "--assets", assets],
+                stdin='{"cmd":"kv_set","key":"coins","int":7}\n{"cmd":"quit"}\n')
+        check(r.returncode == 0, f"healthy store: {r}")
+
+    def directory(data):
+        os.makedirs(os.path.join(data, "voxbloom.db", "inside"))
+
+    def fifo(data):
+        os.makedirs(data)
+        os.mkfifo(os.path.join(data, "voxbloom.db"))
+
+    def dangling(data):
+        os.makedirs(data)
+        os.symlink(os.path.join(data, "gone.db"), os.path.join(data, "voxbloom.db"))
+
+    def dev_null(data):
+        os.makedirs(data)
+        os.symlink("/dev/null", os.path.join(data, "voxbloom.db"))
+
+    def wal_directory(data):
+        healthy(data)
+        os.makedirs(os.path.join(data, "voxbloom.db-wal"))
+
+    def shm_directory(data):
+        healthy(data)
+        os.makedirs(os.path.join(data, "voxbloom.db-shm"))
+
+    cases = [
+        ("the database is a directory", "plain", directory, "voxbloom.db is a directory"),
+        ("the database is a FIFO", "plain", fifo, "voxbloom.db is a FIFO"),
+        ("a dangling symbolic link", "plain", dangling, "does not exist"),
+        ("a link to /dev/null", "plain", dev_null, "is a device"),
+        ("the -wal is a directory", "plain", wal_directory, "voxbloom.db-wal is a directory"),
+        ("the -shm is a directory", "plain", shm_directory, "voxbloom.db-shm is a directory"),
+        ("a path too long for SQLite", "long", lambda data: os.makedirs(data), "too long"),
+    ]
+    for name, kind, prepare, reason in cases:
+        data = os.path.join(tmp, name.replace(" ", "_"))
+        if kind == "long":
+            data = os.path.join(data, *(["d" * 150] * 4))
+        prepare(data)
+        before = sorted(os.listdir(data))
+        r = quit_game(exe, assets, data)
+        check(r.returncode == 1 and r.stdout == "", f"{name}: not refused: {r}")
+        check(os.path.join(data, "voxbloom.db") in r.stderr and reason in r.stderr,
+              f"{name}: the message lacks the file or the reason: {r.stderr}")
+        after = sorted(n for n in os.listdir(data) if n not in ("voxbloom.lock",))
+        check(not [n for n in after if ".corrupt-" in n], f"{name}: a file was set aside: {after}")
+        check(set(before) - {"voxbloom.lock"} <= set(after), f"{name}: files moved: {before} -> {after}")
+
+
+def second_game(exe, assets, tmp, check):
+    """Two games on one data folder: the second refuses to start (exit 1),
+    headless and with a script alike, and the first is not disturbed."""
+    data = os.path.join(tmp, "data")
+    first = subprocess.Popen([exe, "--headless", "--data-dir", data, "--assets", assets],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        first.stdin.write('{"cmd":"kv_set","key":"coins","int":5}\n')
+        first.stdin.flush()
+        answer = json.loads(first.stdout.readline())  # the store is open and the folder locked
+        check(answer.get("ok") is True, f"first game: {answer}")
+        script = os.path.join(tmp, "script.jsonl")
+        with open(script, "w") as f:
+            f.write('{"cmd":"kv_set","key":"coins","int":9}\n')
+        for args in (["--headless"], ["--script", script]):
+            r = run([exe, *args, "--data-dir", data, "--assets", assets], stdin='{"cmd":"quit"}\n')
+            check(r.returncode == 1 and r.stdout == "", f"second game {args} not refused: {r}")
+            check("another game" in r.stderr and data in r.stderr and str(first.pid) in r.stderr,
+                  f"second game {args}: unclear message: {r.stderr}")
+        first.stdin.write('{"cmd":"kv_get","key":"coins"}\n{"cmd":"quit"}\n')
+        first.stdin.flush()
+        answer = json.loads(first.stdout.readline())
+        check(answer.get("value") == 5, f"the first game's value changed: {answer}")
+        first.wait(timeout=60)
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+    # Once it has ended, the folder is free again.
+    r = quit_game(exe, assets, data)
+    check(r.returncode == 0, f"after the first game ended: {r}")
+
+
 def main():
     exe, assets = sys.argv[1], sys.argv[2]
     failures = []
@@ -185,6 +279,11 @@ def main():
                 game.communicate()
                 check(False, f"{ending} with FIFOs in the cache did not end the game")
         host.stop()
+
+    with tempfile.TemporaryDirectory() as tmp:
+        store_refusals(exe, assets, tmp, check)
+    with tempfile.TemporaryDirectory() as tmp:
+        second_game(exe, assets, tmp, check)
 
     for f in failures:
         print(f)
