@@ -27,6 +27,7 @@
 #include "game/pages/PagesColoringHost.hpp"
 #include "game/coloring/PlayPanel.hpp"
 #include "game/effects/QuilletCoinController.hpp"
+#include "game/pages/SaveFailureNotice.hpp"
 #include "game/pages/StoryPageManager.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/pages/TipsManager.hpp"
@@ -214,6 +215,21 @@ GameObject* buildTips(Scene& s, GameObject* canvas) {
     return root;
 }
 
+// The notice that progress could not be saved: near the top, over every
+// page and the reward video, letting touches through.
+GameObject* buildSaveNotice(Scene& s, GameObject* canvas) {
+    GameObject* root = fullScreen(s, "save notice", canvas);
+    GameObject* box = element(s, "notice", root, {1000.f, 150.f}, {0.5f, 1.f}, {0.f, -260.f});
+    Image* bg = image(box, {0.55f, 0.08f, 0.08f, 0.92f});
+    bg->raycastTarget = false;
+    Text* line = text(fullScreen(s, "text", box), SaveFailureNotice::kNotSaved, 44.f, {1.f, 1.f, 1.f, 1.f});
+    addWired<SaveFailureNotice>(root, true, [&](SaveFailureNotice& n) {
+        n.noticeGo = box;
+        n.noticeText = line;
+    });
+    return root;
+}
+
 // --- Coin counter ---
 
 // The balance in the top right corner: a coin icon at the left end of a pill
@@ -292,6 +308,7 @@ GameObject* buildMainScene(Scene& scene) {
     buildTransition(scene, canvasObj);
     buildTips(scene, canvasObj);
     buildRewardVideo(scene, canvasObj);
+    buildSaveNotice(scene, canvasObj);
 
     auto* game = rig.root->addComponent<PixelBuilderManager>();
     game->setScene({
