@@ -164,7 +164,17 @@ void PixelBuilderModel::applyCameraTable(Shape& shape) {
 std::optional<std::string> PixelBuilderModel::savedText(const std::string& recordId) {
     const KeyValueStore* kv = KeyValueStore::instance();
     if (kv == nullptr) return std::nullopt;
-    std::string text = kv->getString(recordId + "_save");
+    const std::string key = recordId + "_save";
+    const std::optional<Database::Type> type = kv->typeOf(key);
+    if (!type) return std::nullopt;
+    if (*type != Database::Type::Text) {
+        // Not what a save writes: kept like an unreadable record, so that
+        // the next save does not quietly overwrite it.
+        const char* what = *type == Database::Type::Blob ? "a BLOB" : "a number";
+        keepAside(recordId, fmt::format("{0}: the saved record is {1}, not text", key, what));
+        return std::nullopt;
+    }
+    std::string text = kv->getString(key);
     // An empty saved record counts as none.
     if (text.empty()) return std::nullopt;
     return text;
@@ -174,16 +184,27 @@ std::optional<Shape> PixelBuilderModel::parseSaved(const std::string& recordId, 
     const std::string key = recordId + "_save";
     std::string error;
     std::optional<Shape> shape = Shape::fromJson(text, key, error);
-    if (shape) return shape;
-    // A record that cannot be read would keep the model from ever opening.
-    // Keep its text for inspection and fall back to the shipped model.
-    const std::string aside = recordId + "_save_corrupt";
-    Log::error("{0}; the saved record is kept as {1} and the shipped model is loaded instead", error, aside);
-    if (KeyValueStore* kv = KeyValueStore::instance()) {
-        kv->setString(aside, text);
-        kv->deleteKey(key);
+    if (shape) {
+        const std::string why = shape->progressError();
+        if (why.empty()) return shape;
+        error = fmt::format("{0}: {1}", key, why);
     }
+    // A record that cannot be read would keep the model from ever opening.
+    keepAside(recordId, error);
     return std::nullopt;
+}
+
+void PixelBuilderModel::keepAside(const std::string& recordId, const std::string& error) {
+    // Kept for inspection; the shipped model is loaded instead.
+    const std::string key = recordId + "_save";
+    const std::string aside = recordId + "_save_corrupt";
+    KeyValueStore* kv = KeyValueStore::instance();
+    const KeyValueStore::WriteResult moved = kv ? kv->renameKey(key, aside) : KeyValueStore::WriteResult{};
+    if (moved)
+        Log::error("{0}; the saved record is kept as {1} and the shipped model is loaded instead", error, aside);
+    else
+        Log::error("{0}; the saved record could not be kept as {1} ({2}) and the shipped model is loaded instead",
+                   error, aside, moved.error);
 }
 
 std::optional<Shape> PixelBuilderModel::parseShipped(std::string_view text, const std::string& source,

@@ -180,11 +180,15 @@ private:
     static void firstUse();
     static void loadCameraTable();
     static void applyCameraTable(Shape& shape);
-    // The saved text of recordId when there is a non-empty one.
+    // The saved text of recordId when there is a non-empty one. A saved
+    // record that is not text (a BLOB, a number) is kept aside as unreadable.
     static std::optional<std::string> savedText(const std::string& recordId);
-    // The saved record parsed; when it cannot be used, it is moved aside to
-    // recordId + "_save_corrupt" (with an error line) and nullopt returned.
+    // The saved record parsed and its progress checked against its size;
+    // when it cannot be used, it is kept aside and nullopt returned.
     static std::optional<Shape> parseSaved(const std::string& recordId, const std::string& text);
+    // Moves the saved record of recordId to recordId + "_save_corrupt" (what
+    // was there before goes), with an error line that starts with `error`.
+    static void keepAside(const std::string& recordId, const std::string& error);
     // A shipped model file unscrambled and parsed; error names source.
     static std::optional<Shape> parseShipped(std::string_view text, const std::string& source,
                                              std::string& error);

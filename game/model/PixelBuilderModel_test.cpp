@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -364,6 +365,21 @@ TEST_F(PixelBuilderModelTest, ABrokenTopicFileCachesNothingForTheTopic) {
 TEST_F(PixelBuilderModelTest, AnUnreadableSavedRecordIsKeptAsideAndTheShippedModelLoads) {
     Shape badColour = model("saved");
     badColour.Points.set(0, 0, 0, 9);
+    auto withProgress = [](int finishedLayer, std::map<int, bool> status) {
+        Shape s = model("saved"); // 2 x 2 x 2: two layers of 4 cells
+        s.FinishedLayerID = finishedLayer;
+        s.lastLayerStatus = std::move(status);
+        return s.toJson();
+    };
+    // A million coloured cells, as an edited or damaged record could hold.
+    std::string million = withProgress(0, {});
+    {
+        std::string cells = "{";
+        for (int i = 0; i < 1000000; ++i) cells += fmt::format("{}\"{}\":true", i ? "," : "", i);
+        cells += "}";
+        const std::string empty = "\"lastLayerStatus\":{}";
+        million.replace(million.find(empty), empty.size(), "\"lastLayerStatus\":" + cells);
+    }
     struct Case {
         const char* name;
         std::string saved;
@@ -372,6 +388,11 @@ TEST_F(PixelBuilderModelTest, AnUnreadableSavedRecordIsKeptAsideAndTheShippedMod
     const Case cases[] = {
         {"cut short", model("saved").toJson().substr(0, 40), "Points"},
         {"fails validation", badColour.toJson(), "is 9 but the palette has 1 colours"},
+        {"a million cells", million, "more than 65536 entries"},
+        {"a negative layer", withProgress(-7, {}), "FinishedLayerID is -7; this model has 2 layers"},
+        {"the largest layer", withProgress(2147483647, {}), "FinishedLayerID is 2147483647"},
+        {"a cell beyond the layer", withProgress(1, {{0, true}, {4, true}}), "lastLayerStatus has cell 4"},
+        {"a negative cell", withProgress(0, {{-1, true}}), "lastLayerStatus has cell -1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +421,48 @@ TEST_F(PixelBuilderModelTest, AnUnreadableSavedRecordIsKeptAsideAndTheShippedMod
     put("data/1.json", "{");
     EXPECT_FALSE(M::checkStoryDic(0));
     EXPECT_EQ(store->getString("1_save_corrupt"), "{");
+}
+
+// A saved record that is not text (written by something else, or damaged)
+// is not passed over in silence, to be overwritten by the next save: it is
+// kept aside like an unreadable one.
+TEST_F(PixelBuilderModelTest, ASavedRecordThatIsNotTextIsKeptAsideToo) {
+    struct Case {
+        const char* name;
+        const char* sql; // stores the value of 1_save
+        const char* reason;
+        Database::Type type;
+    };
+    const Case cases[] = {
+        {"a BLOB", "INSERT OR REPLACE INTO kv VALUES('1_save', x'7b2253686170654944223a2231227d')", "is a BLOB",
+         Database::Type::Blob},
+        {"a number", "INSERT OR REPLACE INTO kv VALUES('1_save', 12)", "is a number", Database::Type::Integer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M::resetForTests();
+        store->deleteAll();
+        shipStory(1, model("shipped one"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store->file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        Log::Capture log;
+        ASSERT_TRUE(M::GoToLevel(0));
+        EXPECT_EQ(M::currShape->Name, "shipped one");
+        EXPECT_TRUE(log.contains(LogLevel::Error, "1_save: the saved record "));
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.reason));
+        EXPECT_TRUE(log.contains(LogLevel::Error, "kept as 1_save_corrupt"));
+        EXPECT_EQ(store->typeOf("1_save_corrupt"), c.type); // as it was
+        EXPECT_FALSE(store->has("1_save"));
+
+        // The next save writes a record of its own and leaves the kept one.
+        const std::map<int, bool> status = {{0, true}};
+        M::currShape->SaveData(&status, 1);
+        EXPECT_EQ(store->typeOf("1_save"), Database::Type::Text);
+        EXPECT_EQ(store->typeOf("1_save_corrupt"), c.type);
+    }
 }
 
 // --- The one-time removal ---

@@ -167,7 +167,12 @@ bool readStatus(JsonReader& in, std::map<int, bool>& status) {
     status.clear();
     if (!in.beginObject("lastLayerStatus")) return false;
     std::string key;
+    int entries = 0;
     while (in.nextMember(key)) {
+        if (++entries > Shape::kMaxLayerCells)
+            return in.fail("lastLayerStatus",
+                           fmt::format("more than {} entries; a layer has at most that many cells",
+                                       Shape::kMaxLayerCells));
         int cell = 0;
         const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), cell);
         if (key.empty() || ec != std::errc() || end != key.data() + key.size())
@@ -230,6 +235,16 @@ std::optional<Shape> Shape::fromJson(std::string_view text, std::string_view sou
 }
 
 // --- Validation ---
+
+std::string Shape::progressError() const {
+    if (FinishedLayerID < 0 || FinishedLayerID > Points.sizeY())
+        return fmt::format("FinishedLayerID is {}; this model has {} layers", FinishedLayerID, Points.sizeY());
+    const long long cells = static_cast<long long>(Size.x) * Size.z;
+    for (const auto& [cell, coloured] : lastLayerStatus)
+        if (cell < 0 || cell >= cells)
+            return fmt::format("lastLayerStatus has cell {}; a layer of this model has {} cells", cell, cells);
+    return {};
+}
 
 std::string Shape::validationError() const {
     const struct {

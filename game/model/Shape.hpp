@@ -36,6 +36,10 @@ struct Shape {
     static constexpr int kMaxSide = 256;
     // The most colours a palette may have.
     static constexpr int kMaxPalette = 63;
+    // The most cells a layer can have, so the most entries lastLayerStatus
+    // can need: reading stops beyond it (a record with a million entries
+    // would otherwise take seconds and hundreds of megabytes).
+    static constexpr int kMaxLayerCells = kMaxSide * kMaxSide;
 
     std::string ShapeID; // record id: "12" for story model 12, "Home3" for topic model 3 of Home
     VoxelGrid Points;    // [x][z][y]; 255 = no voxel, else a palette number
@@ -89,6 +93,13 @@ struct Shape {
     // above Size.y empty); the palette has at most kMaxPalette colours; and
     // every value is 255 or below the palette's length.
     std::string validationError() const;
+
+    // Why the progress in a saved record cannot be the model's, or empty when
+    // it can: FinishedLayerID is 0..the height of Points, and every cell of
+    // lastLayerStatus is a position in a layer (0..Size.x * Size.z - 1).
+    // Checked on records read back from the store, where a damaged or edited
+    // record would otherwise send the colouring scene out of its layers.
+    std::string progressError() const;
 
     // The saved record under saveKey(), written now (an error line when there
     // is no key-value store).
