@@ -58,6 +58,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, const O
         return nullptr;
     };
 
+    // Before any folder is made for it.
+    if (std::string why = Database::checkPath(file, options.vfs); !why.empty()) return refuse(why);
     std::error_code ec;
     if (file.has_parent_path() && !fs::exists(file.parent_path(), ec)) {
         fs::create_directories(file.parent_path(), ec);

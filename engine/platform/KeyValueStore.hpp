@@ -66,8 +66,8 @@
 //
 // Checkpoints. Automatic checkpointing is off on the main connection
 // (wal_autocheckpoint=0), so a commit never copies the WAL into the database
-// on the main thread. sqlite3_wal_hook on the main connection wakes a
-// background thread once the WAL holds Options::checkpointPages pages. The
+// on the main thread. A WAL hook on the main connection wakes a background
+// thread once the WAL holds Options::checkpointPages pages. The
 // thread has its own connection with a busy_timeout and runs PASSIVE
 // checkpoints, which never block the writer, at most one per 50 ms. The
 // destructor stops the thread after a final checkpoint.
