@@ -1,11 +1,14 @@
 // bench_cells: the cost of the colouring cells and their occlusion shading.
+// A cell's record is the voxel batch's (the one the renderer draws), so every
+// figure includes writing the batch: the same work a headless run does, and
+// all the CPU work a windowed one does before it rebuilds the touched chunks.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_cells
 //   build/release/bench_cells --benchmark_repetitions=5
 //
 // Index:
 //   --- Models ---        synthetic solids and shells, and the monument from testdata
-//   --- Colouring ---     one tap: grid entry, 18-neighbour refresh, CUBE, dirty marks;
+//   --- Colouring ---     one tap: grid entry, 18-neighbour refresh, CUBE, the batch's marks;
 //                         per-cell latencies, and the whole-model refresh side by side
 //   --- Building ---      every layer of a finished model as cubes, one full refresh
 //   --- Memory ---        heap bytes per cell and per voxel
@@ -19,6 +22,7 @@
 // controller's, made from the record before any cell exists.
 
 #include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/Point.hpp"
@@ -117,20 +121,28 @@ bool hasModel(int which) {
     return which != 2 || model(2).voxels > 0;
 }
 
+// The colouring controller's cells: a store bound to the batch on the rig's
+// `shapes`, as the game has it.
+struct Cells {
+    Cells() { store.bind(scene.createObject("shapes")->addComponent<VoxelBatch>()); }
+    Scene scene;
+    CellStore store;
+};
+
 // Cells for layers [0, upTo) as cubes in the grid; layer upTo (if any) as
-// tiles returned in `tiles`.
-void build(CellStore& store, const Model& m, std::size_t upTo, std::vector<ShapeDescription*>* tiles) {
+// tiles returned in `tiles`. Room for the whole model first, as the set-up makes it.
+void build(CellStore& store, const Model& m, std::size_t upTo, std::vector<ShapeDescription>* tiles) {
     store.clear();
     store.paintedShape.reset(m.size);
+    store.reserve(m.voxels);
     for (std::size_t y = 0; y < m.layers.size() && y <= upTo; ++y)
         for (const Point& p : m.layers[y]) {
-            ShapeDescription& c = store.create();
             if (y < upTo) {
-                c.SetData(p, ShapeType::CUBE, false, int(y));
-                store.paintedShape.set(int(p.pos.x), int(p.pos.y), int(p.pos.z), &c);
+                const ShapeDescription c = store.create(p, ShapeType::CUBE, false);
+                store.paintedShape.set(int(p.pos.x), int(p.pos.y), int(p.pos.z), c.index());
             } else {
-                c.SetData(p, ShapeType::TILE, true, int(y));
-                if (tiles) tiles->push_back(&c);
+                const ShapeDescription c = store.create(p, ShapeType::TILE, true);
+                if (tiles) tiles->push_back(c);
             }
         }
 }
@@ -154,39 +166,38 @@ double micros(SteadyClock::duration d) {
 void BM_ColorOneCell(benchmark::State& state) {
     const Model& m = model(0);
     const std::size_t layer = 50;
-    CellStore store;
-    std::vector<ShapeDescription*> tiles;
+    Cells cells;
+    CellStore& store = cells.store;
+    std::vector<ShapeDescription> tiles;
     build(store, m, layer, &tiles);
-    VertexAOUtils::updateAll(store.paintedShape);
-    store.takeDirty();
+    VertexAOUtils::updateAll(store);
 
     std::vector<double> latencies;
     double refreshAllMicros = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (ShapeDescription* t : tiles) {
-            const glm::ivec3 p(t->point()->pos);
-            store.paintedShape.set(p.x, p.y, p.z, nullptr);
-            t->SetData(*t->point(), ShapeType::TILE, true, int(layer));
+        for (const ShapeDescription& t : tiles) {
+            const glm::ivec3 p = t.grid();
+            store.paintedShape.set(p.x, p.y, p.z, PaintedShape::kEmpty);
+            t.setShapeType(ShapeType::TILE);
         }
         Random::seed(5);
         for (std::size_t i = tiles.size(); i > 1; --i)
             std::swap(tiles[i - 1], tiles[static_cast<std::size_t>(Random::intExclusive(0, int(i)))]);
-        store.takeDirty();
         state.ResumeTiming();
 
-        for (ShapeDescription* t : tiles) {
+        for (const ShapeDescription& t : tiles) {
             const auto t0 = SteadyClock::now();
-            const glm::ivec3 p(t->point()->pos);
-            store.paintedShape.set(p.x, p.y, p.z, t);
-            VertexAOUtils::updateAOAround(store.paintedShape, *t);
-            t->setShapeType(ShapeType::CUBE);
+            const glm::ivec3 p = t.grid();
+            store.paintedShape.set(p.x, p.y, p.z, t.index());
+            VertexAOUtils::updateAOAround(store, t);
+            t.setShapeType(ShapeType::CUBE);
             latencies.push_back(micros(SteadyClock::now() - t0));
         }
 
         state.PauseTiming();
         const auto t0 = SteadyClock::now();
-        VertexAOUtils::updateAll(store.paintedShape);
+        VertexAOUtils::updateAll(store);
         refreshAllMicros += micros(SteadyClock::now() - t0);
         state.ResumeTiming();
     }
@@ -213,14 +224,15 @@ void BM_BuildFinishedModel(benchmark::State& state) {
         return;
     }
     const Model& m = model(which);
-    CellStore store;
+    Cells cells;
+    CellStore& store = cells.store;
     for (auto _ : state) {
         state.PauseTiming();
         store.clear();
         state.ResumeTiming();
         build(store, m, m.layers.size(), nullptr);
-        VertexAOUtils::updateAll(store.paintedShape);
-        benchmark::DoNotOptimize(store.dirtyCount());
+        VertexAOUtils::updateAll(store);
+        benchmark::DoNotOptimize(store.batch()->stats().dirtyChunks);
     }
     state.SetLabel(
         fmt::format("{0}: {1} voxels in {2} x {3} x {4}", m.name, m.voxels, m.size.x, m.size.y, m.size.z));
@@ -241,22 +253,22 @@ std::size_t heapInUse() {
     return mi.uordblks + mi.hblkhd;
 }
 
-// Heap growth of 1 000 000 bound cells (with the dirty list the renderer has
-// not taken yet, and after it took it), and the controller's share per voxel.
+// Heap growth of 1 000 000 cells: their records in the batch with its chunk
+// grid, nothing drawn yet (the renderer's vertex data is the drawing's, not
+// the cells'), and the controller's share per voxel.
 void BM_BytesPerCell(benchmark::State& state) {
     const Model& m = model(0);
     const double n = double(m.voxels);
-    double withDirty = 0, settled = 0, points = 0;
+    double settled = 0, points = 0;
     for (auto _ : state) {
         const std::size_t before = heapInUse();
-        auto store = std::make_unique<CellStore>();
+        auto cells = std::make_unique<Cells>();
+        cells->store.reserve(m.voxels);
         for (const auto& layer : m.layers)
             for (const Point& p : layer)
-                store->create().SetData(p, ShapeType::CUBE, false, int(p.pos.y));
-        withDirty = double(heapInUse() - before) / n;
-        store->takeDirty();
+                cells->store.create(p, ShapeType::CUBE, false);
         settled = double(heapInUse() - before) / n;
-        store.reset();
+        cells.reset();
 
         const std::size_t beforePoints = heapInUse();
         std::vector<std::vector<Point>> copy = m.layers;
@@ -264,13 +276,12 @@ void BM_BytesPerCell(benchmark::State& state) {
         benchmark::DoNotOptimize(copy.data());
     }
     const double gridPerVoxel =
-        double(sizeof(ShapeDescription*)) * double(m.size.x) * double(m.size.y) * double(m.size.z) / n;
+        double(sizeof(std::uint32_t)) * double(m.size.x) * double(m.size.y) * double(m.size.z) / n;
     state.counters["cell_bytes"] = settled;
-    state.counters["cell_bytes_dirty"] = withDirty;
     state.counters["point_bytes"] = points;
     state.counters["grid_bytes"] = gridPerVoxel;
-    // Cell + its Point + its grid slot + its entry in the controller's layer list.
-    state.counters["voxel_bytes"] = settled + points + gridPerVoxel + double(sizeof(ShapeDescription*));
+    // Cell + its Point + its grid slot + its handle in the controller's layer list.
+    state.counters["voxel_bytes"] = settled + points + gridPerVoxel + double(sizeof(ShapeDescription));
 }
 BENCHMARK(BM_BytesPerCell)->Iterations(1);
 

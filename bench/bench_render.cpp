@@ -276,20 +276,20 @@ void BM_ReuploadOneColouredCell(benchmark::State& state) {
     Scene scene;
     auto* batch = setUpScene(scene)->addComponent<VoxelBatch>();
     const Model& m = monument();
-    std::vector<int> idAt(m.solid.size(), -1);
+    std::vector<VoxelBatch::Handle> idAt(m.solid.size());
     for (const auto& c : m.cells)
         idAt[static_cast<std::size_t>(m.index(c.grid))] = batch->add(c);
     double now = 100.0;
     batch->pinTime(now);
     frame(scene);
     // Cells on the model's top surface, spread over the model.
-    std::vector<int> taps;
+    std::vector<VoxelBatch::Handle> taps;
     for (int i = 0; i < batch->size() && taps.size() < 200; i += 97)
-        if (!m.at(batch->cell(i).grid + glm::ivec3(0, 1, 0))) taps.push_back(i);
+        if (!m.at(batch->cell(batch->handle(i)).grid + glm::ivec3(0, 1, 0))) taps.push_back(batch->handle(i));
     std::vector<double> times;
     std::size_t next = 0;
     for (auto _ : state) {
-        const int id = taps[next++ % taps.size()];
+        const VoxelBatch::Handle id = taps[next++ % taps.size()];
         VoxelBatch::Cell c = batch->cell(id);
         c.cube = false;
         batch->update(id, c);
@@ -308,7 +308,7 @@ void BM_ReuploadOneColouredCell(benchmark::State& state) {
                 for (int dy = -1; dy <= 0; ++dy) {
                     const glm::ivec3 g = c.grid + glm::ivec3(dx, dy, dz);
                     if ((dx || dy || dz) && m.at(g)) {
-                        const int n = idAt[static_cast<std::size_t>(m.index(g))];
+                        const VoxelBatch::Handle n = idAt[static_cast<std::size_t>(m.index(g))];
                         VoxelBatch::Cell nc = batch->cell(n);
                         nc.ao = occlusion(m, g);
                         batch->update(n, nc);

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace vb {
 
 // Index:
 //   --- Layout ---
-//   --- Drawing ---     paper and rim, coverage blending
 //   --- Glyphs ---      SDL_ttf, and the blocky fallback digits
+//   --- Field ---       fitting a glyph into its cell, the distance transform
 
 // --- Layout ---
 
@@ -29,44 +30,6 @@ glm::ivec4 NumberAtlas::cellRect(int glyph, int size) {
 }
 
 namespace {
-
-// --- Drawing ---
-
-struct Canvas {
-    int size;
-    std::vector<std::uint8_t>& rgba;
-    void set(int x, int y, glm::u8vec4 c) {
-        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                                 static_cast<std::size_t>(x)) *
-                                4];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = c.a;
-    }
-    // Ink over paper by coverage 0..255.
-    void ink(int x, int y, int coverage) {
-        if (x < 0 || y < 0 || x >= size || y >= size || coverage <= 0) return;
-        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                                 static_cast<std::size_t>(x)) *
-                                4];
-        const int a = std::min(coverage, 255);
-        for (int k = 0; k < 3; ++k) {
-            const int ink = NumberAtlas::kInk[k];
-            p[k] = static_cast<std::uint8_t>((p[k] * (255 - a) + ink * a + 127) / 255);
-        }
-    }
-};
-
-void drawPaper(Canvas& c, int cell) {
-    const int rim = std::max(1, cell / 32);
-    for (int y = 0; y < c.size; ++y)
-        for (int x = 0; x < c.size; ++x) {
-            const int lx = x % cell, ly = y % cell;
-            const bool edge = lx < rim || ly < rim || lx >= cell - rim || ly >= cell - rim;
-            c.set(x, y, edge ? NumberAtlas::kRim : NumberAtlas::kPaper);
-        }
-}
 
 // --- Glyphs ---
 
@@ -148,11 +111,129 @@ Coverage fontNumber(TTF_Font* font, const std::string& text) {
     return c;
 }
 
-void place(Canvas& canvas, const Coverage& g, glm::ivec4 rect) {
-    const int ox = rect.x + (rect.z - g.w) / 2, oy = rect.y + (rect.w - g.h) / 2;
-    for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x)
-            canvas.ink(ox + x, oy + y, g.a[static_cast<std::size_t>(y * g.w + x)]);
+// --- Field ---
+
+constexpr float kFar = 1e20f;
+
+// Squared distances along one row or column (f: 0 on the feature, kFar
+// elsewhere), the lower envelope of parabolas of Felzenszwalb and
+// Huttenlocher's distance transform.
+void transform1d(const float* f, float* d, int n, std::vector<int>& v, std::vector<float>& z) {
+    v.assign(static_cast<std::size_t>(n), 0);
+    z.assign(static_cast<std::size_t>(n) + 1, 0.f);
+    int k = 0;
+    z[0] = -kFar;
+    z[1] = kFar;
+    for (int q = 1; q < n; ++q) {
+        float s = 0.f;
+        while (true) {
+            const int p = v[static_cast<std::size_t>(k)];
+            s = ((f[q] + float(q) * float(q)) - (f[p] + float(p) * float(p))) / (2.f * float(q - p));
+            // z[0] is below every s, so k never goes under 0.
+            if (s > z[static_cast<std::size_t>(k)]) break;
+            --k;
+        }
+        ++k;
+        v[static_cast<std::size_t>(k)] = q;
+        z[static_cast<std::size_t>(k)] = s;
+        z[static_cast<std::size_t>(k) + 1] = kFar;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[static_cast<std::size_t>(k) + 1] < float(q))
+            ++k;
+        const int p = v[static_cast<std::size_t>(k)];
+        d[q] = float(q - p) * float(q - p) + f[p];
+    }
+}
+
+// Euclidean distance from every pixel centre to the nearest pixel with
+// `feature` set, over an n × n grid.
+std::vector<float> distanceTo(const std::vector<std::uint8_t>& inside, bool feature, int n) {
+    std::vector<float> g(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < g.size(); ++i)
+        g[i] = (inside[i] != 0) == feature ? 0.f : kFar;
+    std::vector<float> in(static_cast<std::size_t>(n)), out(static_cast<std::size_t>(n));
+    std::vector<int> v;
+    std::vector<float> z;
+    for (int x = 0; x < n; ++x) {
+        for (int y = 0; y < n; ++y)
+            in[static_cast<std::size_t>(y)] = g[static_cast<std::size_t>(y * n + x)];
+        transform1d(in.data(), out.data(), n, v, z);
+        for (int y = 0; y < n; ++y)
+            g[static_cast<std::size_t>(y * n + x)] = out[static_cast<std::size_t>(y)];
+    }
+    for (int y = 0; y < n; ++y) {
+        float* row = &g[static_cast<std::size_t>(y * n)];
+        std::copy(row, row + n, in.begin());
+        transform1d(in.data(), row, n, v, z);
+    }
+    for (float& d : g)
+        d = std::sqrt(d);
+    return g;
+}
+
+// The glyph drawn into an n × n cell, as tall as kInkHeight of it and at most
+// kInkWidth wide, centred: one byte per pixel, 1 inside.
+std::vector<std::uint8_t> fit(const Coverage& g, int n) {
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0);
+    if (g.w <= 0 || g.h <= 0) return inside;
+    const float th = NumberAtlas::kInkHeight * float(n);
+    const float tw = std::min(float(g.w) * th / float(g.h), NumberAtlas::kInkWidth * float(n));
+    const float x0 = (float(n) - tw) / 2.f, y0 = (float(n) - th) / 2.f;
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, g.w - 1);
+        y = std::clamp(y, 0, g.h - 1);
+        return float(g.a[static_cast<std::size_t>(y * g.w + x)]);
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = (float(x) + 0.5f - x0) / tw * float(g.w) - 0.5f;
+            const float v = (float(y) + 0.5f - y0) / th * float(g.h) - 0.5f;
+            if (u < -0.5f || v < -0.5f || u > float(g.w) - 0.5f || v > float(g.h) - 0.5f) continue;
+            const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
+            const float fu = u - float(iu), fv = v - float(iv);
+            const float c = (at(iu, iv) * (1.f - fu) + at(iu + 1, iv) * fu) * (1.f - fv) +
+                            (at(iu, iv + 1) * (1.f - fu) + at(iu + 1, iv + 1) * fu) * fv;
+            inside[static_cast<std::size_t>(y * n + x)] = c >= 127.5f ? 1 : 0;
+        }
+    return inside;
+}
+
+// Writes glyph g's field into its cell of the atlas: measured on a drawing
+// kOversample times larger, then read back at each atlas pixel's centre.
+void drawField(NumberAtlas::Image& img, const Coverage& g, int glyph) {
+    const int cell = img.size / NumberAtlas::kColumns;
+    const int n = cell * NumberAtlas::kOversample;
+    const std::vector<std::uint8_t> inside = fit(g, n);
+    const std::vector<float> toInk = distanceTo(inside, true, n);
+    const std::vector<float> toPaper = distanceTo(inside, false, n);
+    // Signed, in atlas pixels: from one pixel centre to the nearest centre of
+    // the other kind, less half a pixel (the edge lies between them).
+    auto signedAt = [&](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(y * n + x);
+        const float d = inside[i] ? toPaper[i] - 0.5f : -(toInk[i] - 0.5f);
+        return d / float(NumberAtlas::kOversample);
+    };
+    const float spread = NumberAtlas::kSpread * float(cell) / 64.f;
+    const glm::ivec4 r = NumberAtlas::cellRect(glyph, img.size);
+    const int half = NumberAtlas::kOversample / 2;
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x) {
+            // The centre of an atlas pixel falls between four drawing pixels.
+            const int hx = x * NumberAtlas::kOversample + half, hy = y * NumberAtlas::kOversample + half;
+            const float d =
+                (signedAt(hx - 1, hy - 1) + signedAt(hx, hy - 1) + signedAt(hx - 1, hy) + signedAt(hx, hy)) /
+                4.f;
+            const float v = std::clamp(0.5f + d / (2.f * spread), 0.f, 1.f);
+            const auto b = static_cast<std::uint8_t>(v * 255.f + 0.5f);
+            std::uint8_t* p =
+                &img.rgba[(static_cast<std::size_t>(r.y + y) * static_cast<std::size_t>(img.size) +
+                           static_cast<std::size_t>(r.x + x)) *
+                          4];
+            p[0] = p[1] = p[2] = b;
+            p[3] = 255;
+        }
 }
 
 } // namespace
@@ -161,22 +242,23 @@ NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
     Image img;
     img.size = std::max(64, size / kColumns * kColumns);
     img.rgba.assign(static_cast<std::size_t>(img.size) * static_cast<std::size_t>(img.size) * 4, 0);
-    Canvas canvas{img.size, img.rgba};
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
+        img.rgba[i] = 255; // cell 0 and the space around the numbers: far outside
     const int cell = img.size / kColumns;
-    drawPaper(canvas, cell);
+    const int drawn = cell * kOversample;
 
     const bool ttfStarted = TTF_WasInit() == 0 && TTF_Init() == 0;
-    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), std::max(6, cell * 9 / 20)) : nullptr;
+    // Large enough that the glyph is scaled down into its cell, never up.
+    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), std::max(6, drawn)) : nullptr;
     if (!font)
         Log::error("number atlas: cannot open the font {}: {} (drawing blocky digits)", fontPath,
                    TTF_GetError());
     img.fromFont = font != nullptr;
     for (int k = 1; k < kGlyphs; ++k) {
         const std::string text = std::to_string(k);
-        Coverage g = font ? fontNumber(font, text) : blockNumber(text, cell);
-        // A glyph wider than the tile's inner area would touch the rim.
-        if (g.w > cell * 7 / 8 && font) g = blockNumber(text, cell);
-        place(canvas, g, cellRect(k, img.size));
+        Coverage g = font ? fontNumber(font, text) : blockNumber(text, drawn);
+        if (g.w <= 0 && font) g = blockNumber(text, drawn);
+        drawField(img, g, k);
     }
     if (font) TTF_CloseFont(font);
     if (ttfStarted) TTF_Quit();

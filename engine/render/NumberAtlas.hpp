@@ -9,10 +9,18 @@
 //   auto tex = Texture::fromPixels(img.size, img.size, img.rgba, error);
 //   glm::vec2 uv0 = NumberAtlas::offset(8);           // (0, 0.125): column 0, row 1
 //
-// Each cell is a light tile with a thin darker rim (so neighbouring tiles read
-// as a grid) and the number in dark ink, centred. The glyphs are drawn with
-// SDL_ttf from the UI font; without a usable font a built-in blocky digit set
-// is drawn instead, with an error in the log, so tiles never go blank.
+// Each cell holds a signed distance field of its number, not its picture:
+// the red channel (green and blue alike, alpha opaque) is 0.5 on the glyph's
+// outline, rising to 1 kSpread pixels inside it and falling to 0 as far
+// outside, so the tile shader (VoxelLook, ShaderRegistry) draws the number
+// with crisp edges and an outline at any size, from a 60-pixel tile down to a
+// few pixels. Numbers are as tall as the tile allows (kInkHeight of the cell),
+// two digits pressed narrower to fit (kInkWidth) rather than made smaller,
+// since tiles are mostly seen foreshortened and their height is what is
+// short. The glyphs are drawn with SDL_ttf from the UI font, kOversample times
+// larger than the cell, and the field is measured on that drawing; without a
+// usable font a built-in blocky digit set is drawn instead, with an error in
+// the log, so tiles never go blank.
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -46,10 +54,11 @@ public:
     // Draws the atlas; size is rounded down to a multiple of 8 (at least 64).
     static Image build(const std::string& fontPath = kDefaultFont, int size = kDefaultSize);
 
-    // Colours of a cell: the tile, its rim and the ink (0..255).
-    static constexpr glm::u8vec4 kPaper{255, 255, 255, 255};
-    static constexpr glm::u8vec4 kRim{200, 200, 206, 255};
-    static constexpr glm::u8vec4 kInk{62, 64, 78, 255};
+    // The field's reach, in pixels of a cell of 64 (it scales with the cell).
+    static constexpr float kSpread = 8.f;
+    static constexpr float kInkHeight = 0.78f;
+    static constexpr float kInkWidth = 0.78f;
+    static constexpr int kOversample = 4;
 };
 
 } // namespace vb

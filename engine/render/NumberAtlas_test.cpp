@@ -1,5 +1,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/render/NumberAtlas.hpp"
+#include "engine/render/VoxelLook.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(NumberAtlas, OffsetsPickColumnKMod8AndRowKDiv8FromTheBottom) {
     }
 }
 
-// Ink is where a pixel is clearly darker than both paper and rim.
+// Ink is where the distance field is inside the glyph (0.5 and up).
 struct Ink {
     int count = 0;
     int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
@@ -41,8 +42,8 @@ Ink inkIn(const NumberAtlas::Image& img, int glyph) {
     Ink ink;
     for (int y = r.y; y < r.y + r.w; ++y)
         for (int x = r.x; x < r.x + r.z; ++x) {
-            const std::uint8_t g = img.rgba[(static_cast<std::size_t>(y) * img.size + x) * 4 + 1];
-            if (g >= 150) continue;
+            const std::uint8_t d = img.rgba[(static_cast<std::size_t>(y) * img.size + x) * 4];
+            if (d < 128) continue;
             ++ink.count;
             ink.x0 = std::min(ink.x0, x - r.x);
             ink.y0 = std::min(ink.y0, y - r.y);
@@ -73,20 +74,75 @@ void expectNumbersInTheirCells(const NumberAtlas::Image& img) {
     EXPECT_LT(widestSingle, narrowestDouble) << "two digits from 10 on, one before";
 }
 
-TEST(NumberAtlas, DrawsEveryNumberCentredInItsCellWithTheFont) {
-    if (!std::filesystem::exists(NumberAtlas::kDefaultFont))
-        GTEST_SKIP() << "no " << NumberAtlas::kDefaultFont;
-    const NumberAtlas::Image img = NumberAtlas::build(NumberAtlas::kDefaultFont, 512);
+// The atlas from the system font, built once for the tests that read it.
+class NumberAtlasFont : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::filesystem::exists(NumberAtlas::kDefaultFont))
+            shared = new NumberAtlas::Image(NumberAtlas::build(NumberAtlas::kDefaultFont, 512));
+    }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    void SetUp() override {
+        if (!shared) GTEST_SKIP() << "no " << NumberAtlas::kDefaultFont;
+        img = *shared;
+    }
+    static inline NumberAtlas::Image* shared = nullptr;
+    NumberAtlas::Image img;
+};
+
+TEST_F(NumberAtlasFont, DrawsEveryNumberCentredInItsCellWithTheFont) {
     EXPECT_TRUE(img.fromFont);
     EXPECT_EQ(img.size, 512);
     expectNumbersInTheirCells(img);
-    // Paper in the middle of the blank cell, rim on its edge, all opaque.
-    const glm::ivec4 r = NumberAtlas::cellRect(0, 512);
-    auto px = [&](int x, int y) { return &img.rgba[(static_cast<std::size_t>(y) * 512 + x) * 4]; };
-    EXPECT_EQ(px(r.x + 32, r.y + 32)[0], NumberAtlas::kPaper.r);
-    EXPECT_EQ(px(r.x, r.y + 32)[0], NumberAtlas::kRim.r);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4)
-        ASSERT_EQ(img.rgba[i], 255);
+    // All opaque, the three colour channels alike.
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        ASSERT_EQ(img.rgba[i + 3], 255);
+        ASSERT_EQ(img.rgba[i + 1], img.rgba[i]);
+        ASSERT_EQ(img.rgba[i + 2], img.rgba[i]);
+    }
+}
+
+// The numbers are as tall as the tile allows, two digits pressed to the same
+// width limit rather than shrunk.
+TEST_F(NumberAtlasFont, NumbersFillTheTileHeight) {
+    const int cell = img.size / 8;
+    for (int k : {1, 4, 8, 10, 27, 63}) {
+        const Ink ink = inkIn(img, k);
+        EXPECT_NEAR(ink.y1 - ink.y0 + 1, NumberAtlas::kInkHeight * cell, 2.0) << k;
+        EXPECT_LE(ink.width(), NumberAtlas::kInkWidth * cell + 1) << k;
+    }
+    EXPECT_NEAR(inkIn(img, 10).y1 - inkIn(img, 10).y0, inkIn(img, 1).y1 - inkIn(img, 1).y0, 2)
+        << "10 is as tall as 1";
+}
+
+// The field: 0.5 on the outline, rising inward and falling outward by
+// 1 / (2 × kSpread) a pixel, 0 beyond the spread.
+TEST_F(NumberAtlasFont, TheFieldMeasuresTheDistanceToTheOutline) {
+    const glm::ivec4 r = NumberAtlas::cellRect(1, img.size);
+    auto value = [&](int x, int y) {
+        return int(
+            img.rgba[(static_cast<std::size_t>(r.y + y) * img.size + static_cast<std::size_t>(r.x + x)) * 4]);
+    };
+    const int mid = r.w / 2;
+    // Along the middle row from the left edge of the cell into the stem of "1".
+    int first = -1;
+    for (int x = 0; x < r.z && first < 0; ++x)
+        if (value(x, mid) >= 128) first = x;
+    ASSERT_GT(first, 8);
+    EXPECT_EQ(value(0, mid), 0) << "far outside";
+    const int step = value(first, mid) - value(first - 1, mid);
+    EXPECT_NEAR(step, 255.0 / (2 * NumberAtlas::kSpread), 6.0) << "one pixel across the outline";
+    EXPECT_NEAR(value(first - 4, mid), 128 - 4 * 255.0 / 16, 12.0) << "four pixels out";
+    EXPECT_GT(value(first + 3, mid), value(first, mid)) << "rising inward";
+    // Nothing of the number or its outline reaches the next cell.
+    const int outline = static_cast<int>(255 * (0.5f - VoxelLook::kOutlineWidth));
+    for (int x = 0; x < r.z; ++x) {
+        EXPECT_LT(value(x, 0), outline) << x;
+        EXPECT_LT(value(x, r.w - 1), outline) << x;
+    }
 }
 
 TEST(NumberAtlas, FallsBackToBlockDigitsWithoutAFont) {

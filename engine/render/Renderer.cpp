@@ -51,6 +51,8 @@ Renderer::Renderer(Options options) {
     atlas_->setFilter(Texture::Filter::Mipmap);
     // Cells of 64 pixels stop at 8: below that the tiles have faded to their colour.
     atlas_->setMaxMipLevel(3);
+    // Tiles are mostly seen at a slant: keep their numbers sharp across.
+    atlas_->setAnisotropy(8.f);
     gCurrent = this;
     Log::info("renderer: shaders use \"{}\"", versionLine_);
 }

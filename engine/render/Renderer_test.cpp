@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "engine/testing/TempDir.hpp"
 
 #include <epoxy/gl.h>
@@ -102,7 +103,7 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     batch->add(green);
     VoxelBatch::Cell eight = cell({4, 0, 0}, {1.5f, 0, 0}, {1, 0.5f, 0, 1}, false);
     eight.glyph = 8;
-    const int eightId = batch->add(eight);
+    const VoxelBatch::Handle eightId = batch->add(eight);
     VoxelBatch::Cell three = cell({4, 0, 2}, {1.5f, 0, 1.5f}, {0, 1, 1, 1}, false);
     three.glyph = 3;
     three.selected = true;
@@ -127,8 +128,9 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
         struct {
             int ink = 0, paper = 0, blue = 0;
         } r;
-        for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f)
-            for (float dz = -0.3f; dz <= 0.3f; dz += 0.02f) {
+        // The whole tile inside its rim: the number fills most of its middle.
+        for (float dx = -0.45f; dx <= 0.45f; dx += 0.02f)
+            for (float dz = -0.45f; dz <= 0.45f; dz += 0.02f) {
                 const glm::u8vec4 p = at(world(centre + glm::vec3(dx, 0, dz)));
                 if (p.r < 110 && p.g < 110 && p.b < 120) ++r.ink;
                 if (p.r > 225 && p.r < 250 && p.g > 225 && p.g < 250) ++r.paper;
@@ -143,6 +145,15 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     const auto selected = scan({1.5f, 0, 1.5f});
     EXPECT_GT(selected.ink, 20);
     EXPECT_GT(selected.blue, 200) << "tinted by the select colour";
+    // Paper in the middle of a blank tile, a darker rim on its edge.
+    VoxelBatch::Cell blank = cell({6, 0, 0}, {-2.f, 0, 2.f}, {0, 0, 0, 1}, false);
+    blank.glyph = 0;
+    batch->add(blank);
+    draw();
+    const int paper = static_cast<int>(std::lround(VoxelLook::kTileTint * 255.f));
+    EXPECT_RGB_NEAR(at(world({-2.f, 0, 2.f})), glm::ivec3(paper), 2);
+    EXPECT_RGB_NEAR(at(world({-2.f + 0.49f, 0, 2.f})), glm::ivec3(std::lround(paper * VoxelLook::kRimShade)),
+                    12);
 
     // Far away a tile is its cell's colour only.
     batch->cameraDistance = 200.f;
@@ -155,6 +166,34 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     batch->update(eightId, coloured);
     draw();
     EXPECT_RGB_NEAR(at(world({1.5f, 1.f, 0.f})), rgb({1, 0.5f, 0}), 3);
+}
+
+// However the cells are turned about their vertical, a tile's number stands
+// upright on the screen: a 7 shows its bar at the top.
+TEST_F(RenderGLRenderer, NumbersStandUprightForTheCameraAsTheModelTurns) {
+    GameObject* view = scene.createObject("view");
+    view->transform()->setEulerAngles({-90, 0, 0}); // looking down on the cells' plane
+    GameObject* shapes = scene.createObject("shapes", view);
+    VoxelBatch* batch = shapes->addComponent<VoxelBatch>();
+    VoxelBatch::Cell seven = cell({0, 0, 0}, {0, 0, 0}, {1, 1, 1, 1}, false);
+    seven.glyph = 7;
+    batch->add(seven);
+    auto inkBetween = [&](float y0, float y1) {
+        int n = 0;
+        for (float x = -0.35f; x <= 0.35f; x += 0.02f)
+            for (float y = y0; y <= y1; y += 0.02f)
+                if (at({x, y, 0.f}).r < 110) ++n;
+        return n;
+    };
+    for (float turn : {0.f, 90.f, 180.f, 270.f, 30.f, 120.f}) {
+        shapes->transform()->setLocalEulerAngles({0, turn, 0});
+        draw();
+        const int top = inkBetween(0.24f, 0.36f), bottom = inkBetween(-0.36f, -0.24f);
+        EXPECT_GT(top, 2 * bottom + 10)
+            << "turned " << turn << "°: ink on top " << top << ", below " << bottom;
+        // Turning the cells one way turns the camera's up the other way in their space.
+        EXPECT_EQ(batch->glyphTurn(), (4 - static_cast<int>(std::lround(turn / 90.f))) % 4) << turn;
+    }
 }
 
 TEST_F(RenderGLRenderer, CubesGrowOutOfTheirPlaneAndBurstsFade) {

@@ -1,5 +1,7 @@
 #include "engine/render/ShaderRegistry.hpp"
 
+#include "engine/render/VoxelLook.hpp"
+
 #include <fmt/format.h>
 
 #include <map>
@@ -8,7 +10,7 @@
 namespace vb {
 
 // Index:
-//   --- Shared GLSL ---   uniforms, lighting, tile corners
+//   --- Shared GLSL ---   uniforms, lighting, the look of a tile
 //   --- Built-ins ---     the game's shaders
 //   --- Registry ---
 
@@ -45,9 +47,47 @@ layout(location = 3) in vec4 aColor;
 uniform vec4 _MainTex_ST;
 )";
 
+// The look of a number tile, for the batch's tiles and the tile material
+// alike, built from VoxelLook's values: paper in the tint with a thin rim, and
+// the number from the distance-field atlas (NumberAtlas: 0.5 on the glyph's
+// edge, more inside) in dark ink with a light outline. Edges are smoothed over
+// about a pixel at any size, from the field's own rate of change.
+const std::string kTileShape = VoxelLook::glslDefines() + R"(
 // Tile corners in the cell's plane (x, z), in the order the batch indexes them.
-constexpr const char* kTileCorners = "const vec2 kTileCorner[4] = vec2[4](vec2(-0.5, -0.5), vec2(-0.5, 0.5), "
-                                     "vec2(0.5, 0.5), vec2(0.5, -0.5));\n";
+const vec2 kTileCorner[4] = vec2[4](vec2(-0.5, -0.5), vec2(-0.5, 0.5), vec2(0.5, 0.5), vec2(0.5, -0.5));
+
+// The atlas coordinate of point `g` (-0.5..0.5, x right, y up on the number)
+// of glyph k.
+vec2 glyphUv(int k, vec2 g) {
+    vec2 cell = vec2(float(k % VB_ATLAS_COLUMNS), float(k / VB_ATLAS_COLUMNS));
+    return (cell + g + 0.5) / float(VB_ATLAS_COLUMNS);
+}
+)";
+
+// Fragment shaders only (it reads the rate of change of the field).
+const std::string kTileLook = VoxelLook::glslDefines() + R"(
+// `local` runs -0.5..0.5 across the tile; `uv` is its point of the atlas.
+vec3 tileLook(sampler2D atlas, vec2 uv, vec2 local, vec3 tint) {
+    vec2 e = 0.5 - abs(local);
+    float edge = min(e.x, e.y);
+    float ea = max(fwidth(edge), 1e-4);
+    float rim = 1.0 - smoothstep(VB_RIM_WIDTH - ea, VB_RIM_WIDTH + ea, edge);
+    vec3 paper = tint * mix(1.0, VB_RIM_SHADE, rim);
+    float d = texture(atlas, uv).r;
+    // How fast the field changes per screen pixel: edges are smoothed over
+    // about a pixel, and small numbers are drawn a little bolder so their
+    // strokes do not break up.
+    float g = max(length(vec2(dFdx(d), dFdy(d))), 1e-4);
+    float w = clamp(0.75 * g, 1e-3, 0.3);
+    float bold = clamp(0.3 * g - 0.02, 0.0, 0.1);
+    float ink = smoothstep(0.5 - bold - w, 0.5 - bold + w, d);
+    // The outline, where it is at least about a pixel wide; thinner, it
+    // would only blur the ink into the paper.
+    float halo = smoothstep(0.5 - VB_OUTLINE_WIDTH - w, 0.5 - VB_OUTLINE_WIDTH + w, d) *
+                 (1.0 - smoothstep(0.5 * VB_OUTLINE_WIDTH, 1.5 * VB_OUTLINE_WIDTH, g));
+    return mix(mix(paper, VB_OUTLINE, halo), VB_INK, ink);
+}
+)";
 
 // --- Built-ins ---
 
@@ -125,7 +165,19 @@ void main() {
 }
 )";
 
-constexpr const char* kTileFragment = R"(
+// The tile material: a mesh whose uv spans one tile, the glyph picked by the
+// "_MainTex" offset and shown at a tiling of one eighth.
+const std::string kTileVertex = std::string(kCommon) + kMeshInputs + R"(
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vLocal = aUv - 0.5;
+    gl_Position = uMVP * vec4(aPosition, 1.0);
+}
+)";
+
+const std::string kTileFragment = kTileLook + R"(
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform vec4 _FadeMixColor;
@@ -133,13 +185,13 @@ uniform float _CameraDistance;
 uniform float _FadeStart;
 uniform float _FadeEnd;
 in vec2 vUv;
-in vec4 vColor;
+in vec2 vLocal;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 c = texture(_MainTex, vUv) * _Color;
+    vec3 c = tileLook(_MainTex, vUv, vLocal, _Color.rgb);
     float f = _FadeEnd > _FadeStart ? smoothstep(_FadeStart, _FadeEnd, _CameraDistance)
                                     : step(_FadeStart, _CameraDistance);
-    fragColor = vec4(mix(c.rgb, _FadeMixColor.rgb, f), mix(c.a, 1.0, f));
+    fragColor = vec4(mix(c, _FadeMixColor.rgb, f), mix(_Color.a, 1.0, f));
 }
 )";
 
@@ -171,9 +223,9 @@ void main() {
 // The batch's cube vertex: where it is at the cube's full height, its face
 // and whether it is on the cube's top, the colour with the occlusion factor in
 // alpha, and the grow start. The cube stands on the cell's plane and grows out
-// of it: its top from 0.1 to 1 over 0.3 s, out-cubic. The light of each face
-// direction comes ready from the batch.
-const std::string kVoxelCubeVertex = std::string(kCommon) + R"(
+// of it: its top from VB_GROW_FROM to 1 over VB_GROW_SECONDS, out-cubic. The
+// light of each face direction comes ready from the batch.
+const std::string kVoxelCubeVertex = std::string(kCommon) + VoxelLook::glslDefines() + R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
@@ -184,9 +236,9 @@ out vec3 vColor;
 void main() {
     vec3 p = aPosition;
     if (aGrowStart >= 0.0) {
-        float t = clamp((uTime - aGrowStart) / 0.3, 0.0, 1.0);
+        float t = clamp((uTime - aGrowStart) / VB_GROW_SECONDS, 0.0, 1.0);
         float q = 1.0 - t;
-        p.y += aInfo.y * (0.9 * (1.0 - q * q * q) - 0.9);
+        p.y += aInfo.y * (1.0 - VB_GROW_FROM) * (-q * q * q);
     }
     vColor = aColor.rgb * aColor.a * uFaceLight[int(aInfo.x)];
     gl_Position = uMVP * vec4(p, 1.0);
@@ -201,42 +253,47 @@ void main() {
 }
 )";
 
-// A tile: the glyph cell of the 8 × 8 atlas (column k mod 8, row k / 8 from
-// the bottom), tinted, and blended toward the cell colour by uFade.
-const std::string kVoxelTileVertex = std::string(kCommon) + kTileCorners + R"(
+// A tile of the batch: its number turned by uGlyphTurn quarter turns (0: up
+// along the cells' +z, 1: +x, 2: -z, 3: -x), tinted, and blended toward the
+// cell colour by uFade.
+const std::string kVoxelTileVertex = std::string(kCommon) + kTileShape + R"(
 layout(location = 0) in vec3 aCell;
 layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
 uniform vec4 uSelectColor;
+uniform int uGlyphTurn;
 out vec2 vUv;
-out vec4 vTint;
+out vec2 vLocal;
+out vec3 vTint;
 out vec3 vFadeColor;
 void main() {
     vec2 c = kTileCorner[int(aInfo.x)];
-    int g = int(aInfo.y);
-    vUv = (vec2(float(g % 8), float(g / 8)) + c + 0.5) * 0.125;
-    vTint = aInfo.z > 0.5 ? uSelectColor : vec4(0.95);
+    vec2 g = uGlyphTurn == 0 ? c : uGlyphTurn == 1 ? vec2(-c.y, c.x) : uGlyphTurn == 2 ? -c : vec2(c.y, -c.x);
+    vUv = glyphUv(int(aInfo.y), g);
+    vLocal = c;
+    vTint = aInfo.z > 0.5 ? uSelectColor.rgb : vec3(VB_TILE_TINT);
     vFadeColor = aColor.rgb;
     gl_Position = uMVP * vec4(aCell + vec3(c.x, 0.0, c.y), 1.0);
 }
 )";
 
-constexpr const char* kVoxelTileFragment = R"(
+const std::string kVoxelTileFragment = kTileLook + R"(
 uniform sampler2D uAtlas;
 uniform float uFade;
 in vec2 vUv;
-in vec4 vTint;
+in vec2 vLocal;
+in vec3 vTint;
 in vec3 vFadeColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 c = texture(uAtlas, vUv) * vTint;
-    fragColor = vec4(mix(c.rgb, vFadeColor, uFade), 1.0);
+    fragColor = vec4(mix(tileLook(uAtlas, vUv, vLocal, vTint), vFadeColor, uFade), 1.0);
 }
 )";
 
 // The colour burst of a new cube: a quad of the cell colour just above the
-// tile plane, scaling 1 → 2 (out-quad) while it fades out (out-sine) over 0.5 s.
-const std::string kVoxelBurstVertex = std::string(kCommon) + kTileCorners + R"(
+// tile plane, scaling 1 → VB_BURST_TO (out-quad) while it fades out (out-sine)
+// over VB_BURST_SECONDS.
+const std::string kVoxelBurstVertex = std::string(kCommon) + kTileShape + R"(
 layout(location = 0) in vec3 aCell;
 layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
@@ -244,12 +301,12 @@ layout(location = 3) in float aStart;
 uniform float uTime;
 out vec4 vColor;
 void main() {
-    float p = clamp((uTime - aStart) / 0.5, 0.0, 1.0);
-    float s = 1.0 + (1.0 - (1.0 - p) * (1.0 - p));
+    float p = clamp((uTime - aStart) / VB_BURST_SECONDS, 0.0, 1.0);
+    float s = 1.0 + (VB_BURST_TO - 1.0) * (1.0 - (1.0 - p) * (1.0 - p));
     float fade = sin(p * 1.57079632679);
     vColor = vec4(aColor.rgb, aColor.a * (1.0 - fade));
     vec2 c = kTileCorner[int(aInfo.x)] * s;
-    gl_Position = uMVP * vec4(aCell + vec3(c.x, 0.02, c.y), 1.0);
+    gl_Position = uMVP * vec4(aCell + vec3(c.x, VB_BURST_LIFT, c.y), 1.0);
 }
 )";
 
@@ -314,7 +371,7 @@ std::vector<ShaderSource> builtins() {
                    {mainTex, color, {"_WhiteScale", Kind::Float, {1.f, 0.f, 0.f, 0.f}}}});
     out.push_back({ShaderRegistry::kCube, kLitVertex, kCubeFragment, {color}});
     out.push_back({ShaderRegistry::kTile,
-                   kUnlitVertex,
+                   kTileVertex,
                    kTileFragment,
                    {mainTex,
                     color,

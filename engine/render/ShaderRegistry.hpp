@@ -14,13 +14,15 @@
 //   Voxbloom/StoryDiffuse  Diffuse whose colour blends from white (0) to full (1) by "_WhiteScale"
 //   Voxbloom/Cube          a cell cube mesh: vertex colour r g b darkened by the occlusion
 //                          factor in its alpha, times "_Color", lit
-//   Voxbloom/Tile          a number tile mesh: "_MainTex" (offset picks the glyph, tiling
-//                          one eighth) × "_Color", blended toward "_FadeMixColor" as
-//                          "_CameraDistance" goes from "_FadeStart" to "_FadeEnd"
+//   Voxbloom/Tile          a number tile mesh, drawn as the batch draws its tiles
+//                          (VoxelLook): paper in "_Color" with a rim, the number of the
+//                          distance-field "_MainTex" (offset picks the glyph, tiling one
+//                          eighth) in ink with an outline, blended toward "_FadeMixColor"
+//                          as "_CameraDistance" goes from "_FadeStart" to "_FadeEnd"
 //   Voxbloom/Particle      camera-facing particle quads, round, alpha blended
 //   Voxbloom/VoxelCube, Voxbloom/VoxelTile, Voxbloom/VoxelBurst
 //                          the voxel batch's own programs (its packed vertex layout; not
-//                          for materials)
+//                          for materials), built with VoxelLook's timing and tints
 //   Voxbloom/UI            the UI renderer's program: screen-pixel vertices, coloured
 //                          by a sprite texture, the glyph coverage of the font atlas
 //                          or nothing (not for materials)

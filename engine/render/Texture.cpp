@@ -122,6 +122,11 @@ void Texture::setMaxMipLevel(int level) {
     parametersDirty_ = true;
 }
 
+void Texture::setAnisotropy(float samples) {
+    anisotropy_ = std::max(1.f, samples);
+    parametersDirty_ = true;
+}
+
 // Makes the GL texture, or refreshes it after setPixels; leaves it bound.
 void Texture::upload() {
     const bool fresh = !GlDevice::owns(handle_);
@@ -160,6 +165,13 @@ void Texture::applyParameters() {
     if (mip) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::min(maxMipLevel_, 1000));
         glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    // Core since GL 4.6; before it, the same enums through the extensions.
+    if (anisotropy_ > 1.f && (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+                              epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))) {
+        GLfloat most = 1.f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy_, most));
     }
     parametersDirty_ = false;
 }

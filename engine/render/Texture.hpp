@@ -67,6 +67,11 @@ public:
     // The finest mipmap level sampling may go down to (Mipmap filter only);
     // atlases cap it so neighbouring cells do not bleed into each other.
     void setMaxMipLevel(int level);
+    // Up to this many samples along a surface seen at a slant (anisotropic
+    // filtering), where the GL offers it; 1 is plain mipmapping. Textures on
+    // surfaces seen nearly edge-on (the tiles of a layer) stay sharp across
+    // while the mipmaps soften them along.
+    void setAnisotropy(float samples);
 
     // --- GL (a context must be current) ---
     // Uploads on first use, then binds to the texture unit.
@@ -93,6 +98,7 @@ private:
     Filter filter_ = Filter::Linear;
     Wrap wrap_ = Wrap::Clamp;
     int maxMipLevel_ = 1000;
+    float anisotropy_ = 1.f;
     bool parametersDirty_ = true;
     GlHandle handle_;
 };

@@ -8,7 +8,6 @@
 #include "engine/render/Shader.hpp"
 #include "engine/render/ShaderRegistry.hpp"
 #include "engine/render/Texture.hpp"
-#include "engine/tween/Ease.hpp"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -23,7 +22,7 @@ namespace vb {
 //   --- Vertex layouts ---
 //   --- Chunks ---
 //   --- Cells ---
-//   --- Look and animation ---
+//   --- Look and animation ---      fade, glyph turn, time, retiring animations
 //   --- Building ---
 //   --- Drawing ---
 
@@ -56,6 +55,20 @@ static_assert(sizeof(TileVertex) == 20);
 // are mostly one run and at worst three.
 constexpr std::array<int, 6> kDrawOrder = {VoxelCube::NegX, VoxelCube::PosY, VoxelCube::NegZ,
                                            VoxelCube::PosX, VoxelCube::NegY, VoxelCube::PosZ};
+
+// Per face and split: the six indices into the face's own four vertices
+// (VoxelCube::kFaceVertices order), as the rebuild writes them.
+constexpr auto kSplitSlots = [] {
+    std::array<std::array<std::array<std::uint8_t, 6>, 2>, VoxelCube::kFaces> out{};
+    for (int f = 0; f < VoxelCube::kFaces; ++f)
+        for (int other = 0; other < 2; ++other) {
+            const auto run = VoxelCube::faceRun(f, other != 0);
+            for (int k = 0; k < 6; ++k)
+                out[static_cast<std::size_t>(f)][static_cast<std::size_t>(other)][static_cast<std::size_t>(k)] =
+                    VoxelCube::kSlotInFace[run[static_cast<std::size_t>(k)]];
+        }
+    return out;
+}();
 
 // Tile corners (−x −z), (−x +z), (+x +z), (+x −z): clockwise seen from above.
 constexpr std::uint32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
@@ -150,16 +163,25 @@ glm::ivec3 VoxelBatch::chunkOf(glm::ivec3 grid) {
 static_assert(VoxelBatch::kChunkSide == 16, "chunkOf shifts by 4");
 
 VoxelBatch::Chunk* VoxelBatch::findChunk(glm::ivec3 coord) const {
-    auto it = chunkIndex_.find(chunkKey(coord));
-    return it == chunkIndex_.end() ? nullptr : chunks_[static_cast<std::size_t>(it->second)].get();
+    const std::uint64_t key = chunkKey(coord);
+    if (key == lastKey_) return chunks_[static_cast<std::size_t>(lastChunk_)].get();
+    auto it = chunkIndex_.find(key);
+    if (it == chunkIndex_.end()) return nullptr;
+    lastKey_ = key;
+    lastChunk_ = it->second;
+    return chunks_[static_cast<std::size_t>(it->second)].get();
 }
 
 int VoxelBatch::chunkIndexFor(glm::ivec3 coord) {
-    auto [it, added] = chunkIndex_.emplace(chunkKey(coord), static_cast<int>(chunks_.size()));
+    const std::uint64_t key = chunkKey(coord);
+    if (key == lastKey_) return lastChunk_;
+    auto [it, added] = chunkIndex_.emplace(key, static_cast<int>(chunks_.size()));
     if (added) {
         chunks_.push_back(std::make_unique<Chunk>());
         chunks_.back()->coord = coord;
     }
+    lastKey_ = key;
+    lastChunk_ = it->second;
     return it->second;
 }
 
@@ -167,7 +189,7 @@ const VoxelBatch::Cell* VoxelBatch::cellAt(glm::ivec3 grid) const {
     const Chunk* ch = findChunk(chunkOf(grid));
     if (!ch) return nullptr;
     const int id = ch->slots[static_cast<std::size_t>(slotOf(localOf(grid)))];
-    return id < 0 ? nullptr : &cells_[static_cast<std::size_t>(id)];
+    return id < 0 ? nullptr : &entries_[static_cast<std::size_t>(id)].cell;
 }
 
 void VoxelBatch::markUrgent(int chunk) {
@@ -198,123 +220,128 @@ void VoxelBatch::markNeighbours(glm::ivec3 grid, bool urgent, std::uint8_t faces
 
 // --- Cells ---
 
-namespace {
-
-// Cells with an unusable triangle order draw with the default one.
-VoxelBatch::Cell sanitized(const VoxelBatch::Cell& in) {
-    VoxelBatch::Cell c = in;
-    if (!VoxelCube::validTriangles(c.triangles)) {
-        Log::error("voxel batch: the cell at ({}, {}, {}) has a triangle order that is not two triangles per "
-                   "face; drawing it with the default order",
-                   c.grid.x, c.grid.y, c.grid.z);
-        c.triangles = VoxelCube::kTriangles;
-    }
-    c.glyph = std::clamp(c.glyph, 0, 63);
-    return c;
+bool VoxelBatch::checked(Handle h, const char* what) const {
+    if (contains(h)) return true;
+    if (h.index < entries_.size())
+        Log::error("voxel batch: cell {} is of a cleared batch (generation {}, now {}); nothing to {}", h.index,
+                   h.generation, generation_, what);
+    else
+        Log::error("voxel batch: no cell {} to {} ({} cells)", h.index == Handle::kNone ? -1 : int(h.index), what,
+                   size());
+    return false;
 }
 
-} // namespace
-
-int VoxelBatch::add(const Cell& in) {
-    const Cell c = sanitized(in);
+VoxelBatch::Handle VoxelBatch::add(const Cell& in) {
+    Cell c = in;
+    c.glyph = std::min<std::uint8_t>(c.glyph, 63);
     const int ci = chunkIndexFor(chunkOf(c.grid));
     Chunk& ch = *chunks_[static_cast<std::size_t>(ci)];
     std::int32_t& slot = ch.slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
     if (slot >= 0) {
         Log::error("voxel batch: the grid position ({}, {}, {}) already has a cell", c.grid.x, c.grid.y,
                    c.grid.z);
-        return -1;
+        return {};
     }
-    const int id = static_cast<int>(cells_.size());
-    cells_.push_back(c);
-    chunkOfCell_.push_back(ci);
-    faceMask_.push_back(0);
-    inBursts_.push_back(0);
-    slot = id;
+    const auto id = static_cast<std::uint32_t>(entries_.size());
+    VB_ASSERT(id < Handle::kNone && "more cells than a handle can number");
+    entries_.push_back({c, ci, 0, VoxelCube::resplit(0, c.ao), 0});
+    slot = static_cast<std::int32_t>(id);
     ++ch.cells;
     markUrgent(ci);
     // A new cube can only hide its neighbours' faces.
     if (solid(c)) markNeighbours(c.grid, false);
     trackAnimations(id, nullptr);
-    return id;
+    return {id, generation_};
 }
 
-void VoxelBatch::update(int id, const Cell& in) {
-    if (id < 0 || id >= size()) {
-        Log::error("voxel batch: no cell {} to update ({} cells)", id, size());
-        return;
-    }
-    const Cell c = sanitized(in);
-    Cell& old = cells_[static_cast<std::size_t>(id)];
-    const Cell before = old;
-    if (c.grid != old.grid) {
+void VoxelBatch::update(Handle h, const Cell& cell) {
+    edit(h, [&](Cell& c) { c = cell; });
+}
+
+void VoxelBatch::changed(std::uint32_t id, const Cell& before) {
+    Entry& e = entries_[id];
+    Cell& c = e.cell;
+    c.glyph = std::min<std::uint8_t>(c.glyph, 63);
+    if (c.grid != before.grid) {
         const int ni = chunkIndexFor(chunkOf(c.grid));
         std::int32_t& to =
             chunks_[static_cast<std::size_t>(ni)]->slots[static_cast<std::size_t>(slotOf(localOf(c.grid)))];
         if (to >= 0) {
-            Log::error("voxel batch: cannot move cell {} onto ({}, {}, {}): it already has a cell", id,
-                       c.grid.x, c.grid.y, c.grid.z);
+            Log::error("voxel batch: cannot move cell {} onto ({}, {}, {}): it already has a cell", id, c.grid.x,
+                       c.grid.y, c.grid.z);
+            c = before;
             return;
         }
-        const int oi = chunkOfCell_[static_cast<std::size_t>(id)];
+        const int oi = e.chunk;
         Chunk& from = *chunks_[static_cast<std::size_t>(oi)];
-        from.slots[static_cast<std::size_t>(slotOf(localOf(old.grid)))] = -1;
+        from.slots[static_cast<std::size_t>(slotOf(localOf(before.grid)))] = -1;
         --from.cells;
         markUrgent(oi);
-        if (solid(old)) markNeighbours(old.grid, true);
-        to = id;
+        if (solid(before)) markNeighbours(before.grid, true);
+        to = static_cast<std::int32_t>(id);
         ++chunks_[static_cast<std::size_t>(ni)]->cells;
-        chunkOfCell_[static_cast<std::size_t>(id)] = ni;
+        e.chunk = ni;
         markUrgent(ni);
-        old = c;
         if (solid(c)) markNeighbours(c.grid, false);
     } else {
-        markUrgent(chunkOfCell_[static_cast<std::size_t>(id)]);
-        const bool wasSolid = solid(old), isSolid = solid(c);
-        const bool cullingChanged = wasSolid != isSolid || (isSolid && old.growStart != c.growStart);
-        old = c;
+        markUrgent(e.chunk);
+        const bool wasSolid = solid(before), isSolid = solid(c);
+        const bool cullingChanged = wasSolid != isSolid || (isSolid && before.growStart != c.growStart);
         if (cullingChanged) {
             // Gone, or growing again from a later start: faces beside it show again now.
             const bool uncovers = wasSolid && (!isSolid || growKey(c) > growKey(before));
             markNeighbours(c.grid, uncovers);
         }
     }
+    if (c.ao != before.ao) e.split = VoxelCube::resplit(e.split, c.ao);
     trackAnimations(id, &before);
 }
 
-const VoxelBatch::Cell& VoxelBatch::cell(int id) const {
-    VB_ASSERT(id >= 0 && id < size() && "VoxelBatch::cell: use an id that add() returned");
-    return cells_[static_cast<std::size_t>(id)];
+const VoxelBatch::Cell& VoxelBatch::cell(Handle h) const {
+    VB_ASSERT(contains(h) && "VoxelBatch::cell: use a handle that add() of this generation returned");
+    return entries_[h.index].cell;
+}
+
+VoxelBatch::Handle VoxelBatch::handle(int index) const {
+    VB_ASSERT(index >= 0 && index < size() && "VoxelBatch::handle: index past the last cell");
+    return {static_cast<std::uint32_t>(index), generation_};
+}
+
+std::uint8_t VoxelBatch::split(Handle h) const {
+    return contains(h) ? entries_[h.index].split : 0;
 }
 
 void VoxelBatch::clear() {
-    cells_.clear();
-    chunkOfCell_.clear();
-    faceMask_.clear();
-    inBursts_.clear();
+    entries_.clear();
     chunks_.clear();
     chunkIndex_.clear();
+    lastKey_ = ~std::uint64_t{0};
+    lastChunk_ = -1;
     urgent_.clear();
     lazy_.clear();
     growing_.clear();
     bursts_.clear();
     burstsDirty_ = true;
     lastRebuilt_ = 0;
+    ++generation_;
 }
 
-void VoxelBatch::trackAnimations(int id, const Cell* before) {
-    const Cell& c = cells_[static_cast<std::size_t>(id)];
+void VoxelBatch::trackAnimations(std::uint32_t id, const Cell* before) {
+    Entry& e = entries_[id];
+    const Cell& c = e.cell;
     const bool newGrow = !before || !solid(*before) || before->growStart != c.growStart;
     if (solid(c) && c.growStart >= 0.f && newGrow) {
-        growing_.push_back({static_cast<double>(c.growStart) + kGrowSeconds, id, c.growStart});
+        growing_.push_back({static_cast<double>(c.growStart) + VoxelLook::kGrowSeconds, id, c.growStart});
         std::push_heap(growing_.begin(), growing_.end(), std::greater<>());
     }
-    std::uint8_t& listed = inBursts_[static_cast<std::size_t>(id)];
-    if (listed) {
-        burstsDirty_ = true; // its colour or place may have changed
+    if (e.inBursts) {
+        // Its colour or place may have changed.
+        if (!before || before->color != c.color || before->position != c.position ||
+            before->burstStart != c.burstStart || solid(*before) != solid(c))
+            burstsDirty_ = true;
     } else if (solid(c) && c.burstStart >= 0.f) {
         bursts_.push_back(id);
-        listed = 1;
+        e.inBursts = 1;
         burstsDirty_ = true;
     }
 }
@@ -332,28 +359,55 @@ double VoxelBatch::time() const {
     return Clock::hasCurrent() ? Clock::current().time() : 0.0;
 }
 
-float VoxelBatch::growScale(float growStart, double now) {
-    if (growStart < 0.f) return 1.f;
-    const float p = static_cast<float>(std::clamp((now - growStart) / kGrowSeconds, 0.0, 1.0));
-    return kGrowFrom + (1.f - kGrowFrom) * evaluate(Ease::OutCubic, p);
+int VoxelBatch::glyphTurnFor(glm::vec3 up, int current) {
+    // How far up on the screen each turn's up axis points: +z, +x, -z, -x.
+    const float along[4] = {up.z, up.x, -up.z, -up.x};
+    int best = 0;
+    for (int k = 1; k < 4; ++k)
+        if (along[k] > along[best]) best = k;
+    const float span = std::sqrt(up.x * up.x + up.z * up.z);
+    if (current < 0 || current > 3) return best;
+    // Looking along the tiles' plane: nothing is up in it, keep the turn.
+    if (span < 1e-4f) return current;
+    // Another turn wins only once it is about 5° past the halfway angle.
+    return along[best] > along[current] + 0.12f * span ? best : current;
 }
 
 bool VoxelBatch::grown(const Cell& c, double now) {
-    return c.growStart < 0.f || now >= static_cast<double>(c.growStart) + kGrowSeconds;
-}
-
-float VoxelBatch::burstScale(float burstStart, double now) {
-    const float p = static_cast<float>(std::clamp((now - burstStart) / kBurstSeconds, 0.0, 1.0));
-    return 1.f + (kBurstTo - 1.f) * evaluate(Ease::OutQuad, p);
-}
-
-float VoxelBatch::burstAlpha(float burstStart, double now) {
-    const float p = static_cast<float>(std::clamp((now - burstStart) / kBurstSeconds, 0.0, 1.0));
-    return 1.f - evaluate(Ease::OutSine, p);
+    return c.growStart < 0.f || now >= static_cast<double>(c.growStart) + VoxelLook::kGrowSeconds;
 }
 
 bool VoxelBatch::bursting(const Cell& c, double now) {
-    return solid(c) && c.burstStart >= 0.f && now < static_cast<double>(c.burstStart) + kBurstSeconds;
+    return solid(c) && c.burstStart >= 0.f && now < static_cast<double>(c.burstStart) + VoxelLook::kBurstSeconds;
+}
+
+void VoxelBatch::lateUpdate() {
+    retire(time());
+}
+
+void VoxelBatch::retire(double now) {
+    while (!growing_.empty() && growing_.front().end <= now) {
+        std::pop_heap(growing_.begin(), growing_.end(), std::greater<>());
+        const Growing g = growing_.back();
+        growing_.pop_back();
+        if (g.id >= entries_.size()) continue;
+        const Entry& e = entries_[g.id];
+        if (!solid(e.cell) || e.cell.growStart != g.start) continue; // changed since; tracked anew
+        // Fully grown: it now hides its own top, the bottom of the cube above
+        // and the sides of its neighbours; the cube below never depended on it.
+        markLazy(e.chunk);
+        markNeighbours(e.cell.grid, false, static_cast<std::uint8_t>(0x3F & ~(1u << VoxelCube::NegY)));
+    }
+    std::size_t n = 0;
+    for (std::uint32_t id : bursts_) {
+        if (bursting(entries_[id].cell, now)) {
+            bursts_[n++] = id;
+        } else {
+            entries_[id].inBursts = 0;
+            burstsDirty_ = true;
+        }
+    }
+    bursts_.resize(n);
 }
 
 // --- Building ---
@@ -388,8 +442,9 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
     for (int s = 0; s < kChunkCells; ++s) {
         const std::int32_t id = ch.slots[static_cast<std::size_t>(s)];
         if (id < 0) continue;
-        const Cell& c = cells_[static_cast<std::size_t>(id)];
-        std::uint8_t& mask = faceMask_[static_cast<std::size_t>(id)];
+        Entry& e = entries_[static_cast<std::size_t>(id)];
+        const Cell& c = e.cell;
+        std::uint8_t& mask = e.faceMask;
         mask = 0;
         if (!c.visible) continue;
         const std::uint8_t r = toByte(c.color.r), g = toByte(c.color.g), b = toByte(c.color.b);
@@ -408,16 +463,14 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
         const glm::ivec3 local{s % kChunkSide, s / (kChunkSide * kChunkSide), (s / kChunkSide) % kChunkSide};
         ch.lo = glm::min(ch.lo, c.position);
         ch.hi = glm::max(ch.hi, c.position);
-        for (int run = 0; run < VoxelCube::kFaces; ++run) {
-            const std::uint8_t* tri = &c.triangles[static_cast<std::size_t>(run * 6)];
-            const int face = VoxelCube::kFaceOfVertex[tri[0]];
+        for (int face = 0; face < VoxelCube::kFaces; ++face) {
             const glm::ivec3 n = local + VoxelCube::kFaceNormals[static_cast<std::size_t>(face)];
             std::int32_t other = -1;
             if (n.x >= 0 && n.y >= 0 && n.z >= 0 && n.x < kChunkSide && n.y < kChunkSide && n.z < kChunkSide)
                 other = ch.slots[static_cast<std::size_t>(slotOf(n))];
             else if (const Chunk* o = across[face])
                 other = o->slots[static_cast<std::size_t>(slotOf(localOf(n)))];
-            if (covered(c, face, other < 0 ? nullptr : &cells_[static_cast<std::size_t>(other)], now))
+            if (covered(c, face, other < 0 ? nullptr : &entries_[static_cast<std::size_t>(other)].cell, now))
                 continue;
             mask = static_cast<std::uint8_t>(mask | (1u << face));
             const auto base = static_cast<std::uint32_t>(ch.cubeVertices.size());
@@ -430,8 +483,8 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
                     {p, {static_cast<std::uint8_t>(face), top, 0, 0}, {r, g, b, c.ao[v]}, c.growStart});
             }
             auto& group = groups_[static_cast<std::size_t>(face)];
-            for (int k = 0; k < 6; ++k)
-                group.push_back(base + VoxelCube::kSlotInFace[tri[k]]);
+            for (std::uint8_t v : kSplitSlots[face][(e.split >> face) & 1u])
+                group.push_back(base + v);
             ++ch.cubeFaces;
         }
     }
@@ -447,22 +500,13 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
 }
 
 void VoxelBatch::rebuildBursts(double now) {
-    std::size_t n = 0;
-    for (int id : bursts_) {
-        if (bursting(cells_[static_cast<std::size_t>(id)], now)) {
-            bursts_[n++] = id;
-        } else {
-            inBursts_[static_cast<std::size_t>(id)] = 0;
-            burstsDirty_ = true;
-        }
-    }
-    bursts_.resize(n);
+    retire(now);
     if (!burstsDirty_) return;
     BurstStage& st = *burstStage_;
     st.vertices.clear();
     st.indices.clear();
-    for (int id : bursts_) {
-        const Cell& c = cells_[static_cast<std::size_t>(id)];
+    for (std::uint32_t id : bursts_) {
+        const Cell& c = entries_[id].cell;
         const auto base = static_cast<std::uint32_t>(st.vertices.size());
         const std::uint8_t rgba[4] = {toByte(c.color.r), toByte(c.color.g), toByte(c.color.b),
                                       toByte(c.color.a)};
@@ -477,18 +521,6 @@ void VoxelBatch::rebuildBursts(double now) {
 }
 
 int VoxelBatch::prepare(double now) {
-    while (!growing_.empty() && growing_.front().end <= now) {
-        std::pop_heap(growing_.begin(), growing_.end(), std::greater<>());
-        const Growing g = growing_.back();
-        growing_.pop_back();
-        if (g.id >= size()) continue;
-        const Cell& c = cells_[static_cast<std::size_t>(g.id)];
-        if (!solid(c) || c.growStart != g.start) continue; // changed since; tracked anew
-        // Fully grown: it now hides its own top, the bottom of the cube above
-        // and the sides of its neighbours; the cube below never depended on it.
-        markLazy(chunkOfCell_[static_cast<std::size_t>(g.id)]);
-        markNeighbours(c.grid, false, static_cast<std::uint8_t>(0x3F & ~(1u << VoxelCube::NegY)));
-    }
     rebuildBursts(now);
 
     int rebuilt = 0;
@@ -512,8 +544,8 @@ int VoxelBatch::prepare(double now) {
     return rebuilt;
 }
 
-std::uint8_t VoxelBatch::faceMask(int id) const {
-    return id >= 0 && id < size() ? faceMask_[static_cast<std::size_t>(id)] : 0;
+std::uint8_t VoxelBatch::faceMask(Handle h) const {
+    return contains(h) ? entries_[h.index].faceMask : 0;
 }
 
 bool VoxelBatch::chunkDirty(glm::ivec3 chunk) const {
@@ -609,7 +641,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             show[VoxelCube::NegX] = eye.x < ch->hi.x - 0.5f;
             show[VoxelCube::PosZ] = eye.z > ch->lo.z + 0.5f;
             show[VoxelCube::NegZ] = eye.z < ch->hi.z - 0.5f;
-            show[VoxelCube::PosY] = eye.y > ch->lo.y + kGrowFrom; // a growing top is lower
+            show[VoxelCube::PosY] = eye.y > ch->lo.y + VoxelLook::kGrowFrom; // a growing top is lower
             show[VoxelCube::NegY] = eye.y < ch->hi.y;
             ch->cube.bind();
             int run = -1; // start of the current run of groups to draw
@@ -634,6 +666,10 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             ctx.applyCommon(*s, model);
             glUniform4fv(s->uniform("uSelectColor"), 1, &selectColor.x);
             glUniform1f(s->uniform("uFade"), fadeAmount());
+            // Numbers stand upright for this camera: the camera's up in the
+            // cells' space picks the quarter turn.
+            glyphTurn_ = glyphTurnFor(glm::vec3(glm::inverse(model) * glm::vec4(ctx.cameraUp, 0.f)), glyphTurn_);
+            glUniform1i(s->uniform("uGlyphTurn"), glyphTurn_);
             glUniform1i(s->uniform("uAtlas"), 0);
             ctx.numberAtlas().bind(0);
             // Tiles lie on the top faces of the cubes below: pull them forward.

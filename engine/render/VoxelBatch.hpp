@@ -1,7 +1,9 @@
 #pragma once
-// VoxelBatch: draws every cube and tile of a voxel model in a few draw calls.
-// It sits on the object the cells belong to (its transform is the cells'
-// parent) and knows nothing about colouring: it draws plain cell records.
+// VoxelBatch: draws every cube and tile of a voxel model in a few draw calls,
+// and is where the cells live: one record per voxel, written by whoever owns
+// the model (the colouring controller) and drawn from as it is. It sits on the
+// object the cells belong to (its transform is the cells' parent) and knows
+// nothing about colouring: it draws plain cell records.
 //
 //   auto* batch = shapes->addComponent<VoxelBatch>();
 //   VoxelBatch::Cell c;
@@ -9,27 +11,38 @@
 //   c.position = glm::vec3(c.grid) - offset;  // the cell's plane point under `shapes`
 //   c.color = {0.9f, 0.3f, 0.2f, 1};
 //   c.glyph = number + 1;                     // the tile shows this number
-//   int id = batch->add(c);
+//   c.burst = true;                           // becoming a cube plays the colour burst
+//   VoxelBatch::Handle h = batch->add(c);
 //   ...the player colours it...
-//   c.cube = true; c.ao = factors; c.triangles = order;
-//   c.growStart = c.burstStart = float(Clock::current().time());
-//   batch->update(id, c);                     // only its chunk is rebuilt
+//   batch->edit(h, [&](VoxelBatch::Cell& cell) {
+//       cell.ao = factors;                    // occlusion; the quad splits follow
+//       cell.becomeCube(float(batch->time()));  // grows (and bursts) from now
+//   });                                       // only its chunk is rebuilt
 //   batch->cameraDistance = distance;         // tiles fade toward their colour far away
+//   batch->clear();                           // the model is left: every handle goes stale
 //
 // Index:
-//   --- Cells ---        the record, add / update / clear
-//   --- Look ---         tile tint, distance fade, animation time
-//   --- Animation ---    grow and burst formulas (the shaders compute the same)
+//   --- Cells ---        the record, handles, add / edit / clear
+//   --- Look ---         tile tint, distance fade, glyph turn, animation time
 //   --- Building ---     chunks, culling, rebuilds (no GL; tests use this part)
 //   --- Drawing ---      GL upload and draws, called by the Renderer
+//
+// Handles. A cell is named by a Handle: its slot and the generation of the
+// batch when it was added. clear() starts a new generation, so a handle kept
+// from before reads as gone (contains() is false) instead of naming whatever
+// cell took its slot.
 //
 // Geometry. A cell's `position` is the centre of its tile, on the plane at the
 // bottom of its voxel; the cube stands on that plane (its centre is position +
 // (0, 0.5, 0)). Cube vertex i lies at VoxelCube::corner(i) from the cube's
 // centre, coloured r g b = cell colour and darkened by ao[i] / 255; the shader
-// adds the main light and the ambient. A tile is a flat quad at `position`
-// showing glyph cell `glyph` of the number atlas, tinted by `selectColor` when
-// `selected` and by white × 0.95 otherwise.
+// multiplies in the light of the face's direction (the main light and the
+// ambient). Each face is split along the diagonal that suits its occlusion
+// (VoxelCube::resplit), worked out whenever `ao` changes. A tile is a flat
+// quad at `position`: paper tinted by the batch's `selectColor` when
+// `selected` and by white × VoxelLook::kTileTint otherwise, a thin rim, and
+// number `glyph` of the number atlas in dark ink with a light outline, turned
+// a quarter turn at a time so that it stands upright for the camera.
 //
 // Culling. A cube face is left out when the voxel across it holds a visible
 // cube that covers it: for side faces one at least as grown (it started
@@ -43,21 +56,18 @@
 // chunk's faces are grouped by direction and a direction none of whose faces
 // can be turned toward the camera is not sent at all.
 //
-// Animation. Grow (y scale 0.1 → 1 over 0.3 s, out-cubic, from the tile plane)
-// and burst (a quad of the cell colour just above the plane, scale 1 → 2
-// out-quad while its alpha fades out-sine, over 0.5 s) run in the shaders from
-// the start times, so an animation needs no upload. Start times are scaled
-// game time in seconds; negative means none.
+// Animation. The grow and the burst (VoxelLook) run in the shaders from the
+// start times, so an animation needs no upload. Start times are scaled game
+// time in seconds; negative means none.
 //
 // Distance fade. Far away a number is unreadable noise, so tiles blend toward
 // their cell colour as the camera distance goes from fadeStart (70: numbers
 // sharp) to fadeEnd (150: the layer reads as a coloured silhouette), smoothly.
-// At the colouring camera's 60° view a tile covers about 14 pixels of a 960
-// pixel high screen at 70 and 6 at 150.
 
 #include "engine/core/Component.hpp"
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/VoxelCube.hpp"
+#include "engine/render/VoxelLook.hpp"
 
 #include <glm/glm.hpp>
 
@@ -80,15 +90,22 @@ public:
         glm::ivec3 grid{0};
         glm::vec3 position{0.f};
         glm::vec4 color{1.f};
-        std::array<std::uint8_t, 24> ao = filledAo();                   // factor × 255 per cube vertex
-        std::array<std::uint8_t, 36> triangles = VoxelCube::kTriangles; // vertex numbers 0..23
-        bool cube = false; // a coloured cube, else a numbered tile
-        bool visible = true;
-        bool selected = false; // tile tint: selectColor, else white × 0.95
-        int glyph = 1;         // the atlas cell the tile shows, 0..63
+        std::array<std::uint8_t, 24> ao = filledAo(); // factor × 255 per cube vertex
         float growStart = -1.f;
         float burstStart = -1.f;
+        std::uint8_t glyph = 1; // the atlas cell the tile shows, 0..63 (0: blank)
+        bool cube = false;      // a coloured cube, else a numbered tile
+        bool visible = true;
+        bool selected = false; // tile tint: selectColor, else white × VoxelLook::kTileTint
+        bool burst = false;    // becomeCube() plays the colour burst too
 
+        // The tile turns into a cube growing from `now` (game seconds), with
+        // the colour burst when `burst` is set.
+        void becomeCube(float now) {
+            cube = true;
+            growStart = now;
+            burstStart = burst ? now : -1.f;
+        }
         static constexpr std::array<std::uint8_t, 24> filledAo() {
             std::array<std::uint8_t, 24> a{};
             for (auto& v : a)
@@ -97,29 +114,64 @@ public:
         }
     };
 
+    struct Handle {
+        static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+        std::uint32_t index = kNone;
+        std::uint32_t generation = 0;
+        // False for the empty handle (no cell at all); a stale one is still
+        // true here: ask the batch (contains) whether it names a cell.
+        explicit operator bool() const { return index != kNone; }
+        friend bool operator==(Handle, Handle) = default;
+    };
+
     VoxelBatch();
     ~VoxelBatch() override;
 
-    // Adds a cell; its id. A grid position holds one cell: a second one at the
-    // same position is refused with an error and gives -1. A triangle order
-    // that is not two triangles per face, each face once, is replaced by the
-    // default order, with an error.
-    int add(const Cell& cell);
-    // Replaces cell `id`; only the chunks it touches are rebuilt. An unknown
-    // id, or a move onto a taken position, logs an error and changes nothing.
-    void update(int id, const Cell& cell);
-    const Cell& cell(int id) const;
-    int size() const { return static_cast<int>(cells_.size()); }
-    // Drops every cell (and the GPU buffers).
+    // Adds a cell; its handle. A grid position holds one cell: a second one at
+    // the same position is refused with an error and gives the empty handle.
+    Handle add(const Cell& cell);
+    // Changes cell h in place: change(Cell&) edits the record, then only the
+    // chunks the change touches are rebuilt. A handle that names no cell, or
+    // a move onto a taken position, logs an error and changes nothing.
+    template <class F> void edit(Handle h, F&& change) {
+        if (!checked(h, "edit")) return;
+        Entry& e = entries_[h.index];
+        const Cell before = e.cell;
+        change(e.cell);
+        changed(h.index, before);
+    }
+    // Replaces cell h (edit with the whole record).
+    void update(Handle h, const Cell& cell);
+    // Whether h names a cell of this batch (of its current generation).
+    bool contains(Handle h) const { return h.index < entries_.size() && h.generation == generation_; }
+    // The record of a cell this batch contains.
+    const Cell& cell(Handle h) const;
+    // The handle of the index-th cell added since the last clear().
+    Handle handle(int index) const;
+    int size() const { return static_cast<int>(entries_.size()); }
+    // Room for n cells without moving the records (a model's voxel count).
+    void reserve(std::size_t n) { entries_.reserve(n); }
+    // Drops every cell (and the GPU buffers) and starts a new generation.
     void clear();
+    std::uint32_t generation() const { return generation_; }
+    // The quad splits of cell h (VoxelCube split mask), as its occlusion gave them.
+    std::uint8_t split(Handle h) const;
 
     // --- Look ---
-    glm::vec4 selectColor{0.72f, 0.86f, 1.f, 1.f};
+    glm::vec4 selectColor = VoxelLook::kSelectColor;
     float cameraDistance = 0.f;
     float fadeStart = 70.f;
     float fadeEnd = 150.f;
     // How far tiles have faded toward their colour at cameraDistance, 0..1.
     float fadeAmount() const;
+    // The quarter turn the tiles' numbers are drawn with: 0 upright along the
+    // cells' +z, 1 along +x, 2 along -z, 3 along -x. Picked every frame from
+    // the camera (glyphTurnFor).
+    int glyphTurn() const { return glyphTurn_; }
+    // The turn whose up axis shows most nearly up on the screen, given the
+    // camera's up direction in the cells' space; the current turn is kept
+    // until another one is clearly better (no flicker near 45°).
+    static int glyphTurnFor(glm::vec3 cameraUpLocal, int current);
     // The time animations are evaluated at: the clock's scaled time, unless
     // pinned (tests, benchmarks, tools rendering a still).
     double time() const;
@@ -127,18 +179,7 @@ public:
     void unpinTime() { pinnedTime_.reset(); }
     // Chunks rebuilt per frame for changes that only hide faces.
     int lazyRebuildsPerFrame = 16;
-
-    // --- Animation ---
-    static constexpr float kGrowSeconds = 0.3f;
-    static constexpr float kGrowFrom = 0.1f;
-    static constexpr float kBurstSeconds = 0.5f;
-    static constexpr float kBurstTo = 2.f;
-    // The cube's y scale at `now` (1 without a grow).
-    static float growScale(float growStart, double now);
     static bool grown(const Cell& c, double now);
-    static float burstScale(float burstStart, double now);
-    // The burst's alpha factor at `now`: 1 → 0.
-    static float burstAlpha(float burstStart, double now);
     static bool bursting(const Cell& c, double now);
 
     // --- Building ---
@@ -151,9 +192,9 @@ public:
     // running bursts. The renderer calls it once a frame; the number of chunks
     // rebuilt.
     int prepare(double now);
-    // The cube faces of cell `id` at its chunk's last rebuild: bit f for
+    // The cube faces of cell h at its chunk's last rebuild: bit f for
     // VoxelCube face f. 0 for tiles and hidden cells.
-    std::uint8_t faceMask(int id) const;
+    std::uint8_t faceMask(Handle h) const;
     bool chunkDirty(glm::ivec3 chunk) const;
 
     struct Stats {
@@ -177,15 +218,29 @@ public:
     const char* typeName() const override { return "VoxelBatch"; }
     void inspect(nlohmann::json& out) const override;
 
+protected:
+    // Ends the animations that are over, also when nothing draws the batch
+    // (headless runs), so their lists stay short.
+    void lateUpdate() override;
+
 private:
     struct Chunk;
+    struct Entry {
+        Cell cell;
+        std::int32_t chunk = -1;
+        std::uint8_t faceMask = 0;
+        std::uint8_t split = 0;
+        std::uint8_t inBursts = 0;
+    };
     struct Growing {
         double end;
-        int id;
+        std::uint32_t id;
         float start;
         bool operator>(const Growing& o) const { return end > o.end; }
     };
 
+    bool checked(Handle h, const char* what) const;
+    void changed(std::uint32_t id, const Cell& before);
     Chunk* findChunk(glm::ivec3 coord) const;
     int chunkIndexFor(glm::ivec3 coord); // creates it
     const Cell* cellAt(glm::ivec3 grid) const;
@@ -196,26 +251,29 @@ private:
     void markNeighbours(glm::ivec3 grid, bool urgent, std::uint8_t faces = 0x3F);
     bool covered(const Cell& a, int face, const Cell* b, double now) const;
     void rebuild(Chunk& chunk, double now);
+    void retire(double now);
     void rebuildBursts(double now);
-    void trackAnimations(int id, const Cell* before);
+    void trackAnimations(std::uint32_t id, const Cell* before);
 
     std::array<std::vector<std::uint32_t>, VoxelCube::kFaces> groups_; // rebuild scratch
     std::vector<std::pair<float, Chunk*>> drawOrder_;                  // draw scratch
-    std::vector<Cell> cells_;
-    std::vector<int> chunkOfCell_;
-    std::vector<std::uint8_t> faceMask_;
-    std::vector<std::uint8_t> inBursts_;
+    std::vector<Entry> entries_;
+    std::uint32_t generation_ = 1;
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::unordered_map<std::uint64_t, int> chunkIndex_;
+    // The chunk last looked up: cells are mostly added and read in runs.
+    mutable std::uint64_t lastKey_ = ~std::uint64_t{0};
+    mutable int lastChunk_ = -1;
     std::vector<int> urgent_, lazy_;
     std::vector<Growing> growing_; // min-heap on end
-    std::vector<int> bursts_;
+    std::vector<std::uint32_t> bursts_;
     bool burstsDirty_ = false;
     std::unique_ptr<GeometryBuffer> burstGpu_;
     int burstIndexCount_ = 0;
     struct BurstStage;
     std::unique_ptr<BurstStage> burstStage_;
     int lastRebuilt_ = 0;
+    int glyphTurn_ = 0;
     std::optional<double> pinnedTime_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "engine/tween/Ease.hpp"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,13 @@ protected:
 // --- Culling ---
 
 TEST_F(VoxelBatchTest, NeighbouringCubesHideTheFacesBetweenThem) {
-    const int a = batch->add(cube({0, 0, 0}));
-    const int b = batch->add(cube({1, 0, 0}));
-    const int above = batch->add(cube({0, 1, 0}));
-    const int t = batch->add(tile({0, 0, 1}));
+    const VoxelBatch::Handle a = batch->add(cube({0, 0, 0}));
+    const VoxelBatch::Handle b = batch->add(cube({1, 0, 0}));
+    const VoxelBatch::Handle above = batch->add(cube({0, 1, 0}));
+    const VoxelBatch::Handle t = batch->add(tile({0, 0, 1}));
     VoxelBatch::Cell hidden = cube({-1, 0, 0});
     hidden.visible = false;
-    const int h = batch->add(hidden);
+    const VoxelBatch::Handle h = batch->add(hidden);
     batch->prepare(10.0);
 
     EXPECT_EQ(batch->faceMask(a), kAll & ~bit(VoxelCube::PosX) & ~bit(VoxelCube::PosY))
@@ -76,8 +77,8 @@ TEST_F(VoxelBatchTest, GrowingCubesHideOnlyWhatTheyCover) {
     };
     for (const Case& c : cases) {
         batch->clear();
-        const int a = batch->add(cube({0, 0, 0}, c.aStart));
-        const int b = batch->add(cube(c.bAt, c.bStart));
+        const VoxelBatch::Handle a = batch->add(cube({0, 0, 0}, c.aStart));
+        const VoxelBatch::Handle b = batch->add(cube(c.bAt, c.bStart));
         batch->prepare(10.0);
         const int aFace = VoxelCube::faceOfNormal(c.bAt), bFace = VoxelCube::faceOfNormal(-c.bAt);
         EXPECT_EQ((batch->faceMask(a) & bit(aFace)) != 0, c.aFaceShows) << c.what;
@@ -86,12 +87,12 @@ TEST_F(VoxelBatchTest, GrowingCubesHideOnlyWhatTheyCover) {
 }
 
 TEST_F(VoxelBatchTest, AFinishedGrowHidesTheRemainingFacesLaterWithoutATouch) {
-    const int old = batch->add(cube({0, 0, 0}));
-    const int below = batch->add(cube({1, -1, 0}));
+    const VoxelBatch::Handle old = batch->add(cube({0, 0, 0}));
+    const VoxelBatch::Handle below = batch->add(cube({1, -1, 0}));
     batch->prepare(1.0);
     VoxelBatch::Cell fresh = cube({1, 0, 0}, 1.0f); // coloured now, beside `old`, on `below`
     fresh.burstStart = 1.0f;
-    const int id = batch->add(fresh);
+    const VoxelBatch::Handle id = batch->add(fresh);
     batch->prepare(1.0);
     EXPECT_TRUE(batch->faceMask(old) & bit(VoxelCube::PosX)) << "the new cube is still low";
     EXPECT_FALSE(batch->faceMask(id) & bit(VoxelCube::NegX));
@@ -108,8 +109,8 @@ TEST_F(VoxelBatchTest, AFinishedGrowHidesTheRemainingFacesLaterWithoutATouch) {
 
 TEST_F(VoxelBatchTest, RemovingACubeShowsItsNeighboursFacesAtOnceAcrossChunks) {
     // x = 15 and 16 are in different chunks.
-    const int a = batch->add(cube({15, 3, 3}));
-    const int b = batch->add(cube({16, 3, 3}));
+    const VoxelBatch::Handle a = batch->add(cube({15, 3, 3}));
+    const VoxelBatch::Handle b = batch->add(cube({16, 3, 3}));
     batch->lazyRebuildsPerFrame = 0;
     batch->prepare(0.0);
     ASSERT_FALSE(batch->faceMask(a) & bit(VoxelCube::PosX));
@@ -152,12 +153,12 @@ TEST_F(VoxelBatchTest, OnlyTheChunksAChangeTouchesAreRebuilt) {
         int chunksRebuilt;
     } cases[] = {{{20, 1, 20}, 1}, {{16, 1, 20}, 2}, {{15, 0, 15}, 3}, {{16, 1, 16}, 3}};
     for (const Case& c : cases) {
-        const int id = [&] {
+        const VoxelBatch::Handle id = [&] {
             for (int i = 0; i < batch->size(); ++i)
-                if (batch->cell(i).grid == c.cell) return i;
-            return -1;
+                if (batch->cell(batch->handle(i)).grid == c.cell) return batch->handle(i);
+            return VoxelBatch::Handle{};
         }();
-        ASSERT_GE(id, 0);
+        ASSERT_TRUE(batch->contains(id));
         VoxelBatch::Cell v = batch->cell(id);
         v.visible = false; // a hole: its neighbours show faces into it
         batch->update(id, v);
@@ -170,9 +171,7 @@ TEST_F(VoxelBatchTest, OnlyTheChunksAChangeTouchesAreRebuilt) {
     }
 
     // A new colour (occlusion, tint) touches only its own chunk.
-    VoxelBatch::Cell v = batch->cell(0);
-    v.ao.fill(160);
-    batch->update(0, v);
+    batch->edit(batch->handle(0), [](VoxelBatch::Cell& v) { v.ao.fill(160); });
     EXPECT_EQ(batch->stats().dirtyChunks, 1);
     EXPECT_EQ(batch->prepare(0.0), 1);
 }
@@ -196,8 +195,8 @@ TEST_F(VoxelBatchTest, LazyRebuildsAreSpreadOverFrames) {
 TEST_F(VoxelBatchTest, MovesKeepTheGridAndNegativePositionsGetTheirOwnChunks) {
     EXPECT_EQ(VoxelBatch::chunkOf({-1, 0, 16}), glm::ivec3(-1, 0, 1));
     EXPECT_EQ(VoxelBatch::chunkOf({15, -16, -17}), glm::ivec3(0, -1, -2));
-    const int a = batch->add(cube({-1, 0, 0}));
-    const int b = batch->add(cube({0, 0, 0}));
+    const VoxelBatch::Handle a = batch->add(cube({-1, 0, 0}));
+    const VoxelBatch::Handle b = batch->add(cube({0, 0, 0}));
     batch->prepare(0.0);
     EXPECT_FALSE(batch->faceMask(b) & bit(VoxelCube::NegX));
     VoxelBatch::Cell moved = batch->cell(a);
@@ -207,26 +206,37 @@ TEST_F(VoxelBatchTest, MovesKeepTheGridAndNegativePositionsGetTheirOwnChunks) {
     EXPECT_TRUE(batch->faceMask(b) & bit(VoxelCube::NegX));
     EXPECT_EQ(batch->faceMask(a), kAll);
     // The old place is free again.
-    EXPECT_GE(batch->add(cube({-1, 0, 0})), 0);
+    EXPECT_TRUE(batch->add(cube({-1, 0, 0})));
 }
 
 TEST_F(VoxelBatchTest, RefusesWhatItCannotDrawWithAnError) {
     Log::Capture log;
-    ASSERT_EQ(batch->add(cube({2, 2, 2})), 0);
-    EXPECT_EQ(batch->add(cube({2, 2, 2})), -1);
+    const VoxelBatch::Handle first = batch->add(cube({2, 2, 2}));
+    ASSERT_EQ(first.index, 0u);
+    EXPECT_FALSE(batch->add(cube({2, 2, 2})));
     EXPECT_TRUE(log.contains(LogLevel::Error, "(2, 2, 2) already has a cell"));
 
-    batch->update(7, cube({0, 0, 0}));
+    batch->update({7, batch->generation()}, cube({0, 0, 0}));
     EXPECT_TRUE(log.contains(LogLevel::Error, "no cell 7"));
     EXPECT_EQ(batch->size(), 1);
 
-    VoxelBatch::Cell bad = cube({3, 3, 3});
-    bad.triangles.fill(0);
-    const int id = batch->add(bad);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "triangle order"));
-    EXPECT_EQ(batch->cell(id).triangles, VoxelCube::kTriangles);
+    // A move onto a taken position changes nothing at all.
+    const VoxelBatch::Handle other = batch->add(cube({3, 3, 3}));
+    batch->edit(other, [](VoxelBatch::Cell& c) {
+        c.grid = {2, 2, 2};
+        c.color = {1, 0, 0, 1};
+    });
+    EXPECT_TRUE(log.contains(LogLevel::Error, "cannot move cell 1 onto (2, 2, 2)"));
+    EXPECT_EQ(batch->cell(other).grid, glm::ivec3(3, 3, 3));
+    EXPECT_EQ(batch->cell(other).color, glm::vec4(1.f));
     batch->prepare(0.0);
-    EXPECT_EQ(batch->faceMask(id), kAll);
+    EXPECT_EQ(batch->faceMask(other), kAll);
+    EXPECT_EQ(batch->faceMask(first), kAll);
+
+    // Glyphs past the atlas show its last cell.
+    VoxelBatch::Cell big = tile({5, 5, 5});
+    big.glyph = 200;
+    EXPECT_EQ(batch->cell(batch->add(big)).glyph, 63);
 }
 
 TEST_F(VoxelBatchTest, ClearDropsEverything) {
@@ -239,7 +249,69 @@ TEST_F(VoxelBatchTest, ClearDropsEverything) {
     const VoxelBatch::Stats s = batch->stats();
     EXPECT_EQ(s.chunks, 0);
     EXPECT_EQ(s.cubeFaces, 0);
-    EXPECT_EQ(batch->add(cube({0, 0, 0})), 0) << "ids start over";
+    EXPECT_EQ(batch->add(cube({0, 0, 0})).index, 0u) << "slots start over";
+}
+
+// Handles of a cleared batch name nothing, even where a new cell took their
+// slot: reading them is refused, editing them logs and changes nothing.
+TEST_F(VoxelBatchTest, HandlesOfAClearedBatchGoStale) {
+    const VoxelBatch::Handle old = batch->add(cube({1, 1, 1}));
+    EXPECT_TRUE(batch->contains(old));
+    EXPECT_FALSE(batch->contains(VoxelBatch::Handle{}));
+    batch->clear();
+    const VoxelBatch::Handle fresh = batch->add(tile({4, 4, 4}));
+    EXPECT_EQ(fresh.index, old.index);
+    EXPECT_NE(fresh, old);
+    EXPECT_FALSE(batch->contains(old));
+    Log::Capture log;
+    batch->edit(old, [](VoxelBatch::Cell& c) { c.cube = true; });
+    EXPECT_TRUE(log.contains(LogLevel::Error, "of a cleared batch"));
+    EXPECT_FALSE(batch->cell(fresh).cube);
+    EXPECT_EQ(batch->faceMask(old), 0);
+}
+
+// Each face is split along the diagonal its occlusion asks for, from the
+// cell's factors, whenever they change; a tie keeps the split.
+TEST_F(VoxelBatchTest, OcclusionPicksEachFacesSplit) {
+    const VoxelBatch::Handle h = batch->add(cube({0, 0, 0}));
+    EXPECT_EQ(batch->split(h), 0) << "open: every face as in the default order";
+    // The +z face (0, 2, 3, 0, 3, 1) darkened at vertex 0: the other diagonal.
+    batch->edit(h, [](VoxelBatch::Cell& c) { c.ao[0] = 161; });
+    EXPECT_EQ(batch->split(h), bit(VoxelCube::PosZ));
+    // Every vertex alike: a tie, the split stays.
+    batch->edit(h, [](VoxelBatch::Cell& c) { c.ao.fill(161); });
+    EXPECT_EQ(batch->split(h), bit(VoxelCube::PosZ));
+    batch->edit(h, [](VoxelBatch::Cell& c) { c.ao = VoxelBatch::Cell::filledAo(); });
+    EXPECT_EQ(batch->split(h), bit(VoxelCube::PosZ)) << "all open is a tie too";
+    batch->edit(h, [](VoxelBatch::Cell& c) { c.ao[1] = 161; });
+    EXPECT_EQ(batch->split(h), 0) << "dark across the other diagonal: back";
+    // A cell added with its factors starts split for them.
+    VoxelBatch::Cell shaded = cube({2, 0, 0});
+    shaded.ao[4] = 161; // the +y face is fanned from vertex 4 across to vertex 9
+    EXPECT_EQ(batch->split(batch->add(shaded)), bit(VoxelCube::PosY));
+}
+
+// The numbers stand upright for the camera: the turn whose up axis points
+// most nearly up on the screen, changing only once another is clearly better.
+TEST(VoxelBatchLook, GlyphTurnFollowsTheCameraAQuarterTurnAtATime) {
+    auto up = [](float degrees) { // camera up, turned about the cells' vertical
+        const float a = glm::radians(degrees);
+        return glm::vec3(std::sin(a) * 0.34f, 0.94f, std::cos(a) * 0.34f);
+    };
+    const struct {
+        float degrees;
+        int current, turn;
+    } rows[] = {
+        {0.f, 0, 0},    {30.f, 0, 0},  {44.f, 0, 0},  {48.f, 0, 0}, // within 5° past halfway: kept
+        {55.f, 0, 1},   {90.f, 0, 1},  {44.f, 1, 1},  {35.f, 1, 0}, // and back
+        {180.f, 0, 2},  {270.f, 2, 3}, {-90.f, 0, 3}, {200.f, 3, 2},
+        {300.f, -1, 3}, // no turn yet: the best one
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(VoxelBatch::glyphTurnFor(up(r.degrees), r.current), r.turn)
+            << r.degrees << "° from turn " << r.current;
+    // Looking along the tiles' plane, no turn is up: the current one stays.
+    EXPECT_EQ(VoxelBatch::glyphTurnFor({0.f, 1.f, 0.f}, 2), 2);
 }
 
 // --- Look and animation ---
@@ -260,12 +332,12 @@ TEST(VoxelBatchAnimation, GrowAndBurstFollowTheirEasings) {
         {9.0, 1.f, 2.f, 0.f},
     };
     for (const auto& r : rows) {
-        EXPECT_NEAR(VoxelBatch::growScale(0.f, r.now), r.grow, 1e-5) << r.now;
-        EXPECT_NEAR(VoxelBatch::burstScale(0.f, r.now), r.burstScale, 1e-5) << r.now;
-        EXPECT_NEAR(VoxelBatch::burstAlpha(0.f, r.now), r.burstAlpha, 1e-5) << r.now;
+        EXPECT_NEAR(VoxelLook::growScale(0.f, r.now), r.grow, 1e-5) << r.now;
+        EXPECT_NEAR(VoxelLook::burstScale(0.f, r.now), r.burstScale, 1e-5) << r.now;
+        EXPECT_NEAR(VoxelLook::burstAlpha(0.f, r.now), r.burstAlpha, 1e-5) << r.now;
     }
-    EXPECT_EQ(VoxelBatch::growScale(-1.f, 0.0), 1.f) << "no grow: full height";
-    EXPECT_NEAR(VoxelBatch::growScale(0.15f, 0.3), 0.1f + 0.9f * 0.875f, 1e-5) << "out-cubic at half time";
+    EXPECT_EQ(VoxelLook::growScale(-1.f, 0.0), 1.f) << "no grow: full height";
+    EXPECT_NEAR(VoxelLook::growScale(0.15f, 0.3), 0.1f + 0.9f * 0.875f, 1e-5) << "out-cubic at half time";
 }
 
 TEST(VoxelBatchAnimation, TilesFadeTowardTheirColourWithDistance) {

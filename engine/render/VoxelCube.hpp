@@ -175,6 +175,40 @@ struct VoxelCube {
         }
         return true;
     }
+
+    // --- Quad splits ---
+    // A face is two triangles split along one of its two diagonals. Bit f of a
+    // split mask clear: face f as in kTriangles, (a, b, c, a, c, d) along a-c;
+    // set: the same quad turned, (d, a, b, d, b, c) along b-d. Both wind the
+    // same way. Interpolated vertex shading looks different along the two
+    // diagonals, so the batch picks one per face from the occlusion (resplit).
+    static constexpr std::array<std::uint8_t, 6> faceRun(int face, bool other) {
+        const std::uint8_t* r = &detail::kCubeTriangles[static_cast<std::size_t>(face) * 6];
+        if (!other) return {r[0], r[1], r[2], r[3], r[4], r[5]};
+        return {r[5], r[0], r[1], r[5], r[1], r[2]};
+    }
+    // The 36 vertex numbers of a cube with these splits, face after face.
+    static constexpr std::array<std::uint8_t, 36> triangles(std::uint8_t split) {
+        std::array<std::uint8_t, 36> out{};
+        for (int f = 0; f < kFaces; ++f) {
+            const auto run = faceRun(f, (split >> f) & 1u);
+            for (int k = 0; k < 6; ++k)
+                out[static_cast<std::size_t>(f * 6 + k)] = run[static_cast<std::size_t>(k)];
+        }
+        return out;
+    }
+    // The anisotropy fix: each face split along the diagonal whose two
+    // vertices have the larger sum of factors (one byte per vertex); a tie
+    // keeps the face's current split.
+    static constexpr std::uint8_t resplit(std::uint8_t split, const std::array<std::uint8_t, 24>& factors) {
+        for (int f = 0; f < kFaces; ++f) {
+            const std::uint8_t* r = &detail::kCubeTriangles[static_cast<std::size_t>(f) * 6];
+            const int along = factors[r[0]] + factors[r[2]], across = factors[r[1]] + factors[r[5]];
+            if (along < across) split = static_cast<std::uint8_t>(split | (1u << f));
+            if (across < along) split = static_cast<std::uint8_t>(split & ~(1u << f));
+        }
+        return split;
+    }
 };
 
 } // namespace vb

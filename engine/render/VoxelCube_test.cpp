@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <tuple>
 
 using namespace vb;
@@ -93,6 +94,50 @@ TEST(VoxelCube, ValidTrianglesRejectsOrdersTheBatchCannotSplitByFace) {
         bad[static_cast<std::size_t>(c.at)] = c.value;
         if (c.at == 6) std::copy(order.begin(), order.begin() + 6, bad.begin() + 6);
         EXPECT_FALSE(VoxelCube::validTriangles(bad)) << c.what;
+    }
+}
+
+// Every triangle faces out of the cube, and each face's six indices use
+// exactly the four vertices of that face.
+void expectOutwardQuads(const std::array<std::uint8_t, 36>& t) {
+    ASSERT_TRUE(VoxelCube::validTriangles(t));
+    for (std::size_t tri = 0; tri < 36; tri += 3) {
+        const glm::vec3 a = VoxelCube::corner(t[tri]), b = VoxelCube::corner(t[tri + 1]),
+                        c = VoxelCube::corner(t[tri + 2]);
+        const glm::vec3 n(VoxelCube::kAxes[t[tri]].n);
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), n), 0.f) << "triangle at " << tri << " faces inward";
+    }
+}
+
+TEST(VoxelCube, SplitsTurnQuadsAndKeepThemWholeAndOutward) {
+    // First face: the +z quad fanned from vertex 0 across to vertex 3; turned,
+    // it is split along 1-2 instead.
+    const auto plain = VoxelCube::triangles(0);
+    EXPECT_EQ(plain, VoxelCube::kTriangles);
+    EXPECT_EQ((std::array<int, 6>{plain[0], plain[1], plain[2], plain[3], plain[4], plain[5]}),
+              (std::array<int, 6>{0, 2, 3, 0, 3, 1}));
+    const auto turned = VoxelCube::triangles(1u << VoxelCube::PosZ);
+    EXPECT_EQ((std::array<int, 6>{turned[0], turned[1], turned[2], turned[3], turned[4], turned[5]}),
+              (std::array<int, 6>{1, 0, 2, 1, 2, 3}));
+    for (std::size_t k = 6; k < 36; ++k)
+        EXPECT_EQ(turned[k], plain[k]) << k;
+    // Any shading, re-split again and again, keeps every quad whole and outward.
+    std::mt19937 random(7);
+    const std::uint8_t codes[4] = {255, 222, 209, 161}; // the occlusion factors 1, 0.87, 0.82, 0.63
+    std::uint8_t split = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::array<std::uint8_t, 24> shade;
+        for (auto& c : shade)
+            c = codes[random() % 4];
+        split = VoxelCube::resplit(split, shade);
+        expectOutwardQuads(VoxelCube::triangles(split));
+        // Each face is split along the diagonal with the larger sum, or either on a tie.
+        for (int f = 0; f < VoxelCube::kFaces; ++f) {
+            const auto run = VoxelCube::faceRun(f, (split >> f) & 1u);
+            const int along = shade[run[0]] + shade[run[2]];
+            const int across = shade[run[1]] + shade[run[5]];
+            EXPECT_GE(along, across) << "face " << f << " in round " << round;
+        }
     }
 }
 

@@ -1,59 +1,78 @@
 #include "game/coloring/CellStore.hpp"
 
-#include "engine/core/Assert.hpp"
+#include "engine/core/Log.hpp"
+#include "game/coloring/VertexAOUtils.hpp"
+#include "game/model/Point.hpp"
 
-#include <memory>
-#include <new>
+#include <algorithm>
 
 namespace vb {
 
-static_assert(sizeof(ShapeDescription) <= 128, "a cell is kept within 128 bytes; a model can have a million");
-
-CellStore::~CellStore() {
+void CellStore::bind(VoxelBatch* batch) {
+    if (batch_.get() == batch) return;
     clear();
+    batch_ = batch;
+    if (batch) batch->clear();
 }
 
-ShapeDescription* CellStore::chunkCells(std::size_t c) const {
-    return std::launder(reinterpret_cast<ShapeDescription*>(chunks_[c]->bytes));
+ShapeDescription CellStore::create(const Point& point, ShapeType shapeType, bool needEff) {
+    VoxelBatch* b = batch();
+    if (!b) {
+        Log::error("the cells have no voxel batch to live in: bind the store to the rig's batch first");
+        return {};
+    }
+    if (shapeType != ShapeType::CUBE && shapeType != ShapeType::TILE) {
+        Log::error("invalid shape type, please check the validity");
+        return {};
+    }
+    VoxelBatch::Cell c;
+    // A voxel's position is whole numbers (x, layer, z).
+    c.grid = glm::ivec3(point.pos);
+    c.position = point.pos - offset;
+    c.color = point.color;
+    c.glyph = static_cast<std::uint8_t>(std::clamp(point.number + 1, 0, 63));
+    c.visible = false;
+    c.burst = needEff;
+    const std::size_t given = std::min(point.vertexColors.size(), c.ao.size());
+    for (std::size_t i = 0; i < given; ++i)
+        c.ao[i] = VertexAOUtils::aoCode(point.vertexColors[i].a);
+    if (shapeType == ShapeType::CUBE) c.becomeCube(static_cast<float>(b->time()));
+    return {this, b->add(c)};
 }
 
-ShapeDescription& CellStore::create() {
-    const std::size_t c = size_ / kChunkCells;
-    if (c == chunks_.size()) chunks_.push_back(std::unique_ptr<Chunk>(new Chunk)); // left uninitialised
-    VB_ASSERT(size_ < UINT32_MAX && "more cells than a cell index can number");
-    void* slot = chunks_[c]->bytes + (size_ % kChunkCells) * sizeof(ShapeDescription);
-    auto* cell = ::new (slot) ShapeDescription(*this, static_cast<std::uint32_t>(size_));
-    ++size_;
-    markDirty(*cell);
-    return *cell;
+void CellStore::reserve(std::size_t n) {
+    if (VoxelBatch* b = batch()) b->reserve(n);
 }
 
 void CellStore::clear() {
     paintedShape.clear();
-    dirty_.clear();
-    forEach([](ShapeDescription& c) { std::destroy_at(&c); });
-    chunks_.clear();
-    size_ = 0;
-    ++generation_;
+    if (VoxelBatch* b = batch()) b->clear();
 }
 
-ShapeDescription& CellStore::cell(std::size_t i) const {
-    VB_ASSERT(i < size_ && "cell index past the end of the store");
-    return chunkCells(i / kChunkCells)[i % kChunkCells];
+std::size_t CellStore::size() const {
+    const VoxelBatch* b = batch();
+    return b ? static_cast<std::size_t>(b->size()) : 0;
 }
 
-std::vector<ShapeDescription*> CellStore::takeDirty() {
-    std::vector<ShapeDescription*> out;
-    out.swap(dirty_);
-    for (ShapeDescription* c : out)
-        c->dirty_ = false;
-    return out;
+ShapeDescription CellStore::cell(std::size_t i) const {
+    VB_ASSERT(i < size() && "cell index past the end of the store");
+    return {this, batch()->handle(static_cast<int>(i))};
 }
 
-void CellStore::markDirty(ShapeDescription& cell) {
-    if (cell.dirty_) return;
-    cell.dirty_ = true;
-    dirty_.push_back(&cell);
+bool CellStore::contains(const ShapeDescription& c) const {
+    const VoxelBatch* b = batch();
+    return b && &c.store() == this && b->contains(c.handle());
+}
+
+ShapeDescription CellStore::cubeAt(glm::ivec3 grid) const {
+    const std::uint32_t i = paintedShape.at(grid);
+    if (i == PaintedShape::kEmpty) return {};
+    return {this, batch()->handle(static_cast<int>(i))};
+}
+
+std::uint32_t CellStore::generation() const {
+    const VoxelBatch* b = batch();
+    return b ? b->generation() : 0;
 }
 
 } // namespace vb

@@ -1,91 +1,76 @@
 #pragma once
-// CellStore: the cells of the model being coloured, in stable storage, and the
-// context they read: the controller's offset, the grid of coloured cubes and
-// the tint of selected tiles. Owned by the colouring controller; it is also
-// the view the renderer draws.
+// CellStore: the cells of the model being coloured and the context they read:
+// the controller's offset and the grid of coloured cubes. The cells' records
+// themselves live in the voxel batch that draws them (the rig's `shapes`
+// carries it, headless runs too); the store makes them, hands out their
+// handles (ShapeDescription) and ends them all together. Owned by the
+// colouring controller.
 //
 //   CellStore store;
+//   store.bind(shapes->getComponent<VoxelBatch>());
 //   store.paintedShape.reset(shape.Size);
 //   store.offset = offset;
-//   ShapeDescription& cell = store.create();     // the address never moves
-//   cell.SetData(point, ShapeType::TILE, true, 0);
-//   for (ShapeDescription* c : store.takeDirty()) batch.upload(*c);
+//   ShapeDescription cell = store.create(point, ShapeType::TILE, true);
 //   store.clear();                               // the model is left
 //
-// Cells live in chunks of kChunkCells, so creating more never moves the ones
-// made before. A cell that changes puts itself once on the dirty list; the
-// renderer takes the list and re-uploads only those cells. clear() ends every
-// cell (and empties the grid, which points at them) and bumps generation(),
-// telling the renderer to drop what it holds.
+// clear() ends every cell (and empties the grid, which names them) and moves
+// the batch to a new generation, so handles kept from before name nothing.
 
+#include "engine/core/Object.hpp"
+#include "engine/render/VoxelBatch.hpp"
 #include "game/coloring/PaintedShape.hpp"
 #include "game/coloring/ShapeDescription.hpp"
 
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace vb {
 
+struct Point;
+
 class CellStore {
 public:
-    static constexpr std::size_t kChunkCells = 4096;
-
     CellStore() = default;
-    ~CellStore();
-    // Cells point at their store: it stays where it is.
+    // Handles point at their store: it stays where it is.
     CellStore(const CellStore&) = delete;
     CellStore& operator=(const CellStore&) = delete;
 
-    // A new unbound cell (a hidden tile of a fresh cube mesh), already dirty.
-    ShapeDescription& create();
-    // Ends every cell, empties the grid and the dirty list.
-    void clear();
-    std::size_t size() const { return size_; }
-    // Cell i in creation order (i < size()).
-    ShapeDescription& cell(std::size_t i) const;
-    // f(ShapeDescription&) for every cell in creation order.
-    template <class F> void forEach(F&& f) const {
-        for (std::size_t c = 0; c < chunks_.size(); ++c) {
-            ShapeDescription* first = chunkCells(c);
-            const std::size_t n = std::min(kChunkCells, size_ - c * kChunkCells);
-            for (std::size_t i = 0; i < n; ++i)
-                f(first[i]);
-        }
-    }
+    // The batch that keeps and draws the cells (outlives none of them: a
+    // store whose batch is gone has no cells). Rebinding clears the store.
+    void bind(VoxelBatch* batch);
+    VoxelBatch* batch() const { return batch_.get(); }
 
-    // The cells changed since the last call, each once; their dirty marks are
-    // cleared.
-    std::vector<ShapeDescription*> takeDirty();
-    std::size_t dirtyCount() const { return dirty_.size(); }
-    // Grows at every clear(); a renderer that sees it change starts over.
-    std::uint64_t generation() const { return generation_; }
+    // A new hidden cell showing `point` (its grid position, colour, number and
+    // stored vertex colours, whose alphas are the occlusion factors; missing
+    // ones are open), placed at the voxel's grid position minus `offset`, in
+    // state `shapeType`; needEff: becoming a cube plays the colour burst. The
+    // empty handle, with an error, without a batch or for a second cell at the
+    // same voxel.
+    ShapeDescription create(const Point& point, ShapeType shapeType, bool needEff);
+    // Room for n cells (the model's voxel count) without moving any.
+    void reserve(std::size_t n);
+    // Ends every cell, empties the grid.
+    void clear();
+    std::size_t size() const;
+    // Cell i in creation order (i < size()).
+    ShapeDescription cell(std::size_t i) const;
+    // Whether the handle names one of the store's cells now.
+    bool contains(const ShapeDescription& cell) const;
+    // The coloured cube at a grid position, or no cell.
+    ShapeDescription cubeAt(glm::ivec3 grid) const;
+    // Moves on at every clear(); a handle of an older generation names nothing.
+    std::uint32_t generation() const;
 
     // --- Context the cells read ---
     // The model's centre in grid units: cells sit at grid position - offset.
     glm::vec3 offset{0.f};
-    // Tint of a tile whose number is the selected colour.
-    glm::vec4 selectColor{0.72f, 0.86f, 1.f, 1.f};
     // The coloured cubes by grid position; occlusion reads it.
     PaintedShape paintedShape;
 
 private:
-    friend class ShapeDescription;
-    struct Chunk {
-        alignas(ShapeDescription) unsigned char bytes[kChunkCells * sizeof(ShapeDescription)];
-    };
-    ShapeDescription* chunkCells(std::size_t c) const;
-    void markDirty(ShapeDescription& cell);
-
-    std::vector<std::unique_ptr<Chunk>> chunks_;
-    std::size_t size_ = 0;
-    std::vector<ShapeDescription*> dirty_;
-    std::uint64_t generation_ = 0;
+    Ref<VoxelBatch> batch_;
 };
 
 } // namespace vb

@@ -54,7 +54,7 @@ void ColoringSession::begin(Shape& record, bool everything) {
     footprint_ = f;
     cells_.offset += glm::vec3((f.minX + f.maxX) / 2.f, 0.f, (f.minZ + f.maxZ) / 2.f);
 
-    // Layers, in voxel order within each; cells point into these lists.
+    // Layers, in voxel order within each.
     allLayers_.assign(static_cast<std::size_t>(record.Size.y), {});
     for (Point& p : voxels) allLayers_[static_cast<std::size_t>(p.pos.y)].push_back(std::move(p));
     if (!allLayers_.empty() && allLayers_.back().empty()) {
@@ -66,6 +66,7 @@ void ColoringSession::begin(Shape& record, bool everything) {
             }
     }
     totalCubesCount_ = static_cast<int>(allColorNum_.size());
+    cells_.reserve(static_cast<std::size_t>(totalCubesCount_));
 
     building_ = true;
     buildLayer_ = 0;
@@ -103,10 +104,10 @@ bool ColoringSession::buildSome() {
                 state = it != record_->lastLayerStatus.end() && it->second ? ShapeType::CUBE : ShapeType::TILE;
                 if (state == ShapeType::TILE) currlayerAllColorNumbers_.push_back(point.number);
             }
-            ShapeDescription& cell = makeCell(point, state, state == ShapeType::TILE, layer);
-            buildList_.push_back(&cell);
+            const ShapeDescription cell = makeCell(point, state, state == ShapeType::TILE, layer);
+            buildList_.push_back(cell);
             if (state == ShapeType::CUBE) {
-                cells_.paintedShape.set(static_cast<int>(point.pos.x), layer, static_cast<int>(point.pos.z), &cell);
+                cells_.paintedShape.set(static_cast<int>(point.pos.x), layer, static_cast<int>(point.pos.z), cell.index());
                 ++restored_[static_cast<std::size_t>(point.number)];
             }
         }
@@ -138,7 +139,7 @@ bool ColoringSession::buildSome() {
 
 void ColoringSession::play() {
     for (const auto& layer : currfilledLayers_)
-        for (ShapeDescription* c : layer) c->setVisible(true);
+        for (const ShapeDescription& c : layer) c.setVisible(true);
     updateAllAOColor();
     if (!record_) return;
     status_ = &record_->lastLayerStatus;
@@ -169,27 +170,29 @@ void ColoringSession::clear() {
 
 // --- Cells ---
 
-ShapeDescription& ColoringSession::makeCell(const Point& point, ShapeType state, bool needEff, int layer) {
-    ShapeDescription& cell = cells_.create();
-    cell.SetData(point, state, needEff, layer);
+ShapeDescription ColoringSession::makeCell(const Point& point, ShapeType state, bool needEff, int layer) {
+    VB_ASSERT(static_cast<int>(point.pos.y) == layer && "a cell's layer is its voxel's height");
+    (void)layer;
+    const ShapeDescription cell = cells_.create(point, state, needEff);
+    VB_ASSERT(cell && "cells are made in the voxel batch the scene bound to the session's store");
     return cell;
 }
 
 // --- Colouring ---
 
-ColoringSession::Step ColoringSession::colorOneCube(ShapeDescription& cell) {
+ColoringSession::Step ColoringSession::colorOneCube(const ShapeDescription& cell) {
     paintCell(cell);
     return onCubeFilled(indexInLayer(cell));
 }
 
-void ColoringSession::colorOneCubeJust(ShapeDescription& cell) {
+void ColoringSession::colorOneCubeJust(const ShapeDescription& cell) {
     paintCell(cell);
     currLayerStatus()[indexInLayer(cell)] = true;
 }
 
-void ColoringSession::paintCell(ShapeDescription& cell) {
-    if (const Point* p = cell.point())
-        cells_.paintedShape.set(static_cast<int>(p->pos.x), static_cast<int>(p->pos.y), static_cast<int>(p->pos.z), &cell);
+void ColoringSession::paintCell(const ShapeDescription& cell) {
+    const glm::ivec3 p = cell.grid();
+    cells_.paintedShape.set(p.x, p.y, p.z, cell.index());
     // Its neighbours' shading first (the cell is in the grid now), then the cube grows.
     updateAOColor(cell);
     cell.setShapeType(ShapeType::CUBE);
@@ -221,8 +224,8 @@ bool ColoringSession::CheckLayerDone(int currLayerID) const {
         Log::error("layer id is out all layer count!");
         return true;
     }
-    for (const ShapeDescription* c : currfilledLayers_[static_cast<std::size_t>(currLayerID)])
-        if (!c->isFilled()) return false;
+    for (const ShapeDescription& c : currfilledLayers_[static_cast<std::size_t>(currLayerID)])
+        if (!c.isFilled()) return false;
     return true;
 }
 
@@ -250,15 +253,15 @@ void ColoringSession::fillNextLayer(int nextLayerIndex) {
     }
     currLayerIndex_ = nextLayerIndex;
 
-    std::vector<ShapeDescription*> list;
+    std::vector<ShapeDescription> list;
     const std::vector<Point>& voxels = allLayers_[static_cast<std::size_t>(currLayerIndex_)];
     list.reserve(voxels.size());
     layerFirstCell_.push_back(cells_.size());
     for (const Point& point : voxels) {
-        ShapeDescription& cell = makeCell(point, ShapeType::TILE, true, currLayerIndex_);
+        const ShapeDescription cell = makeCell(point, ShapeType::TILE, true, currLayerIndex_);
         cell.setVisible(true);
         cell.changeTileColor(point.number == currSelectColorNumber_);
-        list.push_back(&cell);
+        list.push_back(cell);
         currlayerAllColorNumbers_.push_back(point.number);
         if (propColoring_) cell.changeTileColor(true);
     }
@@ -269,16 +272,16 @@ void ColoringSession::fillNextLayer(int nextLayerIndex) {
 bool ColoringSession::checkIsAllColored() const {
     if (everything_) return true;
     for (const auto& layer : currfilledLayers_)
-        for (const ShapeDescription* c : layer)
-            if (!c->isFilled()) return false;
+        for (const ShapeDescription& c : layer)
+            if (!c.isFilled()) return false;
     return true;
 }
 
 glm::vec3 ColoringSession::getCurrLayerMiddlePoint(const Layers& filledLayers) {
     if (filledLayers.empty() || filledLayers.back().empty()) return glm::vec3(0.f);
     float minX = 999.f, maxX = -999.f, minZ = 999.f, maxZ = -999.f;
-    for (const ShapeDescription* c : filledLayers.back()) {
-        const glm::vec3 p = c->pos();
+    for (const ShapeDescription& c : filledLayers.back()) {
+        const glm::vec3 p = c.pos();
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minZ = std::min(minZ, p.z);
@@ -305,23 +308,23 @@ void ColoringSession::changeTilesColorInCurrLayer(int selectedColorIndex) {
         Log::error("currfilledLayers list is null or empty");
         return;
     }
-    std::vector<ShapeDescription*> now = currAllShapesWithSameColor(selectedColorIndex);
-    for (ShapeDescription* c : currSelectedColorShapes_) c->changeTileColor(false);
-    for (ShapeDescription* c : now) c->changeTileColor(true);
+    std::vector<ShapeDescription> now = currAllShapesWithSameColor(selectedColorIndex);
+    for (const ShapeDescription& c : currSelectedColorShapes_) c.changeTileColor(false);
+    for (const ShapeDescription& c : now) c.changeTileColor(true);
     currSelectedColorShapes_ = std::move(now);
 }
 
-std::vector<ShapeDescription*> ColoringSession::currAllShapesWithSameColor(int colorIndex) const {
-    std::vector<ShapeDescription*> out;
+std::vector<ShapeDescription> ColoringSession::currAllShapesWithSameColor(int colorIndex) const {
+    std::vector<ShapeDescription> out;
     if (currfilledLayers_.empty()) return out;
-    for (ShapeDescription* c : currfilledLayers_.back())
-        if (c->number() == colorIndex) out.push_back(c);
+    for (const ShapeDescription& c : currfilledLayers_.back())
+        if (c.number() == colorIndex) out.push_back(c);
     return out;
 }
 
 void ColoringSession::lightAllTiles(bool on) {
     if (currfilledLayers_.empty()) return;
-    for (ShapeDescription* cell : currfilledLayers_.back()) cell->changeTileColor(on);
+    for (const ShapeDescription& cell : currfilledLayers_.back()) cell.changeTileColor(on);
 }
 
 void ColoringSession::endPropSelection() {
@@ -385,35 +388,34 @@ int ColoringSession::indexInLayer(const ShapeDescription& cell) const {
     return static_cast<int>(cell.index() - layerFirstCell_[layer]);
 }
 
-ShapeDescription* ColoringSession::tileAt(int x, int y, int z) const {
-    if (currfilledLayers_.empty()) return nullptr;
-    const glm::vec3 want(x, y, z);
-    for (ShapeDescription* c : currfilledLayers_.back())
-        if (!c->isFilled() && c->point() && c->point()->pos == want) return c;
-    return nullptr;
+ShapeDescription ColoringSession::tileAt(int x, int y, int z) const {
+    if (currfilledLayers_.empty()) return {};
+    const glm::ivec3 want(x, y, z);
+    for (const ShapeDescription& c : currfilledLayers_.back())
+        if (!c.isFilled() && c.grid() == want) return c;
+    return {};
 }
 
-ShapeDescription* ColoringSession::firstTileWithNumber(int number) const {
-    if (currfilledLayers_.empty()) return nullptr;
-    for (ShapeDescription* c : currfilledLayers_.back())
-        if (!c->isFilled() && c->number() == number) return c;
-    return nullptr;
+ShapeDescription ColoringSession::firstTileWithNumber(int number) const {
+    if (currfilledLayers_.empty()) return {};
+    for (const ShapeDescription& c : currfilledLayers_.back())
+        if (!c.isFilled() && c.number() == number) return c;
+    return {};
 }
 
-ShapeDescription* ColoringSession::firstTile() const {
-    if (currfilledLayers_.empty()) return nullptr;
-    for (ShapeDescription* c : currfilledLayers_.back())
-        if (!c->isFilled()) return c;
-    return nullptr;
+ShapeDescription ColoringSession::firstTile() const {
+    if (currfilledLayers_.empty()) return {};
+    for (const ShapeDescription& c : currfilledLayers_.back())
+        if (!c.isFilled()) return c;
+    return {};
 }
 
 void ColoringSession::updateAllAOColor() {
-    VertexAOUtils::updateAll(cells_.paintedShape);
+    VertexAOUtils::updateAll(cells_);
 }
 
-void ColoringSession::updateAOColor(ShapeDescription& birthCube) {
-    if (!birthCube.point()) return;
-    VertexAOUtils::updateAOAround(cells_.paintedShape, birthCube);
+void ColoringSession::updateAOColor(const ShapeDescription& birthCube) {
+    VertexAOUtils::updateAOAround(cells_, birthCube);
 }
 
 } // namespace vb

@@ -13,7 +13,7 @@
 //   while (s.buildSome()) {}                // cells; stops before every 100th of a layer
 //   s.play();                               // cells shown, the layer being coloured
 //   s.select(s.currlayerAllColorNumbers().front());
-//   if (s.colorOneCube(*s.tileAt(0, 0, 0)) == ColoringSession::Step::LayerRaised) ...
+//   if (s.colorOneCube(s.tileAt(0, 0, 0)) == ColoringSession::Step::LayerRaised) ...
 //   s.save();                               // leaving: the record keeps the progress
 //   s.clear();
 //
@@ -30,8 +30,9 @@
 // clearing the session clears that, never the saved progress.
 //
 // The record must be one that can be coloured (PixelBuilderModel checks that
-// when it makes a record the current model). The cells live in cells(), whose
-// address never changes, so a renderer may hold it for good.
+// when it makes a record the current model). The cells are made through
+// cells(), a store bound to the voxel batch that keeps and draws them (the
+// scene binds the rig's); the session keeps handles to them.
 
 #include "game/coloring/CellStore.hpp"
 #include "game/model/Point.hpp"
@@ -48,7 +49,7 @@ struct Shape;
 
 class ColoringSession {
 public:
-    using Layers = std::vector<std::vector<ShapeDescription*>>;
+    using Layers = std::vector<std::vector<ShapeDescription>>;
 
     // What a coloured tile, or a batch, led to.
     enum class Step {
@@ -95,15 +96,15 @@ public:
     // --- Colouring ---
     // Colours one tile of the layer being coloured with all consequences:
     // paintCell, then onCubeFilled at its position in the layer.
-    Step colorOneCube(ShapeDescription& cell);
+    Step colorOneCube(const ShapeDescription& cell);
     // Colours one tile of a batch: paintCell and its status entry, but no
     // layer step; call afterAllCubesColored() after the batch.
-    void colorOneCubeJust(ShapeDescription& cell);
+    void colorOneCubeJust(const ShapeDescription& cell);
     // The layer step after a batch.
     Step afterAllCubesColored() { return layerStep(); }
     // The cube of one tile: entered into the grid of cubes, its neighbours
     // shaded, made a CUBE, and one occurrence of its number counted off.
-    void paintCell(ShapeDescription& cell);
+    void paintCell(const ShapeDescription& cell);
     // The tile at `filledIndex` of the layer being coloured is recorded in the
     // status map, then the layer step.
     Step onCubeFilled(int filledIndex);
@@ -135,7 +136,7 @@ public:
     void changeTilesColorInCurrLayer(int selectedColorIndex);
     // The cells of the layer being coloured that carry colorIndex, tiles and
     // cubes, in cell order.
-    std::vector<ShapeDescription*> currAllShapesWithSameColor(int colorIndex) const;
+    std::vector<ShapeDescription> currAllShapesWithSameColor(int colorIndex) const;
     // A prop lights every tile of the layer being coloured; its end puts them
     // out and leaves no number selected.
     void lightAllTiles(bool on);
@@ -161,8 +162,8 @@ public:
 
     // --- State ---
     Shape* record() const { return record_; }
-    // The model's voxels by layer: entry y holds the voxels of height y. Cells
-    // point into it, so it does not change while cells live.
+    // The model's voxels by layer: entry y holds the voxels of height y, in the
+    // order their cells are made.
     const std::vector<std::vector<Point>>& allLayers() const { return allLayers_; }
     // The cells built so far, one list per built layer (indexed by layer); the
     // last list is the layer being coloured.
@@ -183,7 +184,7 @@ public:
     const std::vector<int>& currlayerAllColorNumbers() const { return currlayerAllColorNumbers_; }
     int currSelectColorNumber() const { return currSelectColorNumber_; }
     // The cells whose tile shows the selected number highlighted.
-    const std::vector<ShapeDescription*>& currSelectedColorShapes() const { return currSelectedColorShapes_; }
+    const std::vector<ShapeDescription>& currSelectedColorShapes() const { return currSelectedColorShapes_; }
     // The model's centre in grid units; cells sit at their grid position minus it.
     glm::vec3 offset() const { return cells_.offset; }
     const Footprint& footprint() const { return footprint_; }
@@ -197,20 +198,20 @@ public:
     bool colorLeft(int n) const;
     // A cell's position in its layer's list.
     int indexInLayer(const ShapeDescription& cell) const;
-    // The built tile of the layer being coloured at a grid position, or null.
-    ShapeDescription* tileAt(int x, int y, int z) const;
-    // The first tile of the layer being coloured that carries `number`, or null.
-    ShapeDescription* firstTileWithNumber(int number) const;
-    // The first tile of the layer being coloured, or null.
-    ShapeDescription* firstTile() const;
+    // The built tile of the layer being coloured at a grid position, or no cell.
+    ShapeDescription tileAt(int x, int y, int z) const;
+    // The first tile of the layer being coloured that carries `number`, or no cell.
+    ShapeDescription firstTileWithNumber(int number) const;
+    // The first tile of the layer being coloured, or no cell.
+    ShapeDescription firstTile() const;
     void updateAllAOColor();
     // Occlusion of the cubes around birthCube: its layer and the one below.
-    void updateAOColor(ShapeDescription& birthCube);
+    void updateAOColor(const ShapeDescription& birthCube);
 
 private:
     // --- Cells ---
     // Every cell is made here: bound to its voxel in its layer.
-    ShapeDescription& makeCell(const Point& point, ShapeType state, bool needEff, int layer);
+    ShapeDescription makeCell(const Point& point, ShapeType state, bool needEff, int layer);
     Step layerStep();
     // allColorNum with a count per palette number beside it, so that "does n
     // still occur" does not walk a list as long as the model.
@@ -232,7 +233,7 @@ private:
     std::map<int, bool> ownStatus_;
     std::vector<int> currlayerAllColorNumbers_;
     int currSelectColorNumber_ = -1;
-    std::vector<ShapeDescription*> currSelectedColorShapes_;
+    std::vector<ShapeDescription> currSelectedColorShapes_;
     Footprint footprint_;
     bool finished_ = false;
     bool propColoring_ = false;
@@ -246,7 +247,7 @@ private:
     std::size_t buildVoxel_ = 0;
     bool buildResumed_ = false;
     bool building_ = false;
-    std::vector<ShapeDescription*> buildList_;
+    std::vector<ShapeDescription> buildList_;
     std::vector<int> restored_;
 };
 

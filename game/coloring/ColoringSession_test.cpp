@@ -5,6 +5,7 @@
 #include "game/coloring/ColoringSession.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "game/coloring/ColoringTestModels.hpp"
 
@@ -29,6 +30,7 @@ using Step = ColoringSession::Step;
 // for the saves.
 struct Session {
     Shape record;
+    Scene scene; // its `shapes` object carries the voxel batch the cells live in
     ColoringSession s;
     std::filesystem::path dir;
     std::unique_ptr<KeyValueStore> store;
@@ -41,6 +43,7 @@ struct Session {
         store = KeyValueStore::open(dir / "prefs.db");
         KeyValueStore::setInstance(store.get());
         record.ShapeID = "7";
+        s.cells().bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
         s.begin(record, everything);
         while (s.buildSome()) {
         }
@@ -56,8 +59,8 @@ struct Session {
     // The first number of the layer being coloured, as the strip selects it.
     void selectFirst() { s.select(s.currlayerAllColorNumbers().front()); }
     void colourLayer(int layer) {
-        for (ShapeDescription* c : std::vector<ShapeDescription*>(s.currfilledLayers().at(static_cast<std::size_t>(layer))))
-            if (!c->isFilled()) s.colorOneCube(*c);
+        for (const ShapeDescription& c : std::vector<ShapeDescription>(s.currfilledLayers().at(static_cast<std::size_t>(layer))))
+            if (!c.isFilled()) s.colorOneCube(c);
     }
     std::optional<Shape> saved() {
         const std::string text = store->getString(record.saveKey());
@@ -67,9 +70,9 @@ struct Session {
     }
 };
 
-std::vector<ShapeType> typesOf(const std::vector<ShapeDescription*>& layer) {
+std::vector<ShapeType> typesOf(const std::vector<ShapeDescription>& layer) {
     std::vector<ShapeType> out;
-    for (const ShapeDescription* c : layer) out.push_back(c->shapeTypeValue());
+    for (const ShapeDescription& c : layer) out.push_back(c.shapeTypeValue());
     return out;
 }
 
@@ -86,13 +89,15 @@ TEST(ColoringSession, BuildsStepByStepAndRestoresTheLayerBeingColouredFromTheRec
     EXPECT_EQ(s.currfilledLayers().size(), 1u) << "nothing above the layer being coloured";
     // Colouring writes straight into the record's map.
     EXPECT_EQ(&s.currLayerStatus(), &t.record.lastLayerStatus);
-    s.colorOneCube(*s.tileAt(2, 0, 0));
+    s.colorOneCube(s.tileAt(2, 0, 0));
     EXPECT_EQ(t.record.lastLayerStatus, (std::map<int, bool>{{0, true}, {1, false}, {2, true}, {3, true}}));
 
     // A layer of 250 voxels stops before voxels 100 and 200; the cells come
     // up hidden and show together at play().
     Shape big = M::layers({std::vector<int>(250, 0), {0}});
+    Scene scene;
     ColoringSession b;
+    b.cells().bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
     b.begin(big, false);
     std::vector<std::size_t> perStep;
     bool more = true;
@@ -139,15 +144,15 @@ TEST(ColoringSession, TheLastTileOfALayerBuildsTheNextLayerWithVoxels) {
         EXPECT_TRUE(s.record()->lastLayerStatus.empty());
         EXPECT_EQ(s.currlayerAllColorNumbers(), (std::vector<int>{1, 0, 0}));
         // The highlight moved to the new layer's tiles of the selected number.
-        const std::vector<ShapeDescription*>& layer = s.currfilledLayers().back();
+        const std::vector<ShapeDescription>& layer = s.currfilledLayers().back();
         ASSERT_EQ(layer.size(), 3u);
-        EXPECT_FALSE(layer[0]->tileSelected());
-        EXPECT_TRUE(layer[1]->tileSelected());
-        EXPECT_TRUE(layer[2]->tileSelected());
-        EXPECT_EQ(s.currSelectedColorShapes(), (std::vector<ShapeDescription*>{layer[1], layer[2]}));
-        for (const ShapeDescription* cell : layer) EXPECT_TRUE(cell->visible() && cell->needEff());
+        EXPECT_FALSE(layer[0].tileSelected());
+        EXPECT_TRUE(layer[1].tileSelected());
+        EXPECT_TRUE(layer[2].tileSelected());
+        EXPECT_EQ(s.currSelectedColorShapes(), (std::vector<ShapeDescription>{layer[1], layer[2]}));
+        for (const ShapeDescription& cell : layer) EXPECT_TRUE(cell.visible() && cell.needEff());
         // Positions in the new layer restart at 0.
-        s.colorOneCube(*layer[2]);
+        s.colorOneCube(layer[2]);
         EXPECT_EQ(s.currLayerStatus(), (std::map<int, bool>{{2, true}}));
     }
 }
@@ -156,11 +161,11 @@ TEST(ColoringSession, WhatATileOrABatchLeadsTo) {
     // Layer 0: six 0s; layer 1: two 1s.
     Session t(M::layers({{0, 0, 0, 0, 0, 0}, {1, 1}}));
     ColoringSession& s = t.s;
-    const std::vector<ShapeDescription*> tiles = s.currfilledLayers()[0];
-    EXPECT_EQ(s.colorOneCube(*tiles[0]), Step::None);
+    const std::vector<ShapeDescription> tiles = s.currfilledLayers()[0];
+    EXPECT_EQ(s.colorOneCube(tiles[0]), Step::None);
     EXPECT_EQ(s.colouredCount(), 1);
     // The rest as one batch: counted and recorded, the layer stepped once, after it.
-    for (std::size_t i = 1; i < tiles.size(); ++i) s.colorOneCubeJust(*tiles[i]);
+    for (std::size_t i = 1; i < tiles.size(); ++i) s.colorOneCubeJust(tiles[i]);
     EXPECT_EQ(s.colouredCount(), 6);
     EXPECT_EQ(s.currLayerStatus().size(), 6u);
     EXPECT_EQ(s.CurrLayerIndex(), 0);
@@ -172,14 +177,14 @@ TEST(ColoringSession, WhatATileOrABatchLeadsTo) {
     EXPECT_TRUE(s.colorLeft(1));
 
     // The last tile of the top layer finishes the model.
-    EXPECT_EQ(s.colorOneCube(*s.tileAt(0, 1, 0)), Step::None);
-    EXPECT_EQ(s.colorOneCube(*s.tileAt(1, 1, 0)), Step::Finished);
+    EXPECT_EQ(s.colorOneCube(s.tileAt(0, 1, 0)), Step::None);
+    EXPECT_EQ(s.colorOneCube(s.tileAt(1, 1, 0)), Step::Finished);
     EXPECT_TRUE(s.finished());
     EXPECT_EQ(s.CurrLayerIndex(), 2);
     EXPECT_TRUE(s.checkIsAllColored());
     EXPECT_TRUE(s.allColorNum().empty());
     // A number that is no longer left leaves the list as it is.
-    s.paintCell(*s.currfilledLayers()[1][0]);
+    s.paintCell(s.currfilledLayers()[1][0]);
     EXPECT_TRUE(s.allColorNum().empty());
     EXPECT_EQ(s.colouredCount(), 8);
     s.saveFinished();
@@ -195,24 +200,26 @@ TEST(ColoringSession, ColouringRefreshesTheShadingOfTheCubesBelow) {
     // Layer 0: x = 0, 1; layer 1: x = 0, 1.
     Session t(M::model(2, 2, 1, {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {1, 1, 0, 0}}, 1));
     ColoringSession& s = t.s;
-    s.colorOneCube(*s.tileAt(0, 0, 0));
-    ShapeDescription& lower = *s.paintedShape().at(0, 0, 0);
+    s.colorOneCube(s.tileAt(0, 0, 0));
+    const ShapeDescription lower = s.cells().cubeAt({0, 0, 0});
     // Vertex 8 is on the top face towards +x: (1, 1, 0) sits beside its corner.
     EXPECT_FLOAT_EQ(lower.aoFactor(8), 1.f);
-    s.colorOneCube(*s.tileAt(1, 0, 0));
+    s.colorOneCube(s.tileAt(1, 0, 0));
     ASSERT_EQ(s.CurrLayerIndex(), 1);
-    s.colorOneCube(*s.tileAt(1, 1, 0));
+    s.colorOneCube(s.tileAt(1, 1, 0));
     EXPECT_FLOAT_EQ(lower.aoFactor(8), 0.87f);
-    EXPECT_TRUE(s.paintedShape().at(1, 1, 0)->isFilled());
+    EXPECT_TRUE(s.cells().cubeAt({1, 1, 0}).isFilled());
 }
 
 TEST(ColoringSession, TheMiddleOfALayerIsTheNegatedCentreOfItsCells) {
+    Scene scene;
     CellStore store;
-    std::vector<ShapeDescription*> layer;
+    store.bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
+    std::vector<ShapeDescription> layer;
     for (glm::vec3 p : {glm::vec3(-3, 0, 4), glm::vec3(2, 0, -1), glm::vec3(0, 0, 0)}) {
-        ShapeDescription& c = store.create();
-        c.SetData(p, glm::vec4(1.f), {}, ShapeType::TILE, 0, 0, true);
-        layer.push_back(&c);
+        Point voxel;
+        voxel.pos = p;
+        layer.push_back(store.create(voxel, ShapeType::TILE, true));
     }
     using L = ColoringSession::Layers;
     EXPECT_EQ(ColoringSession::getCurrLayerMiddlePoint(L{{}, layer}), glm::vec3(0.5f, 0, -1.5f));
@@ -238,7 +245,7 @@ TEST(ColoringSession, EmptyTopLayersLowerTheHeightAndASaveKeepsIt) {
     ColoringSession& s = t.s;
     EXPECT_EQ(s.record()->Size.y, 2);
     EXPECT_EQ(s.allLayers().size(), 4u);
-    s.colorOneCube(*s.tileAt(0, 0, 0));
+    s.colorOneCube(s.tileAt(0, 0, 0));
     EXPECT_TRUE(s.save());
     const std::optional<Shape> saved = t.saved();
     ASSERT_TRUE(saved);
@@ -269,18 +276,18 @@ TEST(ColoringSession, ThePlayerMaySwitchToANumberThatIsLeftAndDuringTheTutorialO
         {1, true, false},  // the tutorial: tiles of 0 are left in the layer
     };
     for (const Case& c : cases) EXPECT_EQ(s.canSelect(c.n, c.tutorial), c.allowed) << c.n << " " << c.tutorial;
-    s.colorOneCube(*s.tileAt(0, 0, 0));
-    s.colorOneCube(*s.tileAt(2, 0, 0));
+    s.colorOneCube(s.tileAt(0, 0, 0));
+    s.colorOneCube(s.tileAt(2, 0, 0));
     EXPECT_TRUE(s.canSelect(1, true)) << "no 0 is left in the layer";
     s.select(1);
     EXPECT_EQ(s.currSelectColorNumber(), 1);
-    EXPECT_TRUE(s.tileAt(1, 0, 0)->tileSelected());
+    EXPECT_TRUE(s.tileAt(1, 0, 0).tileSelected());
 
     // A prop lights every tile and its end leaves nothing selected.
     s.lightAllTiles(true);
     s.endPropSelection();
     EXPECT_EQ(s.currSelectColorNumber(), -1);
-    EXPECT_FALSE(s.tileAt(1, 0, 0)->tileSelected());
+    EXPECT_FALSE(s.tileAt(1, 0, 0).tileSelected());
 }
 
 TEST(ColoringSession, AnArmedBombOutlivesTheModelAndTheColouringPropDoesNot) {
@@ -298,8 +305,8 @@ TEST(ColoringSession, AnArmedBombOutlivesTheModelAndTheColouringPropDoesNot) {
     // A layer raised while the colouring prop runs comes up lit.
     Session p(M::layers({{0}, {1, 0}}));
     p.s.propClicked_Coloring(true);
-    p.s.colorOneCube(*p.s.tileAt(0, 0, 0));
-    for (const ShapeDescription* c : p.s.currfilledLayers().back()) EXPECT_TRUE(c->tileSelected());
+    p.s.colorOneCube(p.s.tileAt(0, 0, 0));
+    for (const ShapeDescription& c : p.s.currfilledLayers().back()) EXPECT_TRUE(c.tileSelected());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 //   ColoringTestWorld w;
 //   w.putStory(0, ColoringTestWorld::layers({{0, 1}, {1}}));   // two layers
 //   w.enterStory(0);                                          // set-up done
-//   w.game().colorOneCube(*w.game().tileAt(0, 0, 0));
+//   w.game().colorOneCube(w.game().tileAt(0, 0, 0));
 //
 // Test code only: nothing in the game includes it.
 

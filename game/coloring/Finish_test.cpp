@@ -52,8 +52,8 @@ protected:
         PixelBuilderModel::CointNumber(100);
         w.putStory(0, ColoringTestWorld::layers({{0, 1}}));
         w.enterStory(0);
-        w.game().colorOneCube(*w.game().session().tileAt(0, 0, 0));
-        w.game().colorOneCube(*w.game().session().tileAt(1, 0, 0));
+        w.game().colorOneCube(w.game().session().tileAt(0, 0, 0));
+        w.game().colorOneCube(w.game().session().tileAt(1, 0, 0));
         w.advance(PixelBuilderManager::kFinishPageDelay + 0.1);
         f = Finish::Instance.get();
         // As if the model had 250 cells in 8 colours: +11 shown, 24 paid.

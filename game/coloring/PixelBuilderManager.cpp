@@ -80,10 +80,10 @@ const char* typeText(ShapeType t) {
 }
 
 json cellSummary(const ShapeDescription& c) {
-    const glm::vec3 p = c.point() ? c.point()->pos : c.pos();
-    return {{"x", static_cast<int>(p.x)},
-            {"y", static_cast<int>(p.y)},
-            {"z", static_cast<int>(p.z)},
+    const glm::ivec3 p = c.grid();
+    return {{"x", p.x},
+            {"y", p.y},
+            {"z", p.z},
             {"number", c.number()},
             {"type", typeText(c.shapeTypeValue())}};
 }
@@ -106,7 +106,7 @@ json PixelBuilderManager::inspectLayer(int layer) const {
     if (layer < 0 || static_cast<std::size_t>(layer) >= built.size())
         throw std::invalid_argument(fmt::format("layer {} is not built ({} layers are)", layer, built.size()));
     json cellsOut = json::array();
-    for (const ShapeDescription* c : built[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(*c));
+    for (const ShapeDescription& c : built[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(c));
     return {{"index", layer}, {"cells", std::move(cellsOut)}};
 }
 
@@ -114,24 +114,24 @@ json PixelBuilderManager::inspectCell(int x, int y, int z) const {
     const Layers& built = session_.currfilledLayers();
     if (y < 0 || static_cast<std::size_t>(y) >= built.size())
         throw std::invalid_argument(fmt::format("layer {} is not built", y));
-    const glm::vec3 want(x, y, z);
-    for (const ShapeDescription* c : built[static_cast<std::size_t>(y)]) {
-        if (!c->point() || c->point()->pos != want) continue;
+    const glm::ivec3 want(x, y, z);
+    for (const ShapeDescription& c : built[static_cast<std::size_t>(y)]) {
+        if (c.grid() != want) continue;
         json colors = json::array();
-        for (const glm::vec4& v : c->vertexAOColors()) colors.push_back({v.r, v.g, v.b, v.a});
+        for (const glm::vec4& v : c.vertexAOColors()) colors.push_back({v.r, v.g, v.b, v.a});
         json triangles = json::array();
-        for (std::uint8_t t : c->triangles()) triangles.push_back(t);
-        const glm::vec4 tint = c->tileColor();
-        json out = cellSummary(*c);
-        out["indexInLayer"] = session_.indexInLayer(*c);
-        out["pos"] = vec(c->pos());
-        out["color"] = {c->color().r, c->color().g, c->color().b, c->color().a};
+        for (std::uint8_t t : c.triangles()) triangles.push_back(t);
+        const glm::vec4 tint = c.tileColor();
+        json out = cellSummary(c);
+        out["indexInLayer"] = session_.indexInLayer(c);
+        out["pos"] = vec(c.pos());
+        out["color"] = {c.color().r, c.color().g, c.color().b, c.color().a};
         out["vertexAOColors"] = std::move(colors);
         out["triangles"] = std::move(triangles);
         out["tileColor"] = {tint.r, tint.g, tint.b, tint.a};
-        out["tileSelected"] = c->tileSelected();
-        out["visible"] = c->visible();
-        out["needEff"] = c->needEff();
+        out["tileSelected"] = c.tileSelected();
+        out["visible"] = c.visible();
+        out["needEff"] = c.needEff();
         return out;
     }
     throw std::invalid_argument(fmt::format("no cell is built at ({}, {}, {})", x, y, z));
@@ -142,7 +142,7 @@ json PixelBuilderManager::inspectState() const {
     const ColoringSession& s = session_;
     for (const auto& layer : s.currfilledLayers()) {
         json list = json::array();
-        for (const ShapeDescription* c : layer) list.push_back(cellSummary(*c));
+        for (const ShapeDescription& c : layer) list.push_back(cellSummary(c));
         layers.push_back(std::move(list));
     }
     json status = json::object();
@@ -235,9 +235,9 @@ void PixelBuilderManager::registerAutomation() {
         const int x = Automation::intArg(args, 0), y = Automation::intArg(args, 1), z = Automation::intArg(args, 2);
         if (!game.gestureHandlersRegistered())
             throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
-        ShapeDescription* tile = game.session().tileAt(x, y, z);
+        const ShapeDescription tile = game.session().tileAt(x, y, z);
         if (!tile) throw std::invalid_argument(fmt::format("no tile at ({}, {}, {}) in the layer being coloured", x, y, z));
-        game.colorOneCube(*tile);
+        game.colorOneCube(tile);
         return json{{"CurrLayerIndex", game.session().CurrLayerIndex()}, {"finished", game.session().finished()}};
     });
     Automation::addCall("PixelBuilderManager.selectPin", [](const json& args) {

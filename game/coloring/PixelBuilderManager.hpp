@@ -178,10 +178,10 @@ public:
     // Colours one tile of the layer being coloured with all consequences: the
     // sound, the cube, the tutorial hint, the progress bar, a raised layer or
     // the finish, the palette.
-    void colorOneCube(ShapeDescription& cubeDesp);
+    void colorOneCube(const ShapeDescription& cubeDesp);
     // Colours one tile of a batch: no progress display, no layer step, no
     // palette update; call afterAllCubesColored() after the batch.
-    void colorOneCubeJust(ShapeDescription& cubeDesp);
+    void colorOneCubeJust(const ShapeDescription& cubeDesp);
     void afterAllCubesColored();
     // The finish sequence, a routine with one step per frame.
     Routine onSuccess();
@@ -222,7 +222,7 @@ public:
     void OnBombPropClicked();
     // The armed bomb meets a tapped tile: every tile of its number in the
     // layer being coloured is coloured, then the prop ends.
-    void bombPropUse(ShapeDescription& clickedShape);
+    void bombPropUse(const ShapeDescription& clickedShape);
     // Starts the 60-second colouring prop (after its countdown).
     void OnColoringPropStart();
     // Ends either prop: pins down and unselected, tiles plain, no colour
@@ -258,7 +258,7 @@ public:
     // and the camera glides to the model's distance.
     void OnFocusCameraClick();
     // The built cell a touch at this screen point lands on, or null.
-    ShapeDescription* cellUnder(glm::vec2 screen);
+    ShapeDescription cellUnder(glm::vec2 screen);
     // The screen point (pixels) where a tap lands on the built cell of voxel
     // (x, y, z): its middle, or another point of it when that is covered.
     // nullopt with the reason in `error` when there is no such cell, or none
@@ -337,8 +337,7 @@ private:
     // Touch state; the cell last under the finger (see pickedStillExists()).
     bool modelRotating_ = false, isColoring_ = false, firstPushed_ = false;
     bool onPinching_ = false, onMoving_ = false, currTouchVibrate_ = false;
-    const ShapeDescription* currPickedObject_ = nullptr;
-    std::uint64_t pickedGeneration_ = 0; // the store's generation when currPickedObject_ was taken
+    ShapeDescription currPickedObject_; // names nothing once the model is left
     bool pickedStillExists() const;
     // Finds the cell under the finger (kept in step with the built layers).
     VoxelRayWalk rayWalk_;

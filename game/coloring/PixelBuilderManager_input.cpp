@@ -48,18 +48,18 @@ float frameTime() {
 
 // --- Touch held ---
 
-ShapeDescription* PixelBuilderManager::cellUnder(glm::vec2 screen) {
+ShapeDescription PixelBuilderManager::cellUnder(glm::vec2 screen) {
     const Camera* cam = Camera::main();
     const Transform* parent = refs_.shapes.get();
-    if (!cam || !parent) return nullptr;
+    if (!cam || !parent) return {};
     rayWalk_.sync(session_.cells(), session_.currfilledLayers());
     const auto hit = rayWalk_.cast(cam->screenPointToRay(screen), *parent, kRayLength);
-    return hit ? hit->cell : nullptr;
+    return hit ? hit->cell : ShapeDescription();
 }
 
 bool PixelBuilderManager::pickedStillExists() const {
     // Cells end together when the model is left (the store's generation moves on).
-    return currPickedObject_ && pickedGeneration_ == session_.cells().generation();
+    return session_.cells().contains(currPickedObject_);
 }
 
 void PixelBuilderManager::placeCursor(glm::vec2 screen) {
@@ -90,29 +90,28 @@ void PixelBuilderManager::OnTouchDown(const Gesture& gesture) {
         placeCursor(gesture.position);
     else
         hideCursor();
-    ShapeDescription* cell = cellUnder(gesture.position);
+    const ShapeDescription cell = cellUnder(gesture.position);
     if (!cell) return;
     // The finger has reached the model: one knock per touch.
     if (!currTouchVibrate_) {
         Haptics::play(HapticKind::MediumImpact);
         currTouchVibrate_ = true;
     }
-    if (cell->isFilled()) return;
+    if (cell.isFilled()) return;
     if (session_.propClicked_Coloring()) {
-        colorOneCube(*cell);
+        colorOneCube(cell);
     } else if (session_.propClicked_Bomb()) {
         session_.propClicked_Bomb(false);
-        bombPropUse(*cell);
+        bombPropUse(cell);
         if (PixelBuilderModel::PropTutorFinished_Bomb())
             if (PlayPanel* panel = refs_.playPanel.get()) panel->RefreshBombPropStatus();
-    } else if (cell->number() != session_.currSelectColorNumber()) {
+    } else if (cell.number() != session_.currSelectColorNumber()) {
         // A tick for each other tile the finger slides onto that it cannot colour.
         if (pickedStillExists() && currPickedObject_ != cell) Haptics::play(HapticKind::Selection);
     } else {
-        colorOneCube(*cell);
+        colorOneCube(cell);
     }
     currPickedObject_ = cell;
-    pickedGeneration_ = session_.cells().generation();
 }
 
 // --- Drags ---
@@ -240,16 +239,16 @@ std::optional<glm::vec2> PixelBuilderManager::cellScreenPoint(int x, int y, int 
         error = fmt::format("layer {} is not built", y);
         return std::nullopt;
     }
-    const ShapeDescription* target = nullptr;
-    for (const ShapeDescription* c : built[static_cast<std::size_t>(y)])
-        if (c->point() && c->point()->pos == glm::vec3(x, y, z)) target = c;
+    ShapeDescription target;
+    for (const ShapeDescription& c : built[static_cast<std::size_t>(y)])
+        if (c.grid() == glm::ivec3(x, y, z)) target = c;
     if (!target) {
         error = fmt::format("no cell is built at ({}, {}, {})", x, y, z);
         return std::nullopt;
     }
     const glm::vec2 screen = cam->pixelSize();
     bool shows = false;
-    for (const glm::vec3& local : samplePoints(*target)) {
+    for (const glm::vec3& local : samplePoints(target)) {
         const glm::vec3 s = cam->worldToScreenPoint(parent->transformPoint(local));
         if (s.z <= cam->nearClip || s.x < 0.f || s.y < 0.f || s.x >= screen.x || s.y >= screen.y) continue;
         shows = true;

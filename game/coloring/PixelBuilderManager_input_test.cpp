@@ -60,7 +60,7 @@ struct Touch {
     }
     std::string types() {
         std::string out;
-        for (const ShapeDescription* c : game().session().currfilledLayers().at(0)) out += c->isFilled() ? 'C' : 'T';
+        for (const ShapeDescription& c : game().session().currfilledLayers().at(0)) out += c.isFilled() ? 'C' : 'T';
         return out;
     }
     glm::quat turn() { return game().scene().shapeParentTrans->localRotation(); }

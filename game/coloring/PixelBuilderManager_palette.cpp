@@ -102,10 +102,10 @@ void PixelBuilderManager::onColorPinClicked(int n, ColorPinController* pin) {
         pin->selectedState(true);
     }
     if (tutorial)
-        if (const ShapeDescription* tile = session_.firstTileWithNumber(n))
+        if (const ShapeDescription tile = session_.firstTileWithNumber(n))
             if (PlayPanel* panel = refs_.playPanel.get()) {
-                panel->OnFingerTutorInterrupt(tileAnchor(*tile));
-                panel->FingerTutor(tileAnchor(*tile), "Tap To Color");
+                panel->OnFingerTutorInterrupt(tileAnchor(tile));
+                panel->FingerTutor(tileAnchor(tile), "Tap To Color");
             }
 }
 
@@ -128,8 +128,8 @@ void PixelBuilderManager::changeFingerTutor(int leftColor) {
     PlayPanel* panel = refs_.playPanel.get();
     if (!panel) return;
     // The pin of the first tile's number (pin 0 once the layer has no tile).
-    const ShapeDescription* first = session_.firstTile();
-    const int number = first ? first->number() : 0;
+    const ShapeDescription first = session_.firstTile();
+    const int number = first ? first.number() : 0;
     if (number < 0 || static_cast<std::size_t>(number) >= colorPins_.size()) return;
     const ColorPinController* pin = colorPins_[static_cast<std::size_t>(number)].get();
     if (!pin) return;
@@ -145,13 +145,11 @@ void PixelBuilderManager::changeFingerTutor(int leftColor) {
 // --- Anchors ---
 
 std::function<std::optional<glm::vec2>()> PixelBuilderManager::tileAnchor(const ShapeDescription& cell) const {
-    // A cell ends with the model; the store's generation says whether it has.
-    const CellStore& store = session_.cells();
-    return [self = Ref<const PixelBuilderManager>(this), cell = &cell, generation = store.generation()]()
-               -> std::optional<glm::vec2> {
+    // A cell ends with the model; its handle says whether it has.
+    return [self = Ref<const PixelBuilderManager>(this), cell]() -> std::optional<glm::vec2> {
         const PixelBuilderManager* game = self.get();
-        if (!game || game->session().cells().generation() != generation) return std::nullopt;
-        return game->screenPointOf(*cell);
+        if (!game || !cell.exists()) return std::nullopt;
+        return game->screenPointOf(cell);
     };
 }
 

@@ -53,8 +53,8 @@ TEST(PixelBuilderManagerPalette, TheFirstTilesNumberIsSelectedAndItsPinRises) {
     EXPECT_FLOAT_EQ(heightOf(g, 2), -85.f);
     EXPECT_TRUE(g.colorPins()[2]->selected());
     EXPECT_FALSE(g.colorPins()[0]->selected());
-    EXPECT_TRUE(g.session().tileAt(0, 0, 0)->tileSelected());
-    EXPECT_FALSE(g.session().tileAt(1, 0, 0)->tileSelected());
+    EXPECT_TRUE(g.session().tileAt(0, 0, 0).tileSelected());
+    EXPECT_FALSE(g.session().tileAt(1, 0, 0).tileSelected());
 }
 
 TEST(PixelBuilderManagerPalette, AFinishedModelSelectsNothing) {
@@ -92,7 +92,7 @@ TEST(PixelBuilderManagerPalette, APinTapMovesTheSelectionUnlessItIsSelectedOrUse
     EXPECT_TRUE(g.colorPins()[1]->selected());
     EXPECT_FALSE(g.colorPins()[0]->selected());
     std::vector<bool> lit;
-    for (const ShapeDescription* c : g.session().currfilledLayers()[0]) lit.push_back(c->tileSelected());
+    for (const ShapeDescription& c : g.session().currfilledLayers()[0]) lit.push_back(c.tileSelected());
     EXPECT_EQ(lit, (std::vector<bool>{false, true, false, true}));
 }
 
@@ -104,12 +104,12 @@ TEST(PixelBuilderManagerPalette, DuringTheTutorialOneNumberIsFinishedBeforeTheNe
     PlayPanel& panel = *PlayPanel::Instance;
     // The set-up points at the first tile.
     EXPECT_EQ(panel.tutorWords, "Tap To Color");
-    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.session().tileAt(0, 0, 0)));
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(g.session().tileAt(0, 0, 0)));
 
     g.colorPins()[1]->onclick();
     EXPECT_EQ(g.session().currSelectColorNumber(), 0); // tiles of 0 are left
-    g.colorOneCube(*g.session().tileAt(0, 0, 0));
-    g.colorOneCube(*g.session().tileAt(2, 0, 0));
+    g.colorOneCube(g.session().tileAt(0, 0, 0));
+    g.colorOneCube(g.session().tileAt(2, 0, 0));
     // No 0 is left in the layer: the tutorial points at the pin of the next tile.
     EXPECT_EQ(panel.tutorWords, "Choose the right color");
     EXPECT_TRUE(panel.inspectState()["fingerDot"]["shown"].get<bool>());
@@ -118,7 +118,7 @@ TEST(PixelBuilderManagerPalette, DuringTheTutorialOneNumberIsFinishedBeforeTheNe
     g.colorPins()[1]->onclick();
     EXPECT_EQ(g.session().currSelectColorNumber(), 1);
     EXPECT_EQ(panel.tutorWords, "Tap To Color");
-    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(*g.session().tileAt(1, 0, 0)));
+    EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(g.session().tileAt(1, 0, 0)));
     EXPECT_TRUE(panel.inspectState()["finger_dot_slide"]["shown"].get<bool>());
     EXPECT_FALSE(PixelBuilderModel::FingerTutorFinished());
 }
@@ -129,7 +129,7 @@ TEST(PixelBuilderManagerPalette, TheTutorialHandStaysOnItsTileAsTheModelTurnsAnd
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
     PlayPanel& panel = *PlayPanel::Instance;
-    const ShapeDescription& tile = *g.session().tileAt(0, 0, 0);
+    const ShapeDescription& tile = g.session().tileAt(0, 0, 0);
     const glm::vec2 before = panel.slideFingerPoint();
     g.scene().shapeParentTrans->rotate({0.f, 90.f, 0.f});
     g.scene().rotateFlage->setPosition(g.scene().rotateFlage->position() + glm::vec3(2.f, 1.f, 0.f));
@@ -137,8 +137,8 @@ TEST(PixelBuilderManagerPalette, TheTutorialHandStaysOnItsTileAsTheModelTurnsAnd
     EXPECT_NE(panel.slideFingerPoint(), before);
     EXPECT_EQ(panel.slideFingerPoint(), g.screenPointOf(tile));
 
-    g.colorOneCube(*g.session().tileAt(0, 0, 0));
-    g.colorOneCube(*g.session().tileAt(2, 0, 0));
+    g.colorOneCube(g.session().tileAt(0, 0, 0));
+    g.colorOneCube(g.session().tileAt(2, 0, 0));
     ASSERT_EQ(panel.tutorWords, "Choose the right color");
     const ColorPinController& pin = *g.colorPins()[1];
     const glm::vec2 pinBefore = panel.dotFingerPoint();
@@ -153,7 +153,7 @@ TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {
     w.putStory(0, W::layers({{0, 1}, {1}}));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    g.colorOneCube(*g.session().tileAt(0, 0, 0));
+    g.colorOneCube(g.session().tileAt(0, 0, 0));
     EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
     EXPECT_EQ(PlayPanel::Instance->openTip(), "tutor finish");
 }

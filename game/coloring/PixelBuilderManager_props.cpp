@@ -102,11 +102,11 @@ void PixelBuilderManager::OnBombPropClicked() {
     if (panel) panel->ShowTip("ad ensure get bomb", [this] { VideoBtnClicked(); }, nullptr);
 }
 
-void PixelBuilderManager::bombPropUse(ShapeDescription& clickedShape) {
+void PixelBuilderManager::bombPropUse(const ShapeDescription& clickedShape) {
     // Its own list of the layer's cells of that number, in cell order; the
     // ones that are cubes already stay as they are.
-    for (ShapeDescription* cell : session_.currAllShapesWithSameColor(clickedShape.number()))
-        if (!cell->isFilled()) colorOneCubeJust(*cell);
+    for (const ShapeDescription& cell : session_.currAllShapesWithSameColor(clickedShape.number()))
+        if (!cell.isFilled()) colorOneCubeJust(cell);
     afterAllCubesColored();
     OnPropFinished();
 }

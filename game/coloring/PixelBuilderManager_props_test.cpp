@@ -95,7 +95,7 @@ TEST(BombButton, PaysWithTheFreeFirstBombTodaysBombsCoinsOrOffersTheVideo) {
         }
         EXPECT_FLOAT_EQ(p.game().colorPins()[4]->transform()->localPosition().y, unusedPinY)
             << "the palette's fifth colour has no cell: its pin stays";
-        for (int x = 0; x < 5; ++x) EXPECT_TRUE(p.game().session().tileAt(x, 0, 0)->tileSelected()) << x;
+        for (int x = 0; x < 5; ++x) EXPECT_TRUE(p.game().session().tileAt(x, 0, 0).tileSelected()) << x;
     }
 }
 
@@ -111,7 +111,7 @@ TEST(BombButton, PressesThatDoNothing) {
         {"once the finish has begun",
          [](Props& p) {
              PixelBuilderManager& g = p.game();
-             while (ShapeDescription* tile = g.session().firstTile()) g.colorOneCube(*tile);
+             while (const ShapeDescription tile = g.session().firstTile()) g.colorOneCube(tile);
              ASSERT_TRUE(g.success());
          }},
     };
@@ -138,7 +138,7 @@ TEST(BombUse, ATappedThreeColoursTheLayersThreeTilesAndLeavesItsCubes) {
     M::Prop_BombRemained(1);
     g.onColorPinClicked(1, g.colorPins()[1].get());
     g.onColorPinClicked(3, g.colorPins()[3].get());
-    g.colorOneCube(*g.session().tileAt(2, 0, 0)); // one 3 is a cube already
+    g.colorOneCube(g.session().tileAt(2, 0, 0)); // one 3 is a cube already
     g.OnBombPropClicked();
     ASSERT_TRUE(g.session().propClicked_Bomb());
     p.tap(0);
@@ -146,7 +146,7 @@ TEST(BombUse, ATappedThreeColoursTheLayersThreeTilesAndLeavesItsCubes) {
     for (int x : {0, 2, 3}) EXPECT_FALSE(g.session().tileAt(x, 0, 0)) << x << " is a cube";
     for (int x : {1, 4}) {
         ASSERT_TRUE(g.session().tileAt(x, 0, 0)) << x;
-        EXPECT_FALSE(g.session().tileAt(x, 0, 0)->tileSelected()) << "the prop's highlight is gone";
+        EXPECT_FALSE(g.session().tileAt(x, 0, 0).tileSelected()) << "the prop's highlight is gone";
     }
     EXPECT_EQ(g.session().colouredCount(), 3);
     EXPECT_EQ(g.session().currSelectColorNumber(), -1) << "no colour is selected after a prop";
@@ -165,8 +165,8 @@ TEST(BombUse, ABombThatCompletesTheLayerRaisesTheNextOneUnlit) {
     p.tap(1);
     EXPECT_EQ(g.session().CurrLayerIndex(), 1);
     ASSERT_TRUE(g.session().tileAt(0, 1, 0));
-    EXPECT_FALSE(g.session().tileAt(0, 1, 0)->tileSelected());
-    EXPECT_FALSE(g.session().tileAt(1, 1, 0)->tileSelected());
+    EXPECT_FALSE(g.session().tileAt(0, 1, 0).tileSelected());
+    EXPECT_FALSE(g.session().tileAt(1, 1, 0).tileSelected());
     EXPECT_EQ(g.session().currSelectColorNumber(), -1);
 }
 

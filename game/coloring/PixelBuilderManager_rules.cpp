@@ -43,7 +43,7 @@ void PixelBuilderManager::touchColours() {
     isColoring_ = true;
 }
 
-void PixelBuilderManager::colorOneCube(ShapeDescription& cubeDesp) {
+void PixelBuilderManager::colorOneCube(const ShapeDescription& cubeDesp) {
     touchColours();
     const ColoringSession::Step step = session_.colorOneCube(cubeDesp);
     PlayPanel* panel = refs_.playPanel.get();
@@ -51,14 +51,14 @@ void PixelBuilderManager::colorOneCube(ShapeDescription& cubeDesp) {
     // The hand moves on to the next tile of the number, in the layer that is
     // being coloured now (a new one when this tile finished the last).
     if (panel && !PixelBuilderModel::FingerTutorFinished() && !session_.propClicked_Coloring())
-        if (const ShapeDescription* next = session_.firstTileWithNumber(session_.currSelectColorNumber()))
-            panel->OnFingerTutorInterrupt(tileAnchor(*next));
+        if (const ShapeDescription next = session_.firstTileWithNumber(session_.currSelectColorNumber()))
+            panel->OnFingerTutorInterrupt(tileAnchor(next));
     setProgressDisplay();
     afterStep(step);
     changePalette(false);
 }
 
-void PixelBuilderManager::colorOneCubeJust(ShapeDescription& cubeDesp) {
+void PixelBuilderManager::colorOneCubeJust(const ShapeDescription& cubeDesp) {
     touchColours();
     session_.colorOneCubeJust(cubeDesp);
 }
@@ -182,11 +182,13 @@ float PixelBuilderManager::getColorTime(const std::string& shapeId) const {
 }
 
 void PixelBuilderManager::OnCameraDistanceChanged(float distance) {
-    // The tile material of the layer being coloured fades by the distance;
-    // the renderer reads it for that layer's tiles.
+    // The tiles of the layer being coloured fade by the distance: the batch
+    // that draws them reads it.
     const int layer = session_.CurrLayerIndex();
-    if (layer >= 0 && static_cast<std::size_t>(layer) < session_.currfilledLayers().size())
+    if (layer >= 0 && static_cast<std::size_t>(layer) < session_.currfilledLayers().size()) {
         tileCameraDistance_ = distance;
+        if (VoxelBatch* batch = session_.cells().batch()) batch->cameraDistance = distance;
+    }
 }
 
 } // namespace vb

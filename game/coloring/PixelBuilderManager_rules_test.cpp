@@ -28,8 +28,8 @@ using json = nlohmann::json;
 using W = ColoringTestWorld;
 
 void colourLayer(PixelBuilderManager& g, int layer) {
-    for (ShapeDescription* c : std::vector<ShapeDescription*>(g.session().currfilledLayers().at(static_cast<std::size_t>(layer))))
-        if (!c->isFilled()) g.colorOneCube(*c);
+    for (const ShapeDescription& c : std::vector<ShapeDescription>(g.session().currfilledLayers().at(static_cast<std::size_t>(layer))))
+        if (!c.isFilled()) g.colorOneCube(c);
 }
 
 TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFourSecondsLater) {
@@ -101,8 +101,8 @@ TEST(PixelBuilderManagerRules, ABatchCountsEveryTileAndStepsTheLayerOnce) {
     PixelBuilderManager& g = w.game();
     Slider* bar = w.rt->scene.find("canvas/play panel/totalProgress")->getComponent<Slider>();
     Text* text = w.rt->scene.find("canvas/play panel/progressDesp")->getComponent<Text>();
-    const std::vector<ShapeDescription*> tiles = g.session().currfilledLayers()[0];
-    for (ShapeDescription* c : tiles) g.colorOneCubeJust(*c);
+    const std::vector<ShapeDescription> tiles = g.session().currfilledLayers()[0];
+    for (const ShapeDescription& c : tiles) g.colorOneCubeJust(c);
     EXPECT_EQ(text->text, "0/8"); // no display during the batch
     EXPECT_EQ(g.session().currfilledLayers().size(), 1u);
     EXPECT_EQ(g.session().currLayerStatus().size(), 6u);
@@ -133,7 +133,7 @@ TEST(PixelBuilderManagerRules, ALayerChangeCountsColoursUpToTwoThenThePaletteCou
         w.putStory(0, W::layers(c.layers));
         w.enterStory(0);
         PixelBuilderManager& g = w.game();
-        g.colorOneCube(*g.session().tileAt(0, 0, 0));
+        g.colorOneCube(g.session().tileAt(0, 0, 0));
         EXPECT_EQ(g.leftColorCounts(), c.counts);
         EXPECT_TRUE(g.colorPins()[0]->used());
     }
@@ -168,7 +168,7 @@ TEST(PixelBuilderManagerRules, ARaisedLayerGlidesToTheMiddleOfTheScreenAndThePla
         w.advance(0.3);
         EXPECT_NEAR(turn.localPosition().y, -static_cast<float>(layer), 1e-4f);
         EXPECT_TRUE(glm::all(glm::epsilonEqual(g.scene().shapes->localPosition(), g.modelMiddlePoint(), 1e-4f)));
-        const glm::vec2 middle = g.screenPointOf(*g.session().currfilledLayers().back()[1]);
+        const glm::vec2 middle = g.screenPointOf(g.session().currfilledLayers().back()[1]);
         EXPECT_GT(middle.y, 0.35f * height);
         EXPECT_LT(middle.y, 0.65f * height);
         EXPECT_TRUE(glm::all(glm::epsilonEqual(turn.localRotation(), turned, 1e-5f)));

@@ -144,8 +144,8 @@ Routine PixelBuilderManager::InitGame() {
     if (Transform* t = refs_.shapes.get()) t->setLocalPosition(modelMiddlePoint_);
     // The hand points at the first tile, and stays on it as the view moves.
     if (!PixelBuilderModel::FingerTutorFinished())
-        if (const ShapeDescription* first = session_.firstTile())
-            if (PlayPanel* panel = refs_.playPanel.get()) panel->FingerTutor(tileAnchor(*first), "Tap To Color");
+        if (const ShapeDescription first = session_.firstTile())
+            if (PlayPanel* panel = refs_.playPanel.get()) panel->FingerTutor(tileAnchor(first), "Tap To Color");
     registerHandlers();
     modelOpen_ = true;
 }
@@ -270,8 +270,10 @@ void PixelBuilderManager::registerHandlers() {
     } else {
         Log::info("no gesture recognizer runs: touches do not reach the model");
     }
-    if (CameraController* cam = CameraController::Instance.get())
+    if (CameraController* cam = CameraController::Instance.get()) {
         cam->OnCameraChanged.add([this](float d) { OnCameraDistanceChanged(d); }, this);
+        OnCameraDistanceChanged(cam->distance()); // the distance the model was entered at
+    }
 }
 
 void PixelBuilderManager::unregisterHandlers() {

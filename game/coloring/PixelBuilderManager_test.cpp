@@ -26,9 +26,9 @@ namespace {
 using json = nlohmann::json;
 using W = ColoringTestWorld;
 
-std::vector<ShapeType> typesOf(const std::vector<ShapeDescription*>& layer) {
+std::vector<ShapeType> typesOf(const std::vector<ShapeDescription>& layer) {
     std::vector<ShapeType> out;
-    for (const ShapeDescription* c : layer) out.push_back(c->shapeTypeValue());
+    for (const ShapeDescription& c : layer) out.push_back(c.shapeTypeValue());
     return out;
 }
 
@@ -71,10 +71,10 @@ TEST(PixelBuilderManagerSetup, BuildsUpToTheLayerBeingColouredAndPlacesTheModel)
         ASSERT_EQ(g.session().currfilledLayers().size(), c.builtLayers);
         for (std::size_t l = 0; l < c.builtLayers; ++l) {
             const bool tiles = static_cast<int>(l) == c.finishedLayers;
-            for (const ShapeDescription* cell : g.session().currfilledLayers()[l]) {
-                EXPECT_EQ(cell->shapeTypeValue(), tiles ? ShapeType::TILE : ShapeType::CUBE) << "layer " << l;
-                EXPECT_EQ(cell->needEff(), tiles); // restored cubes grow without the burst
-                EXPECT_TRUE(cell->visible());
+            for (const ShapeDescription& cell : g.session().currfilledLayers()[l]) {
+                EXPECT_EQ(cell.shapeTypeValue(), tiles ? ShapeType::TILE : ShapeType::CUBE) << "layer " << l;
+                EXPECT_EQ(cell.needEff(), tiles); // restored cubes grow without the burst
+                EXPECT_TRUE(cell.visible());
             }
         }
         EXPECT_EQ(g.session().currlayerAllColorNumbers(), c.layerNumbers);
@@ -125,18 +125,18 @@ TEST(PixelBuilderManagerSetup, TheFootprintCentresTheCellsAndSizesTheFloor) {
     EXPECT_TRUE(floor->activeSelf());
     EXPECT_TRUE(near(floor->transform()->localScale(), {0.9f, 1, 0.7f}));
     EXPECT_TRUE(near(floor->transform()->localPosition(), {0, -0.5f, 0}));
-    EXPECT_TRUE(near(g.session().tileAt(2, 0, 0)->pos(), {-3.5f, 0, -2.5f}));
-    EXPECT_TRUE(near(g.session().tileAt(9, 0, 5)->pos(), {3.5f, 0, 2.5f}));
+    EXPECT_TRUE(near(g.session().tileAt(2, 0, 0).pos(), {-3.5f, 0, -2.5f}));
+    EXPECT_TRUE(near(g.session().tileAt(9, 0, 5).pos(), {3.5f, 0, 2.5f}));
 }
 
 // Colours every tile of the model layer by layer.
 void colourAll(PixelBuilderManager& g) {
     while (!g.session().finished() && !g.session().currfilledLayers().empty()) {
-        ShapeDescription* next = nullptr;
-        for (ShapeDescription* c : g.session().currfilledLayers().back())
-            if (!c->isFilled()) next = c;
+        ShapeDescription next;
+        for (const ShapeDescription& c : g.session().currfilledLayers().back())
+            if (!c.isFilled()) next = c;
         if (!next) break;
-        g.colorOneCube(*next);
+        g.colorOneCube(next);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(PixelBuilderManagerSetup, FromTheAchievementPageBackShowsItWithoutTheTransi
     EXPECT_EQ(events[0], (json{{"name", "game_start"}, {"params", {{"stage", "achievement"}}}}));
 
     w.advance(2.0); // the entry's own cover has gone
-    g.colorOneCube(*g.session().tileAt(1, 0, 0));
+    g.colorOneCube(g.session().tileAt(1, 0, 0));
     g.ReturnLevelsPanel();
     EXPECT_TRUE(w.rt->scene.find("canvas/achievement page")->activeSelf());
     EXPECT_TRUE(w.rt->scene.find("canvas/bottom btns")->activeSelf());
@@ -189,7 +189,7 @@ TEST(PixelBuilderManagerSetup, LeavingAndReenteringRebuildsTheColouredCells) {
     Shape& rec = w.putStory(0, W::layers({{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {1}}));
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
-    for (int x : {0, 4, 7}) g.colorOneCube(*g.session().tileAt(x, 0, 0));
+    for (int x : {0, 4, 7}) g.colorOneCube(g.session().tileAt(x, 0, 0));
     EXPECT_EQ(g.session().currLayerStatus(), (std::map<int, bool>{{0, true}, {4, true}, {7, true}}));
     w.advance(0.5);
     g.ReturnLevelsPanel();
@@ -285,8 +285,8 @@ TEST(PixelBuilderManagerSetup, QuittingMidModelSavesAsTheBackButtonDoes) {
             colourAll(g);
             ASSERT_TRUE(g.success());
         } else {
-            g.colorOneCube(*g.session().tileAt(0, 0, 0));
-            g.colorOneCube(*g.session().tileAt(2, 0, 0));
+            g.colorOneCube(g.session().tileAt(0, 0, 0));
+            g.colorOneCube(g.session().tileAt(2, 0, 0));
         }
         w.frames(c.framesBeforeQuit);
         ASSERT_EQ(g.finishSaved(), c.finishHasSaved);

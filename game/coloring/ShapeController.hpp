@@ -7,15 +7,17 @@
 //   auto* group = obj->addComponent<ShapeController>();
 //   group->cells = layerCells;
 //   obj->setActive(true);              // every cube's material colour = its cell colour
+//   glm::vec4 c = group->cubeTint(layerCells[0]);
 
 #include "engine/core/Component.hpp"
+#include "game/coloring/ShapeDescription.hpp"
+
+#include <glm/vec4.hpp>
 
 #include <string>
 #include <vector>
 
 namespace vb {
-
-class ShapeDescription;
 
 class ShapeController : public Component {
 public:
@@ -24,12 +26,19 @@ public:
     // How many cells the group had when it last became visible.
     int count = 0;
     // The cells of the group.
-    std::vector<ShapeDescription*> cells;
+    std::vector<ShapeDescription> cells;
+
+    // The material colour of a cell's cube: its cell colour once the group
+    // has been shown with the cell in it, white before (and for other cells).
+    glm::vec4 cubeTint(const ShapeDescription& cell) const;
 
     const char* typeName() const override { return "ShapeController"; }
 
 protected:
     void onEnable() override;
+
+private:
+    std::vector<ShapeDescription> tinted_;
 };
 
 } // namespace vb

@@ -1,7 +1,9 @@
 #include "game/coloring/ShapeDescription.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Clock.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/Point.hpp"
@@ -14,6 +16,7 @@ namespace {
 
 struct ShapeDescriptionTest : ::testing::Test {
     ShapeDescriptionTest() {
+        store.bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
         store.offset = {5.5f, 0.f, 2.5f};
         point.pos = {7, 3, 1};
         point.color = {0.2f, 0.4f, 0.6f, 0.8f};
@@ -21,19 +24,20 @@ struct ShapeDescriptionTest : ::testing::Test {
         for (int i = 0; i < 5; ++i)
             clock.beginFrame(); // a start time other than 0
     }
+    VoxelBatch& batch() { return *store.batch(); }
     Clock clock{true};
+    Scene scene;
     CellStore store;
     Point point;
 };
 
 } // namespace
 
-TEST_F(ShapeDescriptionTest, SetDataBindsTheVoxel) {
+TEST_F(ShapeDescriptionTest, CreateBindsTheVoxel) {
     point.vertexColors.assign(24, glm::vec4(0.2f, 0.4f, 0.6f, 1.f));
     point.vertexColors[5].a = 0.63f;
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::TILE, true, 3);
-    EXPECT_EQ(c.point(), &point);
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
+    EXPECT_EQ(c.grid(), glm::ivec3(7, 3, 1));
     EXPECT_EQ(c.pos(), glm::vec3(1.5f, 3.f, -1.5f));
     EXPECT_EQ(c.color(), point.color);
     EXPECT_EQ(c.number(), 4);
@@ -43,113 +47,78 @@ TEST_F(ShapeDescriptionTest, SetDataBindsTheVoxel) {
     EXPECT_FALSE(c.isFilled());
     EXPECT_TRUE(c.tileShown());
     EXPECT_FALSE(c.cubeShown());
+    EXPECT_FALSE(c.visible()) << "made hidden, shown with its layer";
     const auto colors = c.vertexAOColors();
     EXPECT_EQ(colors[5], glm::vec4(0.2f, 0.4f, 0.6f, 0.63f));
     EXPECT_EQ(colors[6], glm::vec4(0.2f, 0.4f, 0.6f, 1.f));
+    // The batch's record is the cell: what it draws is what the cell says.
+    const VoxelBatch::Cell& r = batch().cell(c.handle());
+    EXPECT_EQ(r.glyph, 5) << "palette number 4 prints as 5";
+    EXPECT_EQ(r.position, c.pos());
 
     // The set-up leaves a point's vertex colours empty: every corner is open.
     Point bare = point;
+    bare.pos = {8, 3, 1};
     bare.vertexColors.clear();
-    ShapeDescription& d = store.create();
-    d.SetData(bare, ShapeType::CUBE, false, 3);
+    const ShapeDescription d = store.create(bare, ShapeType::CUBE, false);
     for (int v = 0; v < 24; ++v)
         EXPECT_EQ(d.aoFactor(v), 1.f);
     EXPECT_TRUE(d.isFilled());
     EXPECT_FALSE(d.tileShown());
     EXPECT_TRUE(d.cubeShown());
+    EXPECT_EQ(store.size(), 2u);
 }
 
-TEST_F(ShapeDescriptionTest, DirectSetDataKeepsThePositionAsGiven) {
-    ShapeDescription& c = store.create();
-    c.SetData({1.f, 2.f, 3.f}, {1, 0, 0, 1}, std::vector<glm::vec4>(24, glm::vec4(1, 0, 0, 0.82f)),
-              ShapeType::CUBE, 9, 2, false);
-    EXPECT_EQ(c.pos(), glm::vec3(1.f, 2.f, 3.f));
-    EXPECT_EQ(c.point(), nullptr);
-    EXPECT_EQ(c.number(), 9);
-    EXPECT_EQ(c.aoFactor(23), 0.82f);
-    // Without a voxel there is no grid position to shade from.
+TEST_F(ShapeDescriptionTest, ASecondCellAtTheSameVoxelIsRefused) {
+    ASSERT_TRUE(store.create(point, ShapeType::TILE, true));
     Log::Capture log;
-    c.UpdateAOColor();
-    EXPECT_EQ(log.count(LogLevel::Error), 1u);
-    EXPECT_EQ(c.aoFactor(23), 0.82f);
-}
-
-TEST_F(ShapeDescriptionTest, TileGlyphOffsets) {
-    struct Case {
-        int number;
-        glm::vec2 offset;
-    } cases[] = {
-        {0, {0.125f, 0.f}}, // glyph "1"
-        {6, {0.875f, 0.f}}, // the last glyph of the first row
-        {7, {0.f, 0.125f}}, // glyph 8 starts the second row
-        {14, {0.875f, 0.125f}}, {62, {0.875f, 0.875f}},
-    };
-    for (const Case& k : cases) {
-        point.number = k.number;
-        ShapeDescription& c = store.create();
-        c.SetData(point, ShapeType::TILE, true, 0);
-        EXPECT_EQ(c.tileTextureOffset(), k.offset) << "number " << k.number;
-    }
+    EXPECT_FALSE(store.create(point, ShapeType::TILE, true));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "already has a cell"));
+    EXPECT_EQ(store.size(), 1u);
 }
 
 TEST_F(ShapeDescriptionTest, TileTint) {
-    store.selectColor = {1.f, 0.8f, 0.2f, 1.f};
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::TILE, true, 0);
+    batch().selectColor = {1.f, 0.8f, 0.2f, 1.f};
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
     c.changeTileColor(true);
+    EXPECT_TRUE(c.tileSelected());
     EXPECT_EQ(c.tileColor(), glm::vec4(1.f, 0.8f, 0.2f, 1.f));
     c.changeTileColor(false);
     EXPECT_EQ(c.tileColor(), glm::vec4(0.95f, 0.95f, 0.95f, 0.95f));
+    EXPECT_EQ(VoxelLook::kTileTint, 0.95f);
 }
 
-TEST_F(ShapeDescriptionTest, GrowAndBurst) {
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::TILE, true, 0);
-    EXPECT_EQ(c.displayPosition(), c.pos());
+TEST_F(ShapeDescriptionTest, BecomingACubeStampsTheGrowAndTheBurst) {
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
+    EXPECT_LT(c.cubeStartTime(), 0.0);
+    EXPECT_FALSE(c.effShown());
     c.setShapeType(ShapeType::CUBE);
-    EXPECT_EQ(c.cubeStartTime(), clock.time());
+    EXPECT_FLOAT_EQ(static_cast<float>(c.cubeStartTime()), static_cast<float>(clock.time()));
     EXPECT_GT(c.cubeStartTime(), 0.0);
-    EXPECT_EQ(c.displayPosition(), c.pos() + glm::vec3(0.f, 0.5f, 0.f));
     EXPECT_FALSE(c.tileShown());
-
-    struct Case {
-        double t;
-        float scaleY; // 0.1 + 0.9 (1 - (1 - t/0.3)^3)
-        bool burst;
-        float burstScale; // 1 + (1 - (1 - t/0.5)^2)
-        float burstAlpha; // 0.8 (1 - sin(t/0.5 · π/2))
-    } cases[] = {
-        {0.0, 0.1f, true, 1.f, 0.8f},
-        {0.15, 0.8875f, true, 1.51f, 0.4368076f},
-        {0.3, 1.f, true, 1.84f, 0.1527864f},
-        {0.5, 1.f, false, 2.f, 0.f},
-    };
-    for (const Case& k : cases) {
-        const double now = c.cubeStartTime() + k.t;
-        EXPECT_EQ(c.cubeScale(now).x, 1.f);
-        EXPECT_NEAR(c.cubeScale(now).y, k.scaleY, 1e-5) << k.t;
-        EXPECT_EQ(c.burstVisible(now), k.burst) << k.t;
-        EXPECT_NEAR(c.burstScale(now).x, k.burstScale, 1e-5) << k.t;
-        const glm::vec4 col = c.burstColor(now);
-        EXPECT_EQ(glm::vec3(col), glm::vec3(0.2f, 0.4f, 0.6f)) << k.t;
-        EXPECT_NEAR(col.a, k.burstAlpha, 1e-5) << k.t;
-    }
+    EXPECT_TRUE(c.effShown());
+    const VoxelBatch::Cell& r = batch().cell(c.handle());
+    EXPECT_EQ(r.growStart, r.burstStart) << "the burst plays with the grow";
+    // The batch's pinned time (a still being rendered) is the time a cube starts at.
+    batch().pinTime(40.0);
+    Point next = point;
+    next.pos = {9, 3, 1};
+    const ShapeDescription d = store.create(next, ShapeType::TILE, true);
+    d.setShapeType(ShapeType::CUBE);
+    EXPECT_EQ(d.cubeStartTime(), 40.0);
 }
 
 TEST_F(ShapeDescriptionTest, CubeWithoutEffectGrowsWithoutABurst) {
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::CUBE, false, 0);
+    const ShapeDescription c = store.create(point, ShapeType::CUBE, false);
     EXPECT_TRUE(c.cubeShown());
     EXPECT_FALSE(c.effShown());
-    EXPECT_NEAR(c.cubeScale(c.cubeStartTime() + 0.15).y, 0.8875f, 1e-5);
-    for (double t : {0.0, 0.15, 0.3})
-        EXPECT_FALSE(c.burstVisible(c.cubeStartTime() + t));
+    EXPECT_GE(c.cubeStartTime(), 0.0) << "it grows";
+    EXPECT_LT(batch().cell(c.handle()).burstStart, 0.f);
 }
 
 TEST_F(ShapeDescriptionTest, InvalidTypeLogsAndChangesNothing) {
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::TILE, true, 0);
-    store.takeDirty();
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
+    batch().prepare(0.0);
     Log::Capture log;
     c.setShapeType(static_cast<ShapeType>(2));
     EXPECT_TRUE(log.contains(LogLevel::Error, "invalid shape type, please check the validity"));
@@ -157,29 +126,45 @@ TEST_F(ShapeDescriptionTest, InvalidTypeLogsAndChangesNothing) {
     EXPECT_EQ(c.shapeTypeValue(), ShapeType::TILE);
     EXPECT_TRUE(c.tileShown());
     EXPECT_FALSE(c.cubeShown());
-    EXPECT_FALSE(c.dirty());
+    EXPECT_EQ(batch().stats().dirtyChunks, 0) << "nothing to draw anew";
 }
 
-TEST_F(ShapeDescriptionTest, ChangesMarkTheCellDirtyOnce) {
+// Every change reaches the batch: its chunk is rebuilt, once however often
+// the change is made in a frame.
+TEST_F(ShapeDescriptionTest, ChangesMarkTheCellsChunkForRebuilding) {
     store.paintedShape.reset({10, 10, 10});
-    ShapeDescription& c = store.create();
-    c.SetData(point, ShapeType::TILE, true, 0);
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
+    store.paintedShape.set(8, 3, 2, c.index() + 1000); // a cube diagonally in front, for the occlusion
     struct Case {
         const char* name;
-        void (*change)(ShapeDescription&);
+        void (*change)(const ShapeDescription&);
     } cases[] = {
-        {"tint", [](ShapeDescription& s) { s.changeTileColor(true); }},
-        {"type", [](ShapeDescription& s) { s.setShapeType(ShapeType::CUBE); }},
-        {"occlusion", [](ShapeDescription& s) { s.UpdateAOColor(); }},
-        {"shown", [](ShapeDescription& s) { s.setVisible(true); }},
-        {"cube tint", [](ShapeDescription& s) { s.setCubeTinted(true); }},
+        {"tint", [](const ShapeDescription& s) { s.changeTileColor(true); }},
+        {"type", [](const ShapeDescription& s) { s.setShapeType(ShapeType::CUBE); }},
+        {"occlusion", [](const ShapeDescription& s) { s.UpdateAOColor(); }},
+        {"shown", [](const ShapeDescription& s) { s.setVisible(true); }},
     };
     for (const Case& k : cases) {
-        store.takeDirty();
+        batch().prepare(0.0);
+        ASSERT_EQ(batch().stats().dirtyChunks, 0) << k.name;
         k.change(c);
         k.change(c);
-        EXPECT_TRUE(c.dirty()) << k.name;
-        EXPECT_EQ(store.takeDirty(), std::vector<ShapeDescription*>{&c}) << k.name;
-        EXPECT_FALSE(c.dirty()) << k.name;
+        EXPECT_EQ(batch().stats().dirtyChunks, 1) << k.name;
+        EXPECT_EQ(batch().prepare(0.0), 1) << k.name;
     }
+    EXPECT_EQ(c.aoFactor(0), 0.87f) << "the +z face sees the cube in front";
+}
+
+TEST_F(ShapeDescriptionTest, HandlesOfAClearedStoreNameNothing) {
+    const ShapeDescription c = store.create(point, ShapeType::TILE, true);
+    EXPECT_TRUE(c.exists());
+    EXPECT_TRUE(store.contains(c));
+    store.clear();
+    EXPECT_FALSE(c.exists());
+    EXPECT_FALSE(store.contains(c));
+    EXPECT_EQ(store.size(), 0u);
+    const ShapeDescription fresh = store.create(point, ShapeType::TILE, true);
+    EXPECT_EQ(fresh.index(), c.index()) << "the same slot";
+    EXPECT_FALSE(fresh == c);
+    EXPECT_FALSE(ShapeDescription().exists());
 }

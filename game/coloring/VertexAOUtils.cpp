@@ -1,9 +1,8 @@
 #include "game/coloring/VertexAOUtils.hpp"
 
-#include "engine/core/Log.hpp"
+#include "game/coloring/CellStore.hpp"
 #include "game/coloring/PaintedShape.hpp"
 #include "game/coloring/ShapeDescription.hpp"
-#include "game/model/Point.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +82,7 @@ int VertexAOUtils::isOccupied(const PaintedShape& grid, glm::vec3 pos) {
     // Anything above -1 truncates to 0 or more.
     if (!(pos.x > -1.f && pos.y > -1.f && pos.z > -1.f)) return 0;
     if (!(pos.x < float(size.x) && pos.y < float(size.y) && pos.z < float(size.z))) return 0;
-    return grid.at(static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(pos.z)) ? 1 : 0;
+    return grid.has(static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(pos.z)) ? 1 : 0;
 }
 
 std::array<glm::vec4, 24> VertexAOUtils::GetAOVetexColorsByPosAndColor(const PaintedShape& grid,
@@ -121,56 +120,19 @@ std::array<std::uint8_t, 24> VertexAOUtils::aoCodesAt(const PaintedShape& grid, 
     return out;
 }
 
-void VertexAOUtils::resplitQuads(std::array<std::uint8_t, 36>& triangles,
-                                 const std::array<std::uint8_t, 24>& codes) {
-    for (std::size_t f = 0; f < triangles.size(); f += 6) {
-        std::uint8_t* run = &triangles[f];
-        // The quad's corners in order of first appearance. Our runs are fans
-        // (p, q, r, p, r, s), which gives p, q, r, s directly.
-        std::uint8_t l[4] = {run[0], run[1], run[2], run[5]};
-        const bool fan = run[3] == run[0] && run[4] == run[2] && l[0] != l[1] && l[0] != l[2] &&
-                         l[1] != l[2] && l[3] != l[0] && l[3] != l[1] && l[3] != l[2];
-        if (!fan) {
-            int n = 0;
-            for (int k = 0; k < 6; ++k) {
-                bool seen = false;
-                for (int j = 0; j < n; ++j)
-                    seen = seen || l[j] == run[k];
-                if (!seen && n < 4) l[n++] = run[k];
-            }
-            if (n != 4) continue; // a degenerate run has no second diagonal
-        }
-        // Four equal factors tie either way (a covered or an open face).
-        if (codes[l[0]] == codes[l[1]] && codes[l[0]] == codes[l[2]] && codes[l[0]] == codes[l[3]]) continue;
-        auto alpha = [&](std::uint8_t v) { return aoFactor(codes[v]); };
-        const bool resplit = alpha(l[0]) + alpha(l[2]) < alpha(l[1]) + alpha(l[3]);
-        // Chosen without a branch: which way a quad goes is data, and a
-        // mispredicted jump per face is most of the cost over a big model.
-        const std::uint8_t keep[6] = {run[0], run[1], run[2], run[3], run[4], run[5]};
-        const std::uint8_t turned[6] = {l[3], l[0], l[1], l[3], l[1], l[2]};
-        const std::uint8_t mask = static_cast<std::uint8_t>(-static_cast<int>(resplit));
-        for (int k = 0; k < 6; ++k)
-            run[k] = static_cast<std::uint8_t>((keep[k] & ~mask) | (turned[k] & mask));
-    }
-}
-
 // --- Refreshing cells ---
 
-void VertexAOUtils::updateAOAround(const PaintedShape& grid, const ShapeDescription& cell) {
-    const Point* point = cell.point();
-    if (!point) {
-        Log::error("cell {0} has no voxel: nothing around it to refresh", cell.index());
-        return;
-    }
-    const glm::ivec3 p(point->pos);
+void VertexAOUtils::updateAOAround(const CellStore& cells, const ShapeDescription& cell) {
+    const glm::ivec3 p = cell.grid();
     for (int x = p.x - 1; x <= p.x + 1; ++x)
         for (int z = p.z - 1; z <= p.z + 1; ++z)
             for (int y = p.y - 1; y <= p.y; ++y)
-                if (ShapeDescription* c = grid.at(x, y, z)) c->UpdateAOColor();
+                if (const ShapeDescription c = cells.cubeAt({x, y, z})) c.UpdateAOColor();
 }
 
-void VertexAOUtils::updateAll(const PaintedShape& grid) {
-    grid.forEachCube([](ShapeDescription& c) { c.UpdateAOColor(); });
+void VertexAOUtils::updateAll(const CellStore& cells) {
+    cells.paintedShape.forEachCube(
+        [&](std::uint32_t index, glm::ivec3) { cells.cell(index).UpdateAOColor(); });
 }
 
 } // namespace vb

@@ -4,8 +4,8 @@
 // voxels in front of that corner are already coloured cubes.
 //
 //   auto colors = VertexAOUtils::GetAOVetexColorsByPosAndColor(grid, {3, 0, 4}, cell.color());
-//   float a = colors[0].a;                       // 1 open, 0.87, 0.82, 0.63 darkest
-//   VertexAOUtils::updateAOAround(grid, cell);   // after entering a new cube into the grid
+//   float a = colors[0].a;                        // 1 open, 0.87, 0.82, 0.63 darkest
+//   VertexAOUtils::updateAOAround(cells, cell);   // after entering a new cube into the grid
 //
 // The cube mesh has 24 vertices, four per face; vertex i lies on the face with
 // outward normal N at the corner reached from the face centre by s1 and s2
@@ -14,13 +14,9 @@
 //
 // Factors are kept as one byte per vertex (factor × 255 rounded); the four
 // shading factors read back exactly (aoFactor(aoCode(0.87f)) == 0.87f), so the
-// cells store 24 bytes instead of 24 colours.
-//
-// Triangle order: two triangles per face, face after face in order of the
-// faces' first vertex. Each triangle (a, b, c) has cross(b - a, c - a) along
-// the face's outward normal, which in our left-handed, y-up frame means it is
-// wound clockwise when seen from outside the cube: the renderer culls with
-// clockwise front faces.
+// cells store 24 bytes instead of 24 colours. How each face's quad is split
+// for its factors (the anisotropy fix) is the cube's, not the rule's: the
+// voxel batch re-splits whenever a cell's factors change (VoxelCube::resplit).
 
 #include "engine/render/VoxelCube.hpp"
 
@@ -32,6 +28,7 @@
 
 namespace vb {
 
+class CellStore;
 class PaintedShape;
 class ShapeDescription;
 
@@ -53,58 +50,6 @@ constexpr std::array<PadRow, 24> makePads(const std::array<PadAxes, 24>& axes) {
     return rows;
 }
 
-constexpr int dot3(glm::ivec3 a, glm::ivec3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-constexpr glm::ivec3 cross3(glm::ivec3 a, glm::ivec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-constexpr bool same3(glm::ivec3 a, glm::ivec3 b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// Fans every face from its first vertex: (a, b, c), (a, c, d) with c the
-// corner opposite a, and b chosen so the winding faces outward. Re-splitting a
-// fan (see resplitQuads) gives a fan again, so the winding survives it.
-constexpr std::array<std::uint8_t, 36> makeCubeTriangles(const std::array<PadAxes, 24>& axes) {
-    std::array<std::uint8_t, 36> out{};
-    std::array<bool, 24> used{};
-    int face = 0;
-    for (int i = 0; i < 24; ++i) {
-        if (used[i]) continue;
-        int verts[4] = {-1, -1, -1, -1};
-        int n = 0;
-        for (int j = i; j < 24; ++j)
-            if (same3(axes[j].n, axes[i].n) && n < 4) {
-                verts[n++] = j;
-                used[j] = true;
-            }
-        const glm::ivec3 cornerA = axes[i].s1 + axes[i].s2;
-        int a = verts[0], b = -1, c = -1, d = -1;
-        for (int k = 1; k < 4; ++k) {
-            const glm::ivec3 corner = axes[verts[k]].s1 + axes[verts[k]].s2;
-            if (same3(corner, -cornerA))
-                c = verts[k];
-            else if (b < 0)
-                b = verts[k];
-            else
-                d = verts[k];
-        }
-        // Corners doubled: 2 × position = N + s1 + s2.
-        auto at = [&](int v) { return axes[v].n + axes[v].s1 + axes[v].s2; };
-        if (dot3(cross3(at(b) - at(a), at(c) - at(a)), axes[a].n) < 0) {
-            const int t = b;
-            b = d;
-            d = t;
-        }
-        const int tri[6] = {a, b, c, a, c, d};
-        for (int k = 0; k < 6; ++k)
-            out[face * 6 + k] = static_cast<std::uint8_t>(tri[k]);
-        ++face;
-    }
-    return out;
-}
-
 constexpr std::uint8_t codeOf(float f) {
     return static_cast<std::uint8_t>(f * 255.f + 0.5f);
 }
@@ -122,8 +67,6 @@ public:
     // --- The cube mesh ---
     // Vertex i's corner relative to the cube's centre, (±½, ±½, ±½).
     static glm::vec3 cubeVertex(int i);
-    // The triangle order of a fresh cube (see the header comment).
-    static constexpr std::array<std::uint8_t, 36> cubeTriangles = detail::makeCubeTriangles(PadDirections);
 
     // --- Factors ---
     static constexpr float kOpen = 1.f; // nothing in front of the corner
@@ -151,20 +94,14 @@ public:
     // look-ups instead of up to 96. Cells use this.
     static std::array<std::uint8_t, 24> aoCodesAt(const PaintedShape& grid, glm::ivec3 pos);
 
-    // Re-splits every quad along the diagonal with the larger sum of factors
-    // (the anisotropy fix): for each run of six indices, l0..l3 are its distinct
-    // vertices in order of first appearance; when f(l0) + f(l2) < f(l1) + f(l3)
-    // the run becomes l3, l0, l1, l3, l1, l2. A tie keeps the current split.
-    static void resplitQuads(std::array<std::uint8_t, 36>& triangles,
-                             const std::array<std::uint8_t, 24>& codes);
-
     // --- Refreshing cells (called by the colouring controller) ---
-    // After `cell` was entered into the grid: UpdateAOColor on every cube at
-    // x-1..x+1, z-1..z+1 and y-1..y around its voxel (its own layer and the
-    // one below, never above), inside the grid, the cell itself included.
-    static void updateAOAround(const PaintedShape& grid, const ShapeDescription& cell);
-    // UpdateAOColor on every cube of the grid (once, at set-up).
-    static void updateAll(const PaintedShape& grid);
+    // After `cell` was entered into the store's grid: UpdateAOColor on every
+    // cube at x-1..x+1, z-1..z+1 and y-1..y around its voxel (its own layer
+    // and the one below, never above), inside the grid, the cell itself
+    // included.
+    static void updateAOAround(const CellStore& cells, const ShapeDescription& cell);
+    // UpdateAOColor on every cube of the store's grid (once, at set-up).
+    static void updateAll(const CellStore& cells);
 
 private:
     static constexpr std::array<float, 256> makeFactors() {

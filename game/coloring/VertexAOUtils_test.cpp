@@ -1,14 +1,13 @@
 #include "game/coloring/VertexAOUtils.hpp"
 
-#include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/core/Scene.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/model/Point.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -17,54 +16,46 @@ using namespace vb;
 
 namespace {
 
-// A model of coloured cubes: every cube is a bound cell entered into the grid.
+// A model of coloured cubes: every cube is a cell entered into the grid.
 struct Model {
-    explicit Model(ShapeSize size) { store.paintedShape.reset(size); }
-    ShapeDescription& cube(int x, int y, int z) {
-        ShapeDescription& c = cell(x, y, z);
-        store.paintedShape.set(x, y, z, &c);
+    explicit Model(ShapeSize size) {
+        store.bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
+        store.paintedShape.reset(size);
+    }
+    ShapeDescription cube(int x, int y, int z) {
+        const ShapeDescription c = cell(x, y, z);
+        store.paintedShape.set(x, y, z, c.index());
         return c;
     }
-    // A bound cell that is not (yet) in the grid.
-    ShapeDescription& cell(int x, int y, int z) {
-        Point& p = points.emplace_back();
+    // A cell that is not (yet) in the grid.
+    ShapeDescription cell(int x, int y, int z) {
+        Point p;
         p.pos = glm::vec3(x, y, z);
         p.color = {0.2f, 0.4f, 0.6f, 1.f};
-        ShapeDescription& c = store.create();
-        c.SetData(p, ShapeType::CUBE, false, y);
-        return c;
+        return store.create(p, ShapeType::CUBE, false);
     }
+    // Every cell's factors set to a value no occlusion gives, to see which
+    // ones a refresh reaches.
+    void mark() {
+        for (std::size_t i = 0; i < store.size(); ++i)
+            store.batch()->edit(store.cell(i).handle(), [](VoxelBatch::Cell& c) { c.ao.fill(0); });
+    }
+    std::vector<ShapeDescription> reached() const {
+        std::vector<ShapeDescription> out;
+        for (std::size_t i = 0; i < store.size(); ++i)
+            if (store.cell(i).aoCodes()[0] != 0) out.push_back(store.cell(i));
+        return out;
+    }
+    Scene scene;
     CellStore store;
-    std::deque<Point> points;
 };
 
 glm::ivec3 cornerOf(int v) {
     return glm::ivec3(VertexAOUtils::cubeVertex(v) * 2.f);
 }
 
-glm::ivec3 cross(glm::ivec3 a, glm::ivec3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 int dot(glm::ivec3 a, glm::ivec3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// Every triangle faces out of the cube, and each face's six indices use
-// exactly the four vertices of that face.
-void expectOutwardQuads(const std::array<std::uint8_t, 36>& t) {
-    for (std::size_t f = 0; f < 36; f += 6) {
-        const glm::ivec3 n = VertexAOUtils::Pads[t[f]][0];
-        std::set<int> verts;
-        for (std::size_t k = f; k < f + 6; ++k) {
-            verts.insert(t[k]);
-            EXPECT_EQ(VertexAOUtils::Pads[t[k]][0], n) << "index " << k << " is on another face";
-        }
-        EXPECT_EQ(verts.size(), 4u) << "face at " << f;
-        for (std::size_t k = f; k < f + 6; k += 3) {
-            const glm::ivec3 a = cornerOf(t[k]), b = cornerOf(t[k + 1]), c = cornerOf(t[k + 2]);
-            EXPECT_GT(dot(cross(b - a, c - a), n), 0) << "triangle at " << k << " faces inward";
-        }
-    }
 }
 
 } // namespace
@@ -83,26 +74,6 @@ TEST(VertexAOUtils, PadsRowsAreNormalSidesAndDiagonal) {
         EXPECT_EQ(dot(c, n), 1) << "vertex " << i;
         EXPECT_EQ(std::abs(c.x) + std::abs(c.y) + std::abs(c.z), 3) << "vertex " << i;
         EXPECT_TRUE(seen.insert({n.x, n.y, n.z, c.x, c.y, c.z}).second) << "vertex " << i << " repeats";
-    }
-}
-
-TEST(VertexAOUtils, CubeTrianglesFaceOutwardAndSurviveResplits) {
-    // First face: the +z quad fanned from vertex 0 across to vertex 3.
-    const auto& t = VertexAOUtils::cubeTriangles;
-    EXPECT_EQ((std::array<int, 6>{t[0], t[1], t[2], t[3], t[4], t[5]}),
-              (std::array<int, 6>{0, 2, 3, 0, 3, 1}));
-    expectOutwardQuads(t);
-    // Any shading, applied again and again, keeps every quad whole and outward.
-    Random::seed(7);
-    auto tris = t;
-    const std::uint8_t codes[4] = {VertexAOUtils::aoCode(1.f), VertexAOUtils::aoCode(0.87f),
-                                   VertexAOUtils::aoCode(0.82f), VertexAOUtils::aoCode(0.63f)};
-    for (int round = 0; round < 50; ++round) {
-        std::array<std::uint8_t, 24> shade;
-        for (auto& s : shade)
-            s = codes[Random::intExclusive(0, 4)];
-        VertexAOUtils::resplitQuads(tris, shade);
-        expectOutwardQuads(tris);
     }
 }
 
@@ -135,7 +106,7 @@ TEST(VertexAOUtils, CornerFactorByNeighbours) {
     };
     for (const Case& c : cases) {
         Model m({5, 5, 5});
-        ShapeDescription& cell = m.cube(2, 2, 2);
+        const ShapeDescription cell = m.cube(2, 2, 2);
         if (c.face) m.cube(2, 2, 3);
         if (c.sideA) m.cube(3, 2, 3);
         if (c.sideB) m.cube(2, 1, 3);
@@ -150,11 +121,11 @@ TEST(VertexAOUtils, CornerFactorByNeighbours) {
 
 TEST(VertexAOUtils, LoneCubeIsOpenAndKeepsItsTriangles) {
     Model m({3, 3, 3});
-    ShapeDescription& cell = m.cube(1, 1, 1);
+    const ShapeDescription cell = m.cube(1, 1, 1);
     cell.UpdateAOColor();
     for (int i = 0; i < 24; ++i)
         EXPECT_EQ(cell.aoFactor(i), 1.f) << "vertex " << i;
-    EXPECT_EQ(cell.triangles(), VertexAOUtils::cubeTriangles);
+    EXPECT_EQ(cell.triangles(), VoxelCube::kTriangles);
 }
 
 TEST(VertexAOUtils, OccupancyTruncatesAndTreatsOutsideAsEmpty) {
@@ -183,8 +154,8 @@ TEST(VertexAOUtils, GridBordersAreOpenToTheOutside) {
         for (int y = 0; y < 3; ++y)
             for (int z = 0; z < 3; ++z)
                 m.cube(x, y, z);
-    ShapeDescription& low = *m.store.paintedShape.at(0, 1, 1);  // -x face at x = 0
-    ShapeDescription& high = *m.store.paintedShape.at(2, 1, 1); // +x face at x = size - 1
+    const ShapeDescription low = m.store.cubeAt({0, 1, 1});  // -x face at x = 0
+    const ShapeDescription high = m.store.cubeAt({2, 1, 1}); // +x face at x = size - 1
     low.UpdateAOColor();
     high.UpdateAOColor();
     for (int v = 0; v < 24; ++v) {
@@ -224,7 +195,7 @@ TEST(VertexAOUtils, ResplitTurnsTheQuadAwayFromADarkCorner) {
     // face 0.87, vertex 3 open. The +z quad (0, 2, 3, 0, 3, 1) is split along
     // 0-3 (1.63) but 1-2 is lighter (1.74): it becomes 1, 0, 2, 1, 2, 3.
     Model m({5, 5, 5});
-    ShapeDescription& cell = m.cube(2, 2, 2);
+    const ShapeDescription cell = m.cube(2, 2, 2);
     m.cube(3, 2, 3);
     m.cube(2, 1, 3);
     cell.UpdateAOColor();
@@ -232,26 +203,27 @@ TEST(VertexAOUtils, ResplitTurnsTheQuadAwayFromADarkCorner) {
     ASSERT_EQ(cell.aoFactor(1), 0.87f);
     ASSERT_EQ(cell.aoFactor(2), 0.87f);
     ASSERT_EQ(cell.aoFactor(3), 1.f);
-    const auto& t = cell.triangles();
+    auto t = cell.triangles();
     EXPECT_EQ((std::array<int, 6>{t[0], t[1], t[2], t[3], t[4], t[5]}),
               (std::array<int, 6>{1, 0, 2, 1, 2, 3}));
     // Shading again with the same neighbours keeps the new split.
     cell.UpdateAOColor();
+    t = cell.triangles();
     EXPECT_EQ((std::array<int, 6>{t[0], t[1], t[2], t[3], t[4], t[5]}),
               (std::array<int, 6>{1, 0, 2, 1, 2, 3}));
     // The faces without shading keep their order.
     for (std::size_t k = 6; k < 36; ++k)
-        EXPECT_EQ(t[k], VertexAOUtils::cubeTriangles[k]) << k;
+        EXPECT_EQ(t[k], VoxelCube::kTriangles[k]) << k;
 
     // Darkening vertex 1 instead (sides (1, 2, 3) and (2, 1, 3)): the split
     // 0-3 sums 1.74 against 1.63 for 1-2 and stays.
     Model m2({5, 5, 5});
-    ShapeDescription& other = m2.cube(2, 2, 2);
+    const ShapeDescription other = m2.cube(2, 2, 2);
     m2.cube(1, 2, 3);
     m2.cube(2, 1, 3);
     other.UpdateAOColor();
     ASSERT_EQ(other.aoFactor(1), 0.63f);
-    EXPECT_EQ(other.triangles(), VertexAOUtils::cubeTriangles);
+    EXPECT_EQ(other.triangles(), VoxelCube::kTriangles);
 }
 
 TEST(VertexAOUtils, RefreshAroundTouchesOwnLayerAndTheOneBelowInsideTheGrid) {
@@ -270,12 +242,12 @@ TEST(VertexAOUtils, RefreshAroundTouchesOwnLayerAndTheOneBelowInsideTheGrid) {
             for (int y = 0; y < 3; ++y)
                 for (int z = 0; z < 4; ++z)
                     m.cube(x, y, z);
-        m.store.takeDirty();
-        VertexAOUtils::updateAOAround(m.store.paintedShape, *m.store.paintedShape.at(c.at));
-        const auto dirty = m.store.takeDirty();
+        m.mark();
+        VertexAOUtils::updateAOAround(m.store, m.store.cubeAt(c.at));
+        const auto dirty = m.reached();
         EXPECT_EQ(dirty.size(), c.touched) << c.at.x << "," << c.at.y << "," << c.at.z;
-        for (ShapeDescription* d : dirty) {
-            const glm::ivec3 p(d->point()->pos);
+        for (const ShapeDescription& d : dirty) {
+            const glm::ivec3 p = d.grid();
             EXPECT_LE(std::abs(p.x - c.at.x), 1);
             EXPECT_LE(std::abs(p.z - c.at.z), 1);
             EXPECT_TRUE(p.y == c.at.y || p.y == c.at.y - 1) << "layer " << p.y;
@@ -285,25 +257,15 @@ TEST(VertexAOUtils, RefreshAroundTouchesOwnLayerAndTheOneBelowInsideTheGrid) {
 
 TEST(VertexAOUtils, RefreshAllShadesEveryCubeAndNothingElse) {
     Model m({3, 2, 3});
-    ShapeDescription& a = m.cube(0, 0, 0);
-    ShapeDescription& b = m.cube(1, 1, 0);
-    ShapeDescription& tile = m.cell(2, 0, 0); // not in the grid
-    m.store.takeDirty();
-    VertexAOUtils::updateAll(m.store.paintedShape);
-    const auto dirty = m.store.takeDirty();
-    EXPECT_EQ(std::set<ShapeDescription*>(dirty.begin(), dirty.end()), (std::set<ShapeDescription*>{&a, &b}));
-    EXPECT_FALSE(tile.dirty());
+    const ShapeDescription a = m.cube(0, 0, 0);
+    const ShapeDescription b = m.cube(1, 1, 0);
+    const ShapeDescription tile = m.cell(2, 0, 0); // not in the grid
+    m.mark();
+    VertexAOUtils::updateAll(m.store);
+    EXPECT_EQ(m.reached(), (std::vector<ShapeDescription>{a, b}));
+    EXPECT_EQ(tile.aoCodes()[0], 0) << "not a cube of the grid: not shaded";
     // Each sees the other beside a corner: a's top face (vertex 4, +x side)
     // and b's bottom face (vertex 15, -x side).
     EXPECT_EQ(a.aoFactor(4), 0.87f);
     EXPECT_EQ(b.aoFactor(15), 0.87f);
-}
-
-TEST(VertexAOUtils, RefreshAroundACellWithoutAVoxelLogs) {
-    Model m({2, 2, 2});
-    ShapeDescription& loose = m.store.create();
-    loose.SetData(glm::vec3(0.f), glm::vec4(1.f), {}, ShapeType::CUBE, 0, 0, false);
-    Log::Capture log;
-    VertexAOUtils::updateAOAround(m.store.paintedShape, loose);
-    EXPECT_EQ(log.count(LogLevel::Error), 1u);
 }

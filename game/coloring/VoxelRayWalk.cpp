@@ -3,7 +3,6 @@
 #include "engine/core/Transform.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/ShapeDescription.hpp"
-#include "game/model/Point.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +18,8 @@ namespace {
 // Slack for a ray that leaves one voxel exactly where it enters the next.
 constexpr float kEps = 1e-4f;
 
-bool hasTile(const std::vector<ShapeDescription*>& layer) {
-    return std::any_of(layer.begin(), layer.end(), [](const ShapeDescription* c) { return !c->isFilled(); });
+bool hasTile(const std::vector<ShapeDescription>& layer) {
+    return std::any_of(layer.begin(), layer.end(), [](const ShapeDescription& c) { return !c.isFilled(); });
 }
 } // namespace
 
@@ -44,28 +43,29 @@ void VoxelRayWalk::sync(const CellStore& cells, const Layers& layers) {
         if (!hasTile(layers[l])) continue;
         Slab slab;
         slab.layer = static_cast<int>(l);
-        slab.cells.assign(columns, nullptr);
-        for (ShapeDescription* c : layers[l]) {
-            const Point* p = c->point();
-            if (!p) continue;
-            const int x = static_cast<int>(p->pos.x), z = static_cast<int>(p->pos.z);
-            if (x < 0 || z < 0 || x >= size_.x || z >= size_.z) continue;
-            slab.cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(size_.z) + static_cast<std::size_t>(z)] = c;
+        slab.cells.assign(columns, PaintedShape::kEmpty);
+        for (const ShapeDescription& c : layers[l]) {
+            const glm::ivec3 p = c.grid();
+            if (p.x < 0 || p.z < 0 || p.x >= size_.x || p.z >= size_.z) continue;
+            slab.cells[static_cast<std::size_t>(p.x) * static_cast<std::size_t>(size_.z) + static_cast<std::size_t>(p.z)] =
+                c.index();
         }
         slabs_.push_back(std::move(slab));
     }
     indexedLayers_ = layers.size();
 }
 
-ShapeDescription* VoxelRayWalk::tileAt(glm::ivec3 g) const {
-    if (g.x < 0 || g.z < 0 || g.x >= size_.x || g.z >= size_.z) return nullptr;
+ShapeDescription VoxelRayWalk::tileAt(glm::ivec3 g) const {
+    if (!store_ || g.x < 0 || g.z < 0 || g.x >= size_.x || g.z >= size_.z) return {};
     for (const Slab& s : slabs_) {
         if (s.layer != g.y) continue;
-        ShapeDescription* c =
+        const std::uint32_t i =
             s.cells[static_cast<std::size_t>(g.x) * static_cast<std::size_t>(size_.z) + static_cast<std::size_t>(g.z)];
-        return c && !c->isFilled() ? c : nullptr;
+        if (i == PaintedShape::kEmpty) return {};
+        const ShapeDescription c = store_->cell(i);
+        return c.isFilled() ? ShapeDescription() : c;
     }
-    return nullptr;
+    return {};
 }
 
 // --- Walk ---
@@ -126,7 +126,7 @@ std::optional<VoxelRayWalk::Hit> VoxelRayWalk::castLocal(glm::vec3 origin, glm::
         if (tNext[1] < tNext[axis]) axis = 1;
         if (tNext[2] < tNext[axis]) axis = 2;
         const float tExit = std::min(tNext[axis], t1);
-        ShapeDescription* cell = nullptr;
+        ShapeDescription cell;
         if (std::optional<float> t = meet(v, o, d, tEnter, tExit, cell)) return Hit{cell, v, *t};
         v[axis] += step[axis];
         if (v[axis] < 0 || v[axis] >= size_[axis]) break;
@@ -137,13 +137,13 @@ std::optional<VoxelRayWalk::Hit> VoxelRayWalk::castLocal(glm::vec3 origin, glm::
 }
 
 std::optional<float> VoxelRayWalk::meet(glm::ivec3 v, glm::vec3 o, glm::vec3 d, float tEnter, float tExit,
-                                        ShapeDescription*& cell) const {
-    if (ShapeDescription* cube = store_->paintedShape.at(v); cube && cube->visible()) {
+                                        ShapeDescription& cell) const {
+    if (const ShapeDescription cube = store_->cubeAt(v); cube && cube.visible()) {
         cell = cube;
         return tEnter;
     }
-    ShapeDescription* tile = tileAt(v);
-    if (!tile || !tile->visible() || d.y == 0.f) return std::nullopt;
+    const ShapeDescription tile = tileAt(v);
+    if (!tile || !tile.visible() || d.y == 0.f) return std::nullopt;
     // The tile lies on the voxel's bottom face.
     const float t = (static_cast<float>(v.y) - o.y) / d.y;
     if (t < tEnter - kEps || t > tExit + kEps || t < 0.f) return std::nullopt;

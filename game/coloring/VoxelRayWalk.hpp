@@ -6,7 +6,7 @@
 //
 //   walk.sync(game.cells, game.currfilledLayers);     // before casting: cheap when nothing changed
 //   Ray r = Camera::main()->screenPointToRay(touch);
-//   if (auto hit = walk.cast(r, *game.shapes, 10000.f)) hit->cell->...;
+//   if (auto hit = walk.cast(r, *game.shapes, 10000.f)) hit->cell.number() ...;
 //
 // What a cell is to the ray. A coloured cube fills its whole voxel: under
 // `shapes` the box from pos − (0.5, 0, 0.5) to pos + (0.5, 1, 0.5), whatever
@@ -21,6 +21,7 @@
 // indexed here, one flat slab per built layer that still has tiles.
 
 #include "engine/render/Camera.hpp"
+#include "game/coloring/ShapeDescription.hpp"
 
 #include <glm/glm.hpp>
 
@@ -32,15 +33,14 @@
 namespace vb {
 
 class CellStore;
-class ShapeDescription;
 class Transform;
 
 class VoxelRayWalk {
 public:
-    using Layers = std::vector<std::vector<ShapeDescription*>>;
+    using Layers = std::vector<std::vector<ShapeDescription>>;
 
     struct Hit {
-        ShapeDescription* cell = nullptr;
+        ShapeDescription cell;
         glm::ivec3 grid{0};   // x, layer y, z
         float distance = 0.f; // along the ray
     };
@@ -57,21 +57,21 @@ public:
     // as given (not normalised).
     std::optional<Hit> castLocal(glm::vec3 origin, glm::vec3 direction, float maxT) const;
 
-    // The tile indexed at a grid position, or null.
-    ShapeDescription* tileAt(glm::ivec3 grid) const;
+    // The tile indexed at a grid position, or no cell.
+    ShapeDescription tileAt(glm::ivec3 grid) const;
     std::size_t indexedTileLayers() const { return slabs_.size(); }
 
 private:
     struct Slab {
         int layer = 0;
-        std::vector<ShapeDescription*> cells; // [x * size.z + z]
+        std::vector<std::uint32_t> cells; // store index by [x * size.z + z], PaintedShape::kEmpty for none
     };
     // The built cell the ray meets inside voxel v between tEnter and tExit.
     std::optional<float> meet(glm::ivec3 v, glm::vec3 o, glm::vec3 d, float tEnter, float tExit,
-                              ShapeDescription*& cell) const;
+                              ShapeDescription& cell) const;
 
     const CellStore* store_ = nullptr;
-    std::uint64_t generation_ = 0;
+    std::uint32_t generation_ = 0;
     std::size_t indexedLayers_ = 0;
     glm::ivec3 size_{0};
     std::vector<Slab> slabs_;

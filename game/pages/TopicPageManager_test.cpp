@@ -187,7 +187,7 @@ TEST(TopicPageManager, AModelCardCoversTheScreenThenEntersTheModel) {
     EXPECT_EQ(w.game().session().totalCubesCount(), 2);
 
     // Back: the same topic's grid again, refreshed, and the cover goes.
-    w.game().colorOneCube(*w.game().session().tileAt(0, 0, 0));
+    w.game().colorOneCube(w.game().session().tileAt(0, 0, 0));
     const int refreshes = page.refreshes();
     w.game().ReturnLevelsPanel();
     w.advance(0.4);

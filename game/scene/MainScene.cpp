@@ -2,8 +2,8 @@
 #include "game/scene/SceneKit.hpp"
 #include "game/scene/SceneParts.hpp"
 
+#include "engine/render/Light.hpp"
 #include "engine/render/VoxelBatch.hpp"
-#include "game/coloring/CellRenderer.hpp"
 
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
@@ -34,6 +34,8 @@
 #include "game/pages/TopicPageManager.hpp"
 #include "game/services/OvixADManager.hpp"
 #include "game/services/StatisticsController.hpp"
+
+#include <cmath>
 
 // Index:
 //   --- Services ---      the single-instance services every page calls
@@ -79,11 +81,30 @@ GameObject* buildPin(Scene& s, GameObject* parent) {
 
 // --- The 3D scene ---
 
+// The colouring scene's light: the top of an open cube shows its palette
+// colour exactly (ambient + the light's share = 1), its sides a little darker
+// (the ambient, plus some of the light on the sides turned toward it), and the
+// occlusion darkens corners on top of that. The light hangs on the tilt
+// (rotateFlage), so it keeps its angle to the model's top however the player
+// tilts it, and it comes from the viewer's upper left: turning the model
+// moves its sides into and out of the light.
+constexpr float kAmbient = 0.72f;
+constexpr float kLightFromVertical = 35.f; // degrees between the light and the model's up
+constexpr float kLightTurn = 30.f;         // its heading, degrees about the vertical
+
+void addLight(Scene& s, GameObject* tilt) {
+    Light::ambient().setFlat({kAmbient, kAmbient, kAmbient, 1.f});
+    GameObject* sun = s.createObject("light", tilt);
+    sun->transform()->setLocalEulerAngles({90.f - kLightFromVertical, kLightTurn, 0.f});
+    sun->addComponent<Light>()->intensity = (1.f - kAmbient) / std::cos(glm::radians(kLightFromVertical));
+}
+
 struct Rig {
     GameObject* root;
     Transform* rotateFlage;
     Transform* shapeParentTrans;
     Transform* shapes;
+    VoxelBatch* cells;
     GameObject* plane;
     GameObject* propUsing;
     GameObject* finishEffect;
@@ -120,6 +141,15 @@ Rig buildRig(Scene& s) {
     rig.rotateFlage = tilt->transform();
     rig.shapeParentTrans = turn->transform();
     rig.shapes = centre->transform();
+    // The cells live in the batch on `shapes`, also in headless runs, which
+    // only never draw it.
+    rig.cells = centre->addComponent<VoxelBatch>();
+    // With the narrow lens a cell is about 19 pixels high at the entry
+    // distance of 180: numbers stay readable up to about 220 and give way to
+    // the colours as the player zooms out beyond it.
+    rig.cells->fadeStart = 220.f;
+    rig.cells->fadeEnd = 320.f;
+    addLight(s, tilt);
     return rig;
 }
 
@@ -334,6 +364,8 @@ GameObject* buildMainScene(Scene& scene) {
         .rotationDesp = play.rotationDesp,
         .canvas = canvas,
     });
+    // The cells live in the batch on `shapes`.
+    game->session().cells().bind(rig.cells);
     return root;
 }
 
@@ -358,21 +390,13 @@ public:
 } // namespace
 
 void enableDrawing(Scene& scene) {
-    GameObject* shapes = scene.find("coloring/rotateFlage/shapeParentTrans/shapes");
-    if (!shapes || !PixelBuilderManager::Instance) {
+    if (!PixelBuilderManager::Instance || !scene.find("coloring/rotateFlage/shapeParentTrans/shapes")) {
         Log::error("the colouring rig is missing; nothing to draw the model with");
         return;
     }
-    if (shapes->getComponent<CellRenderer>()) return;
-    auto* batch = shapes->addComponent<VoxelBatch>();
-    // With the narrow lens a cell is about 19 pixels high at the entry
-    // distance of 180: numbers stay readable up to about 220 and give way to
-    // the colours as the player zooms out beyond it.
-    batch->fadeStart = 220.f;
-    batch->fadeEnd = 320.f;
-    shapes->addComponent<CellRenderer>()->bind(&PixelBuilderManager::Instance->session().cells(), batch);
-    Image* bg = PixelBuilderManager::Instance->scene().gameBg.get();
     GameObject* camera = scene.find("Main Camera");
+    if (camera && camera->getComponent<CameraBackdrop>()) return;
+    Image* bg = PixelBuilderManager::Instance->scene().gameBg.get();
     if (bg && camera) {
         bg->setEnabled(false);
         camera->addComponent<CameraBackdrop>()->source = bg;

@@ -36,8 +36,9 @@ class Prefab;
 // holds the single-instance services (OvixADManager, StatisticsController).
 GameObject* buildMainScene(Scene& scene);
 
-// Draws the colouring scene's cells: adds the VoxelBatch and the CellRenderer
-// to the rig's `shapes`. Called by the windowed app once its renderer exists.
+// Readies the colouring scene for drawing (the camera clears with the play
+// background's colour; the cells' batch on the rig's `shapes` is drawn by the
+// renderer). Called by the windowed app once its renderer exists.
 void enableDrawing(Scene& scene);
 
 // The palette pin template: a face Image, a Button and a ColorPinController on

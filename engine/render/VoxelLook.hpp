@@ -1,0 +1,60 @@
+#pragma once
+// VoxelLook: the numbers that decide how a voxel cell looks, kept in one
+// place. The voxel batch uses them on the CPU (which faces a growing cube
+// hides, how long a burst is listed) and its shaders are built from them:
+// glslDefines() turns every value into a #define that the voxel and tile
+// shaders read, so the two can never disagree.
+//
+//   float h = VoxelLook::growScale(start, now);      // the cube's height at `now`
+//   std::string src = VoxelLook::glslDefines() + body; // VB_GROW_SECONDS, VB_TILE_TINT, ...
+//
+// Grow: a new cube rises out of its tile's plane, its height going from
+// kGrowFrom to 1 over kGrowSeconds with an out-cubic ease. Burst: a quad of the
+// cell colour just above the plane (kBurstLift) scales from 1 to kBurstTo
+// (out-quad) while its alpha fades out (out-sine), over kBurstSeconds.
+// Tiles: unselected ones are paper white tinted by kTileTint in all four
+// channels, selected ones the batch's select colour; the number is dark ink
+// with a light outline (so it reads on any tint), over a thin rim that makes
+// neighbouring tiles read as a grid.
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+
+namespace vb {
+
+struct VoxelLook {
+    // --- Animation ---
+    static constexpr float kGrowSeconds = 0.3f;
+    static constexpr float kGrowFrom = 0.1f;
+    static constexpr float kBurstSeconds = 0.5f;
+    static constexpr float kBurstTo = 2.f;
+    static constexpr float kBurstLift = 0.02f;
+
+    // --- Tiles ---
+    static constexpr float kTileTint = 0.95f;
+    static constexpr glm::vec4 kSelectColor{0.72f, 0.86f, 1.f, 1.f};
+    // The rim, as a share of the tile's side, and its shade of the tint.
+    static constexpr float kRimWidth = 1.f / 32.f;
+    static constexpr float kRimShade = 200.f / 255.f;
+    static constexpr glm::vec3 kInk{62.f / 255.f, 64.f / 255.f, 78.f / 255.f};
+    static constexpr glm::vec3 kOutline{1.f, 1.f, 1.f};
+    // The outline's width in distance-field units (see NumberAtlas: 0.5 is the
+    // glyph's edge, 1/16 is one atlas pixel of a 64-pixel cell).
+    static constexpr float kOutlineWidth = 0.2f;
+
+    // --- The formulas the shaders also compute ---
+    // The cube's height factor at `now` (1 without a grow: growStart < 0).
+    static float growScale(float growStart, double now);
+    static float burstScale(float burstStart, double now);
+    // The burst's alpha factor at `now`: 1 → 0.
+    static float burstAlpha(float burstStart, double now);
+
+    // Every value above as GLSL: "#define VB_GROW_SECONDS 0.3\n..." (floats
+    // always with a decimal point, vectors as vec3/vec4), plus the atlas layout
+    // (VB_ATLAS_COLUMNS).
+    static std::string glslDefines();
+};
+
+} // namespace vb
