@@ -9,6 +9,7 @@
 #include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "engine/render/Window.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/net/ImageDecoder.hpp"
@@ -124,7 +125,10 @@ bool capture(Runtime& rt, const ThumbnailRenderer::Job& job, std::vector<fs::pat
     // twice and lean to one side in the picture.
     if (Transform* t = game->scene().rotateFlage.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
     if (Transform* t = game->scene().shapeParentTrans.get()) t->setLocalEulerAngles({0.f, 0.f, 0.f});
-    rt.runFrame(); // the cells' first frame drawn as they are
+    // The cubes of a finished model grow in as it is entered: a picture taken
+    // before they have would show their tops between them.
+    const double grown = rt.clock.time() + VoxelLook::kGrowSeconds;
+    runUntil(rt, 100, [&] { return rt.clock.time() > grown; });
     const std::string name = job.topicId + "_" + std::to_string(job.index);
     RoutineHandle shot = startRoutine(panel, panel->FinishedCaptureScreen(name));
     runUntil(rt, 10, [&] { return !shot.running(); });
