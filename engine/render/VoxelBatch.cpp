@@ -573,6 +573,9 @@ void VoxelBatch::inspect(nlohmann::json& out) const {
     out["cubeFaces"] = s.cubeFaces;
     out["tiles"] = s.tiles;
     out["bursts"] = s.bursts;
+    out["glyphTurn"] = glyphTurn_;
+    out["cameraDistance"] = cameraDistance;
+    out["fade"] = fadeAmount();
 }
 
 // --- Drawing ---
