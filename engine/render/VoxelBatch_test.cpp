@@ -1,5 +1,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/runtime/Runtime.hpp"
 #include "engine/render/VoxelBatch.hpp"
 #include "engine/render/VoxelLook.hpp"
 #include "engine/tween/Ease.hpp"
@@ -312,6 +313,23 @@ TEST(VoxelBatchLook, GlyphTurnFollowsTheCameraAQuarterTurnAtATime) {
             << r.degrees << "° from turn " << r.current;
     // Looking along the tiles' plane, no turn is up: the current one stays.
     EXPECT_EQ(VoxelBatch::glyphTurnFor({0.f, 1.f, 0.f}, 2), 2);
+}
+
+// Nothing draws a headless run's batch: its frames still end the animations
+// that are over, so their lists stay as short as in a drawn one.
+TEST(VoxelBatchFrames, AnimationsEndWithoutDrawing) {
+    Runtime rt({.simulated = true});
+    VoxelBatch* batch = rt.scene.createObject("shapes")->addComponent<VoxelBatch>();
+    VoxelBatch::Cell tile;
+    tile.burst = true;
+    const VoxelBatch::Handle h = batch->add(tile);
+    rt.runFrame();
+    batch->edit(h, [&](VoxelBatch::Cell& c) { c.becomeCube(static_cast<float>(batch->time())); });
+    EXPECT_EQ(batch->stats().bursts, 1);
+    const double end = rt.clock.time() + VoxelLook::kBurstSeconds + 0.05;
+    while (rt.clock.time() < end)
+        rt.runFrame();
+    EXPECT_EQ(batch->stats().bursts, 0);
 }
 
 // --- Look and animation ---
