@@ -60,8 +60,8 @@ ShapeDescription CellStore::cell(std::size_t i) const {
 }
 
 bool CellStore::contains(const ShapeDescription& c) const {
-    const VoxelBatch* b = batch();
-    return b && &c.store() == this && b->contains(c.handle());
+    // exists() first: an empty handle has no store to compare.
+    return c.exists() && &c.store() == this;
 }
 
 ShapeDescription CellStore::cubeAt(glm::ivec3 grid) const {

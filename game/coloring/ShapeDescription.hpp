@@ -103,6 +103,7 @@ public:
     bool effShown() const { return record().burstStart >= 0.f; }
     // Scaled game time at which the cell last became a cube (negative: never).
     double cubeStartTime() const { return record().growStart; }
+    // The store of a handle that names a cell (check the handle first).
     const CellStore& store() const { return *store_; }
 
 private:

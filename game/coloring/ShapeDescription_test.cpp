@@ -167,4 +167,5 @@ TEST_F(ShapeDescriptionTest, HandlesOfAClearedStoreNameNothing) {
     EXPECT_EQ(fresh.index(), c.index()) << "the same slot";
     EXPECT_FALSE(fresh == c);
     EXPECT_FALSE(ShapeDescription().exists());
+    EXPECT_FALSE(store.contains(ShapeDescription())) << "no cell at all";
 }
