@@ -6,7 +6,9 @@
 // graphics that are enabled on active objects take part. Each comes with its
 // clip rectangle: the intersection of the viewports of the scroll views
 // around it (a ScrollRect's viewport, or its own rectangle when it has none,
-// clips everything below that object).
+// clips everything below that object) and of the masks above it; the nearest
+// elliptic mask above it, whose ellipse clips it further; and the nearest
+// pressed button at or above it, which draws its whole tree pressed in.
 //
 //   for (const UiOrder::Item& it : UiOrder::items(scene)) draw(*it.graphic, *it.canvas, it.clip);
 //
@@ -23,13 +25,20 @@
 
 namespace vb {
 
+class Button;
+
 class UiOrder {
 public:
     struct Item {
         Graphic* graphic = nullptr;
         Canvas* canvas = nullptr;
         std::optional<Rect> clip; // canvas units; none: unclipped
+        const RectTransform* ellipse = nullptr; // clipped to the ellipse inscribed in its rectangle
+        const Button* pressed = nullptr;        // drawn pressed, with this button
     };
+    // Whether a point of the canvas's space lies in the ellipse inscribed in
+    // the element's rectangle.
+    static bool insideEllipse(const RectTransform& element, glm::vec2 rootPoint);
 
     // The enabled canvases on active UI tree roots, in drawing order.
     static std::vector<Canvas*> canvases(const Scene& scene);
