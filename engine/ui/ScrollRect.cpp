@@ -52,11 +52,45 @@ void ScrollRect::scrollBy(glm::vec2 delta) {
     c->setAnchoredPosition(a);
 }
 
+void ScrollRect::scrollToShow(const RectTransform& element, float margin) {
+    const RectTransform* v = view();
+    if (!v || !content) return;
+    // Both rectangles in the viewport's own space, where the content moves.
+    const glm::mat4 toView = glm::inverse(v->localToRootMatrix()) * element.localToRootMatrix();
+    const Rect r = element.rect();
+    glm::vec2 lo{1e30f}, hi{-1e30f};
+    for (glm::vec2 c : {r.min(), r.max(), glm::vec2(r.x, r.y + r.height), glm::vec2(r.x + r.width, r.y)}) {
+        const glm::vec2 p = glm::vec2(toView * glm::vec4(c, 0.f, 1.f));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const Rect view = v->rect();
+    glm::vec2 delta{0.f};
+    for (int axis = 0; axis < 2; ++axis) {
+        const float min = view.min()[axis] + margin, max = view.max()[axis] - margin;
+        if (hi[axis] - lo[axis] > max - min) delta[axis] = min - lo[axis]; // too big: its start shows
+        else if (lo[axis] < min) delta[axis] = min - lo[axis];
+        else if (hi[axis] > max) delta[axis] = max - hi[axis];
+    }
+    scrollBy(delta);
+}
+
+glm::vec4 ScrollRect::overflow() const {
+    const RectTransform* c = content.get();
+    if (!c) return glm::vec4(0.f);
+    const glm::vec2 r = range();
+    const glm::vec2 a = c->anchoredPosition();
+    const float left = std::clamp(-a.x, 0.f, r.x), above = std::clamp(a.y, 0.f, r.y);
+    return {left, r.x - left, r.y - above, above};
+}
+
 void ScrollRect::inspect(nlohmann::json& out) const {
     Component::inspect(out);
     const glm::vec2 n = normalizedPosition();
     out["normalizedPosition"] = {n.x, n.y};
     if (const RectTransform* c = content.get()) out["contentSize"] = {c->rect().width, c->rect().height};
+    const glm::vec4 o = overflow();
+    out["overflow"] = {{"left", o.x}, {"right", o.y}, {"below", o.z}, {"above", o.w}};
 }
 
 } // namespace vb

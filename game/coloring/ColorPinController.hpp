@@ -5,7 +5,7 @@
 // in the model is marked used.
 //
 //   pin->Init(3, shape.Palette[3].toDisplay(), [this, pin] { onColorPinClicked(3, pin); }, false);
-//   pin->selectedState(true);         // the shadow of the selected pin
+//   pin->selectedState(true);         // the shadow of the selected pin; the strip scrolls to it
 //   pin->ColorUsed();                 // the number is done
 //
 // The pin template carries this component with an Image (the face) and a
@@ -14,8 +14,11 @@
 //
 // A pin is dark when its colour's value (HSV) is at most 0.4: its label and
 // its used mark are then white, else the label keeps the template's colour
-// and the mark is black. The labels 6 and 9 are underlined so that they can
-// be told apart.
+// and the mark is black. The label's outline takes the opposite: dark around
+// a white label, light around a dark one. The labels 6 and 9 are underlined
+// so that they can be told apart. A pin that becomes the selected one is
+// scrolled into view in the strip (the scroll view above it), with
+// kInViewMargin units to spare at the strip's edges.
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -36,6 +39,7 @@ class Text;
 class ColorPinController : public Component {
 public:
     static constexpr float kDarkValue = 0.4f;
+    static constexpr float kInViewMargin = 120.f;
 
     Ref<Image> Used;           // the used mark
     Ref<GameObject> shadow;    // shown while the pin is the selected one

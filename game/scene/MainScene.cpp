@@ -60,19 +60,31 @@ void addServices(GameObject* services) {
 
 // --- Pin template ---
 
+// A rounded square face in the palette colour with its number; the halo
+// around it while it is the selected one, and the done mark over it once its
+// number is coloured everywhere (ColorPinController).
 GameObject* buildPin(Scene& s, GameObject* parent) {
-    GameObject* pin = element(s, "color pin", parent, {178.f, 178.f}, {0.f, 0.5f});
-    GameObject* shadow = element(s, "shadow", pin, {196.f, 196.f});
-    image(shadow, {0.f, 0.f, 0.f, 0.25f});
-    shadow->setActive(false);
-    image(pin);
+    constexpr float kSide = 178.f;
+    GameObject* pin = element(s, "color pin", parent, {kSide, kSide}, {0.f, 0.5f});
+    panelImage(pin, {1.f, 1.f, 1.f, 1.f});
     pin->addComponent<Button>();
-    text(fullScreen(s, "label", pin), "1", 72.f);
-    GameObject* used = element(s, "Used", pin, {120.f, 120.f});
-    image(used, {0.f, 0.f, 0.f, 1.f});
+    // The halo's clear middle is the face: it darkens only around it.
+    GameObject* shadow = element(s, "shadow", pin, glm::vec2(kSide + 48.f));
+    Image* halo = image(shadow, {0.1f, 0.08f, 0.16f, 0.5f});
+    halo->setSprite(UiArt::kHalo);
+    halo->type = Image::Type::Sliced;
+    halo->raycastTarget = false;
+    shadow->setActive(false);
+    Text* number = text(fullScreen(s, "label", pin), "1", 76.f);
+    number->bold = true;
+    number->outlineWidth = 5.f;
+    GameObject* used = fullScreen(s, "Used", pin);
+    Image* mark = image(used, {0.f, 0.f, 0.f, 1.f});
+    mark->setSprite(UiArt::kDoneMark);
+    mark->raycastTarget = false;
     used->setActive(false);
     auto* controller = pin->addComponent<ColorPinController>();
-    controller->Used = used->getComponent<Image>();
+    controller->Used = mark;
     controller->shadow = shadow;
     return pin;
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollEdgeFade.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
@@ -25,6 +26,13 @@ namespace vb {
 using namespace scenekit;
 
 namespace {
+
+// The palette strip: its height, how far below its top the pins' row starts,
+// its colour and the width of the fades at its ends.
+constexpr float kStripHeight = 290.f;
+constexpr float kPinsTop = 36.f;
+constexpr glm::vec4 kStripColor{0.96f, 0.95f, 0.97f, 1.f};
+constexpr float kFadeWidth = 140.f;
 
 // Icons drawn by code (UiArt).
 constexpr std::string_view kBombSprite = UiArt::kBomb;
@@ -130,21 +138,52 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     text(ui.rotationDesp, "", 30.f);
     ui.rotationDesp->setActive(false);
 
-    // The palette strip along the bottom edge. The controller puts the content
-    // at the strip's own origin and hangs the pins 85 to 105 units below it, so
-    // the strip's pivot (and the content's) is its upper left corner.
-    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 260.f});
-    rectOf(strip)->pivot = {0.f, 1.f};
-    image(strip, {1.f, 1.f, 1.f, 0.85f});
+    // The palette strip along the bottom edge, as wide as the screen. The
+    // controller puts the content at the strip's own origin and hangs the pins
+    // 85 (raised) to 105 units below it, so the origin (the strip's pivot) is
+    // kPinsTop below the strip's top edge: a raised pin and its halo stay
+    // inside the strip, which clips what it scrolls.
+    // A soft shade along its top edge, under it (the strip clips its own children).
+    GameObject* stripShade = element(s, "colorPinsShade", root, {0.f, 40.f}, {0.f, 0.f}, {0.f, kStripHeight - 20.f});
+    rectOf(stripShade)->anchorMax = {1.f, 0.f};
+    Image* edge = image(stripShade, {0.f, 0.f, 0.f, 0.1f});
+    edge->setSprite(UiArt::kSoftShadow);
+    edge->type = Image::Type::Sliced;
+    edge->raycastTarget = false;
+    GameObject* strip = element(s, "colorPinsScroll", root, {0.f, kStripHeight}, {0.f, 0.f});
+    RectTransform* stripRect = rectOf(strip);
+    stripRect->anchorMax = {1.f, 0.f};
+    stripRect->pivot = {0.f, 1.f - kPinsTop / kStripHeight};
+    stripRect->setAnchoredPosition({0.f, kStripHeight - kPinsTop});
+    image(strip, kStripColor); // opaque, and it takes the drags that scroll it
     GameObject* content = s.createObject<RectTransform>("content", strip);
     RectTransform* contentRect = rectOf(content);
-    contentRect->anchorMin = {0.f, 0.f};
-    contentRect->anchorMax = {0.f, 1.f};
-    contentRect->pivot = {0.f, 1.f};
-    contentRect->setSizeDelta({0.f, 0.f});
+    // The pins' row: their anchored height of -14.5 from its middle is the
+    // lowered pin's -105 from its top.
+    contentRect->anchorMin = contentRect->anchorMax = contentRect->pivot = {0.f, 1.f};
+    contentRect->setSizeDelta({0.f, 181.f});
     ui.pins = strip->addComponent<ScrollRect>();
     ui.pins->content = contentRect;
     ui.pins->vertical = false;
+    // Fades over both ends while more pins lie beyond them.
+    auto fade = [&](const char* name, float anchorX, float turn) {
+        GameObject* f = element(s, name, strip, {kFadeWidth, 0.f}, {anchorX, 0.5f},
+                                {anchorX == 0.f ? kFadeWidth / 2.f : -kFadeWidth / 2.f, 0.f});
+        RectTransform* r = rectOf(f);
+        r->anchorMin.y = 0.f;
+        r->anchorMax.y = 1.f;
+        r->pivot = {0.5f, 0.5f};
+        f->transform()->setLocalEulerAngles({0.f, 0.f, turn});
+        Image* shade = image(f, kStripColor);
+        shade->setSprite(UiArt::kEdgeFade);
+        shade->raycastTarget = false;
+        f->setActive(false);
+        return f;
+    };
+    auto* fades = strip->addComponent<ScrollEdgeFade>();
+    fades->scroll = ui.pins;
+    fades->start = fade("fade left", 0.f, 0.f);
+    fades->end = fade("fade right", 1.f, 180.f);
 
     // The props, stacked on the right above the strip.
     ui.bombPropBtn = roundButton(s, "bombPropBtn", root, 170.f, {1.f, 0.f}, {-30.f, 310.f}, nullptr,
