@@ -37,7 +37,9 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
         if (Image* img = anim->getComponent<Image>()) {
             TweenManager::current().completeAll(img);
             img->color = kClear;
-            fadeColor(img, kWhite, 0.3f);
+            // In step with the cover, so that it never shows over the page
+            // the cover is still fading in over.
+            fadeColor(img, kWhite, kCoverSeconds).ease(Ease::InQuad);
         }
         anim->setActive(true);
     }
@@ -54,12 +56,16 @@ void SwitchPagesManager::Hide() {
     Image* cover = bg.get();
     if (!cover) return;
     if (doingSeq.isActive()) {
-        // The page switch still has to happen behind a full cover.
-        doingSeq.onComplete([this] { fadeOut(true); });
-    } else {
-        if (cover->color == kClear) return; // no cover is up
-        fadeOut(false);
+        // The page switch still has to happen behind a full cover, and the
+        // mark flashes on that cover, not over the page still showing through.
+        doingSeq.onComplete([this] {
+            fadeOut(true);
+            flashAnimation();
+        });
+        return;
     }
+    if (cover->color == kClear) return; // no cover is up
+    fadeOut(false);
     flashAnimation();
 }
 

@@ -198,13 +198,16 @@ GameObject* buildTransition(Scene& s, GameObject* canvas) {
     image(bg, {1.f, 1.f, 1.f, 0.f}); // no cover up
     bg->setActive(false);
     GameObject* circleBg = element(s, "circle_bg", root, {300.f, 300.f});
-    image(circleBg);
+    image(circleBg)->setSprite(UiArt::kCircle);
     circleBg->setActive(false);
     GameObject* circle = element(s, "circle", root, {200.f, 200.f});
-    image(circle);
+    image(circle)->setSprite(UiArt::kCircle);
     circle->setActive(false);
+    // The game's brush on the white cover while it comes and goes.
     GameObject* anim = element(s, "_animation", root, {240.f, 240.f});
-    image(anim, {1.f, 1.f, 1.f, 0.f});
+    Image* mark = image(anim, {1.f, 1.f, 1.f, 0.f});
+    mark->setSprite(UiArt::kBrush);
+    mark->raycastTarget = false;
     anim->setActive(false);
     addWired<SwitchPagesManager>(root, true, [&](SwitchPagesManager& m) {
         m.bg = bg->getComponent<Image>();
