@@ -72,8 +72,9 @@ void ColorPinController::ColorUsed() {
 
 void ColorPinController::selectedState(bool isSelecte) {
     if (GameObject* s = shadow.get()) s->setActive(isSelecte);
-    if (!isSelecte) return;
-    // The selected pin is always one the player can see: the strip scrolls to it.
+}
+
+void ColorPinController::scrollIntoView() {
     const auto* rect = dynamic_cast<const RectTransform*>(transform());
     for (GameObject* above = gameObject()->parent(); rect && above; above = above->parent())
         if (ScrollRect* strip = above->getComponent<ScrollRect>()) {

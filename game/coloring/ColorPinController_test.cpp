@@ -50,7 +50,7 @@ TEST(ColorPinController, DarkPinsGetAWhiteLabelAndMark) {
 }
 
 // The selected pin never hides beyond the strip's edge: the strip scrolls to it.
-TEST(ColorPinController, SelectingAPinScrollsItIntoTheStrip) {
+TEST(ColorPinController, APinScrollsItselfIntoTheStrip) {
     PinWorld w;
     GameObject* canvas = w.rt.scene.createObject<RectTransform>("canvas");
     GameObject* strip = w.rt.scene.createObject<RectTransform>("strip", canvas);
@@ -70,12 +70,12 @@ TEST(ColorPinController, SelectingAPinScrollsItIntoTheStrip) {
         r->setAnchoredPosition({90.f + 198.f * static_cast<float>(i), -14.5f});
         pins.push_back(pin);
     }
-    pins[9]->selectedState(true); // 1872..2050: beyond the strip's 1000
-    const float x = c->anchoredPosition().x;
-    EXPECT_FLOAT_EQ(x, 1000.f - ColorPinController::kInViewMargin - 2050.f) << "just in, with room to spare";
-    pins[9]->selectedState(false);
-    EXPECT_FLOAT_EQ(c->anchoredPosition().x, x) << "letting go moves nothing";
-    pins[0]->selectedState(true);
+    pins[9]->selectedState(true);
+    EXPECT_FLOAT_EQ(c->anchoredPosition().x, 0.f) << "the selected look alone scrolls nothing (props raise them all)";
+    pins[9]->scrollIntoView(); // 1872..2050: beyond the strip's 1000
+    EXPECT_FLOAT_EQ(c->anchoredPosition().x, 1000.f - ColorPinController::kInViewMargin - 2050.f)
+        << "just in, with room to spare";
+    pins[0]->scrollIntoView();
     EXPECT_FLOAT_EQ(c->anchoredPosition().x, 0.f) << "back to the start";
 }
 

@@ -79,6 +79,7 @@ void PixelBuilderManager::initColorPins() {
         TweenManager::current().completeAll(found->transform());
         movePin(*found, kPinRaised);
         found->selectedState(true);
+        found->scrollIntoView();
     }
 }
 
@@ -100,6 +101,7 @@ void PixelBuilderManager::onColorPinClicked(int n, ColorPinController* pin) {
         TweenManager::current().completeAll(pin->transform());
         movePin(*pin, kPinRaised);
         pin->selectedState(true);
+        pin->scrollIntoView();
     }
     if (tutorial)
         if (const ShapeDescription* tile = session_.firstTileWithNumber(n))
