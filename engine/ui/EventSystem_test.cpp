@@ -111,6 +111,31 @@ TEST_F(UiEvents, HigherSortingOrderCanvasesAreHitFirstAndRotationCounts) {
     EXPECT_EQ(events->raycast(screenOf({0, 135})), high);
 }
 
+// A dialog inside a page, with a canvas of its own that sorts on its own,
+// covers what the main canvas draws after the page (a coin counter).
+TEST_F(UiEvents, ANestedCanvasThatSortsOnItsOwnIsItsOwnLayer) {
+    GameObject* page = element("page", root, {0, 0}, {1080, 1920});
+    GameObject* dialog = element("dialog", page, {0, 0}, {600, 600});
+    Image* veil = dialog->addComponent<Image>();
+    auto* own = dialog->addComponent<Canvas>();
+    Image* counter = image("counter", root, {0, 0}, {200, 200}); // built after the page
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), counter) << "in its place in the tree";
+    own->overrideSorting = true;
+    own->sortingOrder = 1;
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), veil) << "over everything of the main canvas";
+    EXPECT_EQ(static_cast<RectTransform*>(dialog->transform())->rect().size(), glm::vec2(600, 600))
+        << "a nested canvas keeps its own rectangle";
+    own->setScreenSize({540, 960});
+    EXPECT_EQ(static_cast<RectTransform*>(dialog->transform())->rect().size(), glm::vec2(600, 600));
+    GameObject* topRoot = rt.scene.createObject<RectTransform>("cover canvas");
+    topRoot->addComponent<Canvas>()->sortingOrder = 2;
+    topRoot->getComponent<Canvas>()->setScreenSize({540, 960});
+    Image* cover = image("cover", topRoot, {0, 0}, {100, 100});
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), cover) << "a root canvas of a higher order is above it";
+    own->sortingOrder = 3;
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), veil);
+}
+
 TEST_F(UiEvents, ScrollViewportsClipHitsAndScreenCentres) {
     Image* back = image("back", root, {0, 0}, {1080, 1920});
     Image* view = image("scroll", root, {0, 0}, {400, 200});

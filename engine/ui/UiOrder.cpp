@@ -46,14 +46,30 @@ struct Context {
     const Button* pressed = nullptr;
 };
 
+// The graphics of one drawing layer: a root canvas's tree, or the tree of a
+// canvas below it that sorts on its own.
+struct Layer {
+    int order = 0;
+    std::vector<UiOrder::Item> items;
+};
+
+const Canvas* sortsOnItsOwn(const GameObject& o) {
+    const Canvas* c = o.getComponent<Canvas>();
+    return c && c->enabled() && c->overrideSorting && !isUiRoot(o) ? c : nullptr;
+}
+
 void walk(const GameObject& o, Canvas& canvas, Context at, const std::unordered_set<const GameObject*>& viewports,
-          std::vector<UiOrder::Item>& out) {
+          std::vector<Layer>& layers, std::size_t layer) {
     if (!o.activeInHierarchy()) return;
+    if (const Canvas* own = sortsOnItsOwn(o)) {
+        layers.push_back({own->sortingOrder, {}});
+        layer = layers.size() - 1;
+    }
     for (const Button* b : o.getComponents<Button>())
         if (b->enabled() && b->pressed()) at.pressed = b;
     for (const auto& c : o.components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
-            out.push_back({g, &canvas, at.clip, at.ellipse, at.pressed});
+            layers[layer].items.push_back({g, &canvas, at.clip, at.ellipse, at.pressed});
     if (viewports.count(&o))
         if (const RectTransform* rt = rectOf(o)) {
             at.clip = at.clip ? UiOrder::intersect(*at.clip, rt->rootRect()) : rt->rootRect();
@@ -61,7 +77,23 @@ void walk(const GameObject& o, Canvas& canvas, Context at, const std::unordered_
                 if (m->enabled() && m->shape == Mask::Shape::Ellipse) at.ellipse = rt;
         }
     for (const auto& ch : o.children())
-        walk(*ch, canvas, at, viewports, out);
+        walk(*ch, canvas, at, viewports, layers, layer);
+}
+
+void collectLayers(Canvas& canvas, std::vector<Layer>& layers) {
+    std::unordered_set<const GameObject*> viewports;
+    for (const ScrollRect* s : canvas.gameObject()->getComponentsInChildren<ScrollRect>())
+        viewportsOf(*s, viewports);
+    for (const Mask* m : canvas.gameObject()->getComponentsInChildren<Mask>())
+        if (m->enabled()) viewports.insert(m->gameObject());
+    layers.push_back({canvas.sortingOrder, {}});
+    walk(*canvas.gameObject(), canvas, Context{}, viewports, layers, layers.size() - 1);
+}
+
+void flatten(std::vector<Layer>& layers, std::vector<UiOrder::Item>& out) {
+    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    for (Layer& l : layers)
+        out.insert(out.end(), l.items.begin(), l.items.end());
 }
 
 } // namespace
@@ -82,12 +114,9 @@ std::vector<Canvas*> UiOrder::canvases(const Scene& scene) {
 }
 
 void UiOrder::collect(Canvas& canvas, std::vector<Item>& out) {
-    std::unordered_set<const GameObject*> viewports;
-    for (const ScrollRect* s : canvas.gameObject()->getComponentsInChildren<ScrollRect>())
-        viewportsOf(*s, viewports);
-    for (const Mask* m : canvas.gameObject()->getComponentsInChildren<Mask>())
-        if (m->enabled()) viewports.insert(m->gameObject());
-    walk(*canvas.gameObject(), canvas, Context{}, viewports, out);
+    std::vector<Layer> layers;
+    collectLayers(canvas, layers);
+    flatten(layers, out);
 }
 
 bool UiOrder::insideEllipse(const RectTransform& element, glm::vec2 rootPoint) {
@@ -99,9 +128,11 @@ bool UiOrder::insideEllipse(const RectTransform& element, glm::vec2 rootPoint) {
 }
 
 std::vector<UiOrder::Item> UiOrder::items(const Scene& scene) {
-    std::vector<Item> out;
+    std::vector<Layer> layers;
     for (Canvas* c : canvases(scene))
-        collect(*c, out);
+        collectLayers(*c, layers);
+    std::vector<Item> out;
+    flatten(layers, out);
     return out;
 }
 

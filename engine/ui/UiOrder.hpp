@@ -13,7 +13,11 @@
 //   for (const UiOrder::Item& it : UiOrder::items(scene)) draw(*it.graphic, *it.canvas, it.clip);
 //
 // A Canvas below another UI element is part of the tree it sits in; only
-// the canvas on a UI tree's root decides the tree's order and scale.
+// the canvas on a UI tree's root decides the tree's scale. With
+// overrideSorting, such a canvas takes its subtree out of the tree's order:
+// the subtree draws (and is hit) as a layer of its own at its sortingOrder
+// among the root canvases (ties: root canvases first, in hierarchy order),
+// so that a dialog inside a page can cover what is drawn after that page.
 
 #include "engine/core/Scene.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -42,7 +46,8 @@ public:
 
     // The enabled canvases on active UI tree roots, in drawing order.
     static std::vector<Canvas*> canvases(const Scene& scene);
-    // The graphics of one canvas's tree, in drawing order.
+    // The graphics of one canvas's tree, in drawing order (its canvases that
+    // sort on their own by their order).
     static void collect(Canvas& canvas, std::vector<Item>& out);
     // The graphics of every canvas, in drawing order.
     static std::vector<Item> items(const Scene& scene);

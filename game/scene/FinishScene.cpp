@@ -104,6 +104,7 @@ Bottom buildBottom(Scene& s, GameObject* bottom) {
 // that the roll wakes (and the driver finds it) before the overlay hides.
 void buildFarewell(Scene& s, GameObject* root, GameObject* flyCoin, Canvas* canvas) {
     GameObject* overlay = fullScreen(s, "farewell", root);
+    ownLayer(overlay, kDialogLayer);
     image(overlay, {0.08f, 0.06f, 0.12f, 0.55f});
     const glm::vec2 panelSize{820.f, 880.f};
     GameObject* roll = element(s, "roll", overlay, panelSize);

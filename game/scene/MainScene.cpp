@@ -194,6 +194,7 @@ Pages buildPages(Scene& s, GameObject* canvas) {
 
 GameObject* buildTransition(Scene& s, GameObject* canvas) {
     GameObject* root = fullScreen(s, "switch pages", canvas);
+    ownLayer(root, kTransitionLayer);
     GameObject* bg = fullScreen(s, "bg", root);
     image(bg, {1.f, 1.f, 1.f, 0.f}); // no cover up
     bg->setActive(false);
@@ -220,6 +221,7 @@ GameObject* buildTransition(Scene& s, GameObject* canvas) {
 
 GameObject* buildTips(Scene& s, GameObject* canvas) {
     GameObject* root = fullScreen(s, "tips", canvas);
+    ownLayer(root, kTipsLayer);
     GameObject* toast = element(s, "TipsGo", root, {800.f, 140.f});
     image(toast, {0.f, 0.f, 0.f, 0.75f});
     Text* line = text(fullScreen(s, "text", toast), "No video is available right now.", 44.f, {1.f, 1.f, 1.f, 1.f});

@@ -3,6 +3,7 @@
 
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Mask.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollEdgeFade.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -61,7 +62,8 @@ constexpr TipText kTipTexts[] = {
 
 GameObject* buildTipDialog(Scene& s, GameObject* panelRoot) {
     GameObject* dialog = fullScreen(s, "obtainProp", panelRoot);
-    image(dialog, {0.08f, 0.06f, 0.12f, 0.55f}); // dims the model and takes the touches
+    ownLayer(dialog, kDialogLayer);
+    image(dialog, {0.08f, 0.06f, 0.12f, 0.55f}); // dims the model and the counter, and takes the touches
     for (const TipText& tip : kTipTexts) {
         GameObject* panel = element(s, std::string(tip.panel).c_str(), dialog, {860.f, 760.f});
         shadowedFace(s, panel, UiArt::kRoundedRect, kPanel);
@@ -211,12 +213,16 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     GameObject* brush = element(s, "icon", video, {110.f, 110.f});
     image(brush)->setSprite(kBrushSprite);
     brush->getComponent<Image>()->raycastTarget = false;
-    GameObject* adMark = element(s, "ad", video, {64.f, 64.f}, {1.f, 1.f}, {6.f, 6.f});
-    image(adMark)->setSprite(kVideoSprite);
-    GameObject* streak = element(s, "light", video, {40.f, 220.f});
+    // The light sweeps across the disc only: its holder masks it to the
+    // circle, so the badge and the shadow stay whole.
+    GameObject* shine = fullScreen(s, "shine", video);
+    shine->addComponent<Mask>()->shape = Mask::Shape::Ellipse;
+    GameObject* streak = element(s, "light", shine, {40.f, 220.f});
     Image* light = image(streak, {1.f, 1.f, 1.f, 0.45f});
     light->raycastTarget = false;
     streak->transform()->setLocalEulerAngles({0.f, 0.f, 20.f});
+    GameObject* adMark = element(s, "ad", video, {64.f, 64.f}, {1.f, 1.f}, {6.f, 6.f});
+    image(adMark)->setSprite(kVideoSprite);
     video->getComponent<Button>()->onClick.add([] {
         if (PlayPanel* p = PlayPanel::Instance.get()) p->OnRewardVideoClicked();
     });
@@ -272,6 +278,10 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     ui.flyCoin = element(s, "flyCoin", root, {80.f, 80.f});
     image(ui.flyCoin)->setSprite(kCoinSprite);
     ui.flyCoin->setActive(false);
+
+    // The timer, the bars and every other picture let touches through to the
+    // tiles under them; the dialog holds them while it is up.
+    letTouchesThrough(root, {dialog});
 
     // The capture camera: the model against black, for its pictures.
     GameObject* captureObj = s.createObject("capture camera");
