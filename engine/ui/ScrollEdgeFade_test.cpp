@@ -97,6 +97,19 @@ TEST_F(Strip, TheFadesShowWhereMoreLiesBeyondAnEdge) {
     rt.runFrame();
     EXPECT_FLOAT_EQ(x(), -400.f);
     EXPECT_FALSE(right->activeSelf());
+
+    // Wider than the content: at its start, or in the middle when asked.
+    rect(view)->setSizeDelta({3000, 200});
+    rt.runFrame();
+    EXPECT_FLOAT_EQ(x(), 0.f);
+    scroll->centerWhenSmaller = true;
+    rt.runFrame();
+    EXPECT_FLOAT_EQ(x(), 300.f) << "600 to spare, half on each side";
+    EXPECT_FALSE(left->activeSelf());
+    EXPECT_FALSE(right->activeSelf());
+    rect(view)->setSizeDelta({1000, 200});
+    rt.runFrame();
+    EXPECT_FLOAT_EQ(x(), 0.f) << "too wide again: back inside the bounds";
 }
 
 } // namespace

@@ -49,6 +49,13 @@ void ScrollRect::scrollBy(glm::vec2 delta) {
     glm::vec2 a = c->anchoredPosition();
     if (horizontal) a.x = std::clamp(a.x + delta.x, -r.x, 0.f);
     if (vertical) a.y = std::clamp(a.y + delta.y, 0.f, r.y);
+    if (centerWhenSmaller)
+        if (const RectTransform* v = view()) {
+            // How much room is left around a content that fits, split evenly.
+            const glm::vec2 spare = v->rect().size() - c->rect().size();
+            if (horizontal && spare.x > 0) a.x = spare.x / 2.f;
+            if (vertical && spare.y > 0) a.y = -spare.y / 2.f;
+        }
     c->setAnchoredPosition(a);
 }
 

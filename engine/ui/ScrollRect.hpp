@@ -24,6 +24,10 @@ public:
     Ref<RectTransform> viewport; // empty: this object's own rectangle
     bool horizontal = true;
     bool vertical = true;
+    // A content smaller than the viewport along an axis that scrolls sits in
+    // the middle of it rather than at its start (a short strip of pins in a
+    // wide window).
+    bool centerWhenSmaller = false;
     Event<> onBeginDrag;
     Event<> onEndDrag;
 

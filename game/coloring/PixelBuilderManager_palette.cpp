@@ -58,6 +58,7 @@ void PixelBuilderManager::initColorPins() {
         x += kPinStep;
     }
     content->setSizeDelta({x, content->sizeDelta().y});
+    scroll->scrollBy({0.f, 0.f}); // where the strip keeps a content of this width
 
     if (session_.currlayerAllColorNumbers().empty()) return;
     const int n = session_.currlayerAllColorNumbers().front();

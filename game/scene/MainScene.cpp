@@ -147,14 +147,21 @@ struct Pages {
     StoryPageManager* storyPage;
 };
 
+// The tab bar along the bottom edge, as wide as the screen, its three tabs
+// in the middle.
 GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
-    GameObject* bar = element(s, "bottom btns", canvas, {1080.f, 200.f}, {0.5f, 0.f});
-    GameObject* shade = element(s, "shade", bar, {1080.f, 40.f}, {0.5f, 1.f}, {0.f, 20.f});
+    GameObject* bar = element(s, "bottom btns", canvas, {0.f, 200.f}, {0.5f, 0.f});
+    rectOf(bar)->anchorMin.x = 0.f;
+    rectOf(bar)->anchorMax.x = 1.f;
+    GameObject* shade = element(s, "shade", bar, {0.f, 40.f}, {0.5f, 1.f}, {0.f, 20.f});
+    rectOf(shade)->anchorMin.x = 0.f;
+    rectOf(shade)->anchorMax.x = 1.f;
     Image* edge = image(shade, {0.f, 0.f, 0.f, 0.12f});
     edge->setSprite(UiArt::kSoftShadow);
     edge->type = Image::Type::Sliced;
     edge->raycastTarget = false;
-    image(bar);
+    // The bar's face after its shade, so that the shade shows above the bar only.
+    image(fullScreen(s, "bg", bar));
     struct Tab {
         const char* name;
         const char* label;

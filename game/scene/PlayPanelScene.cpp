@@ -167,6 +167,7 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     ui.pins = strip->addComponent<ScrollRect>();
     ui.pins->content = contentRect;
     ui.pins->vertical = false;
+    ui.pins->centerWhenSmaller = true; // a short palette in a wide window sits in the middle
     // Fades over both ends while more pins lie beyond them.
     auto fade = [&](const char* name, float anchorX, float turn) {
         GameObject* f = element(s, name, strip, {kFadeWidth, 0.f}, {anchorX, 0.5f},
