@@ -212,6 +212,21 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
         if (!window->savePng(cmd["file"].get<std::string>(), err)) throw std::runtime_error(err);
         return {{"file", cmd["file"]}};
     });
+    // The window resized as by its border, between two frames.
+    Automation::addCommand("resize", [&](const nlohmann::json& cmd) -> nlohmann::json {
+        auto side = [&](const char* name) {
+            if (!cmd.contains(name) || !cmd[name].is_number_integer()) throw std::invalid_argument(fmt::format("missing \"{}\"", name));
+            const auto v = cmd[name].get<long long>();
+            if (v < Settings::kMinWindowSide || v > Settings::kMaxWindowSide)
+                throw std::invalid_argument(fmt::format("\"{}\" must be {} to {}", name, Settings::kMinWindowSide,
+                                                        Settings::kMaxWindowSide));
+            return static_cast<int>(v);
+        };
+        const int w = side("width"), h = side("height");
+        window->setSize(w, h);
+        const glm::ivec2 now = window->drawableSize();
+        return {{"width", now.x}, {"height", now.y}};
+    });
     std::optional<Driver> driver;
     LineQueue lines;
     if (cl.automation) {
@@ -237,6 +252,7 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
         if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     Automation::removeCommand("screenshot");
+    Automation::removeCommand("resize");
     return 0;
 }
 

@@ -98,13 +98,15 @@ TEST_F(Strip, TheFadesShowWhereMoreLiesBeyondAnEdge) {
     EXPECT_FLOAT_EQ(x(), -400.f);
     EXPECT_FALSE(right->activeSelf());
 
-    // Wider than the content: at its start, or in the middle when asked.
-    rect(view)->setSizeDelta({3000, 200});
+    // Wider than the content: at its start, or with what it holds in the
+    // middle when asked (items 1..10, 200..2200 in it: 800 to spare on each side).
+    for (int i = 1; i <= 10; ++i) item(i);
+    rect(view)->setSizeDelta({3600, 200});
     rt.runFrame();
     EXPECT_FLOAT_EQ(x(), 0.f);
     scroll->centerWhenSmaller = true;
     rt.runFrame();
-    EXPECT_FLOAT_EQ(x(), 300.f) << "600 to spare, half on each side";
+    EXPECT_FLOAT_EQ(x(), 600.f) << "the items' middle (1200 in the content) on the view's (1800)";
     EXPECT_FALSE(left->activeSelf());
     EXPECT_FALSE(right->activeSelf());
     rect(view)->setSizeDelta({1000, 200});

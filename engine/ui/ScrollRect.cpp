@@ -1,5 +1,6 @@
 #include "engine/ui/ScrollRect.hpp"
 
+#include "engine/core/GameObject.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 #include <nlohmann/json.hpp>
@@ -50,11 +51,25 @@ void ScrollRect::scrollBy(glm::vec2 delta) {
     if (horizontal) a.x = std::clamp(a.x + delta.x, -r.x, 0.f);
     if (vertical) a.y = std::clamp(a.y + delta.y, 0.f, r.y);
     if (centerWhenSmaller)
-        if (const RectTransform* v = view()) {
-            // How much room is left around a content that fits, split evenly.
-            const glm::vec2 spare = v->rect().size() - c->rect().size();
-            if (horizontal && spare.x > 0) a.x = spare.x / 2.f;
-            if (vertical && spare.y > 0) a.y = -spare.y / 2.f;
+        if (const RectTransform* v = view(); v && (horizontal || vertical)) {
+            // The children's bounds in the content's space, and where the
+            // content would have to move for them to sit in the middle.
+            glm::vec2 lo{1e30f}, hi{-1e30f};
+            for (const auto& child : c->gameObject()->children()) {
+                const auto* rt = dynamic_cast<const RectTransform*>(child->transform());
+                if (!rt || !child->activeSelf()) continue;
+                const Rect r = rt->rect();
+                const glm::vec2 at = glm::vec2(rt->localPosition()) - glm::vec2(c->rect().x, c->rect().y + c->rect().height);
+                lo = glm::min(lo, at + r.min());
+                hi = glm::max(hi, at + r.max());
+            }
+            if (lo.x <= hi.x) {
+                const Rect view = v->rect();
+                // From the content's upper left corner at the view's: the
+                // offset that puts the children's middle on the view's.
+                if (horizontal && r.x <= 0) a.x = (view.width - (hi.x - lo.x)) / 2.f - lo.x;
+                if (vertical && r.y <= 0) a.y = -((view.height - (hi.y - lo.y)) / 2.f + hi.y);
+            }
         }
     c->setAnchoredPosition(a);
 }

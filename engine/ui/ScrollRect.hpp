@@ -24,9 +24,10 @@ public:
     Ref<RectTransform> viewport; // empty: this object's own rectangle
     bool horizontal = true;
     bool vertical = true;
-    // A content smaller than the viewport along an axis that scrolls sits in
-    // the middle of it rather than at its start (a short strip of pins in a
-    // wide window).
+    // A content that fits the viewport along an axis that scrolls has what it
+    // holds (the unscaled rectangles of its active children) centred in the
+    // viewport rather than kept at its start: a short strip of pins sits in
+    // the middle of a wide window, whatever margins the content keeps.
     bool centerWhenSmaller = false;
     Event<> onBeginDrag;
     Event<> onEndDrag;

@@ -34,12 +34,11 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
     cover->color = kClear;
     cover->gameObject()->setActive(true);
     if (GameObject* anim = _animation.get()) {
+        // Clear until the cover is full: it never shows over the page the
+        // cover is still fading in over.
         if (Image* img = anim->getComponent<Image>()) {
             TweenManager::current().completeAll(img);
             img->color = kClear;
-            // In step with the cover, so that it never shows over the page
-            // the cover is still fading in over.
-            fadeColor(img, kWhite, kCoverSeconds).ease(Ease::InQuad);
         }
         anim->setActive(true);
     }
@@ -47,6 +46,8 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
     seq.append(fadeColor(cover, kWhite, kCoverSeconds).ease(Ease::InQuad));
     seq.appendCallback([this, onBgWhite = std::move(onBgWhite)] {
         doingSeq = Sequence();
+        if (GameObject* anim = _animation.get())
+            if (Image* img = anim->getComponent<Image>(); img && anim->activeSelf()) img->color = kWhite;
         if (onBgWhite) onBgWhite();
     });
     doingSeq = seq;
