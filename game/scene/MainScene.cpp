@@ -68,7 +68,13 @@ GameObject* buildPin(Scene& s, GameObject* parent) {
     GameObject* pin = element(s, "color pin", parent, {kSide, kSide}, {0.f, 0.5f});
     panelImage(pin, {1.f, 1.f, 1.f, 1.f});
     pin->addComponent<Button>();
-    // The halo's clear middle is the face: it darkens only around it.
+    // A faint contour, so that a white pin stands out from the strip too. The
+    // halo's clear middle is the face: it darkens only around it.
+    GameObject* contour = element(s, "contour", pin, glm::vec2(kSide + 48.f));
+    Image* edge = image(contour, {0.1f, 0.08f, 0.16f, 0.16f});
+    edge->setSprite(UiArt::kHalo);
+    edge->type = Image::Type::Sliced;
+    edge->raycastTarget = false;
     GameObject* shadow = element(s, "shadow", pin, glm::vec2(kSide + 48.f));
     Image* halo = image(shadow, {0.1f, 0.08f, 0.16f, 0.5f});
     halo->setSprite(UiArt::kHalo);

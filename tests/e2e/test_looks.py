@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""What a player sees, in the real 540 x 960 window under Xvfb: a pressed
-topic card darkens; the page cover's mark never shows over a page the cover
+"""What a player sees, in the real 540 x 960 window under Xvfb: the count on
+the topic cards stands out from their pastel; a pressed topic card darkens; the page cover's mark never shows over a page the cover
 has not yet hidden; a dialog's veil dims the coin counter too; the palette
 strip is opaque, its raised pin whole, a used colour shows the done mark and
 a pin selected beyond the strip's edge scrolls into view under a fade; the
@@ -20,6 +20,7 @@ from game import WindowedGame, finish  # noqa: E402
 
 PLAY = "canvas/play panel"
 STRIP = f"{PLAY}/colorPinsScroll"
+LIST = "canvas/topic page/topics/scroll/content"
 W, H = 540, 960
 
 
@@ -78,7 +79,23 @@ def middle(box):
     return box[0] + box[2] / 2, box[1] + box[3] / 2
 
 
+def contrast(a, b):
+    """The contrast of two colours (0..1 channels) by the web's accessibility rule."""
+    def luminance(c):
+        lin = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in c[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
 def topic_page(s):
+    # The finished count on each pastel card reads at 4.5 : 1 or better.
+    for topic in ("Home", "Garden"):
+        ink = s.state(f"{LIST}/topic {topic}/finished count/text").get("color", [1, 1, 1, 1])
+        card = s.state(f"{LIST}/topic {topic}/bg").get("color", [1, 1, 1, 1])
+        if contrast(ink, card) < 4.5:
+            s.fail(f"the count on the {topic} card is {contrast(ink, card):.2f} : 1 against its card")
+
     # A pressed card draws darker, and a press that slides off clicks nothing.
     card = s.whole("topic Home")
     at = (card[0] + 60, card[1] + card[3] - 30)  # on the card's face, away from its texts
