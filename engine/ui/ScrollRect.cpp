@@ -74,6 +74,17 @@ void ScrollRect::scrollBy(glm::vec2 delta) {
     c->setAnchoredPosition(a);
 }
 
+void ScrollRect::lateUpdate() {
+    const RectTransform* c = content.get();
+    const RectTransform* v = view();
+    if (!c || !v) return;
+    const glm::vec4 sizes{v->rect().size(), c->rect().size()};
+    if (sizes == laidOutFor_ && centerWhenSmaller == laidOutCentred_) return;
+    laidOutFor_ = sizes;
+    laidOutCentred_ = centerWhenSmaller;
+    scrollBy({0.f, 0.f});
+}
+
 void ScrollRect::scrollToShow(const RectTransform& element, float margin) {
     const RectTransform* v = view();
     if (!v || !content) return;

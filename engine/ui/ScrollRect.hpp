@@ -4,9 +4,9 @@
 // (1, 1) at its upper right edge in view. A drag that starts on it scrolls it
 // (the EventSystem calls scrollBy with the finger's movement) and raises
 // onBeginDrag and onEndDrag around the drag; paging views snap on the end.
-// scrollToShow brings an element of the content into view. The content stays
-// inside its bounds when the view or the content changes size (every
-// lateUpdate).
+// scrollToShow brings an element of the content into view. The content is
+// put back inside its bounds when the view or the content changes size (a
+// resized window), checked every lateUpdate.
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
@@ -48,12 +48,15 @@ public:
     const char* typeName() const override { return "ScrollRect"; }
 
 protected:
-    void lateUpdate() override { scrollBy({0.f, 0.f}); }
+    void lateUpdate() override;
 
 private:
     RectTransform* view() const;
     // How far the content can move on each axis (0 where it fits).
     glm::vec2 range() const;
+    // The sizes and the centring the content was last kept in bounds for.
+    glm::vec4 laidOutFor_{-1.f};
+    bool laidOutCentred_ = false;
 };
 
 } // namespace vb

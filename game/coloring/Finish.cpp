@@ -35,15 +35,15 @@ void setShown(const Ref<Button>& b, bool on) {
 std::optional<glm::vec4> Finish::turningModelBounds(int steps) {
     const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
     const Camera* cam = Camera::main();
-    const Transform* parent = game ? game->shapes.get() : nullptr;
-    const Transform* turn = game ? game->shapeParentTrans.get() : nullptr;
-    if (!game || !cam || !parent || !turn || game->cells.size() == 0) return std::nullopt;
+    const Transform* parent = game ? game->scene().shapes.get() : nullptr;
+    const Transform* turn = game ? game->scene().shapeParentTrans.get() : nullptr;
+    if (!game || !cam || !parent || !turn || game->session().cells().size() == 0) return std::nullopt;
     // The model turns about the vertical through its turning point: every
     // corner of every cube at each step of the turn.
     const glm::vec3 pivot = turn->position();
     glm::vec2 lo{1e30f}, hi{-1e30f};
     std::vector<glm::vec3> corners;
-    game->cells.forEach([&](const ShapeDescription& c) {
+    game->session().cells().forEach([&](const ShapeDescription& c) {
         if (!c.point()) return;
         for (int k = 0; k < 8; ++k) {
             const glm::vec3 d{k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f};

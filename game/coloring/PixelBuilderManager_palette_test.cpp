@@ -65,17 +65,17 @@ TEST(PixelBuilderManagerPalette, PinsStartLoweredAndTheSelectedOneIsInView) {
     w.enterStory(0);
     PixelBuilderManager& g = w.game();
     w.advance(0.25);
-    ASSERT_EQ(g.currSelectColorNumber, 10);
+    ASSERT_EQ(g.session().currSelectColorNumber(), 10);
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(heightOf(g, i), i == 10 ? -85.f : -105.f) << i;
-    ScrollRect* strip = g.colorPinsScroll.get();
+    ScrollRect* strip = g.scene().colorPinsScroll.get();
     ASSERT_TRUE(strip);
     const Rect view = dynamic_cast<RectTransform*>(strip->transform())->rootRect();
-    const Rect pin = dynamic_cast<RectTransform*>(g.colorPins[10]->transform())->rootRect();
+    const Rect pin = dynamic_cast<RectTransform*>(g.colorPins()[10]->transform())->rootRect();
     EXPECT_GE(pin.x, view.x);
     EXPECT_LE(pin.max().x, view.max().x) << "pin 11 of 12 shows";
     EXPECT_GT(strip->normalizedPosition().x, 0.f);
 
-    g.colorPins[0]->onclick(); // the player taps the first pin
+    g.colorPins()[0]->onclick(); // the player taps the first pin
     EXPECT_FLOAT_EQ(strip->normalizedPosition().x, 0.f) << "and the strip follows to it";
 }
 
