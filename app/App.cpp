@@ -72,20 +72,8 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::optional<std::string> contentHost, eventLogHost, probeUrl;
     std::optional<std::string> model;
-    // The window's size in screen pixels, 540x960 unless given.
-    int windowWidth = Window::Options{}.width, windowHeight = Window::Options{}.height;
+    std::optional<std::string> window;
 };
-
-// "1280x720" into the two sides; false for anything else, or a side outside 64..8192.
-bool parseWindowSize(const std::string& text, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
-    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
-    width = w;
-    height = h;
-    return true;
-}
 
 // "--model 3" is story model 3 (mode id 2); "--model Home5" is topic Home's
 // model 5. False for anything else.
@@ -197,7 +185,8 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
 
 int runWindowed(Runtime& rt, const CommandLine& cl) {
     std::string error;
-    auto window = Window::open({.width = cl.windowWidth, .height = cl.windowHeight}, error);
+    const Settings::WindowSize size = Settings::current().window();
+    auto window = Window::open({.width = size.width, .height = size.height}, error);
     if (!window) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
@@ -222,6 +211,21 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
         std::string err;
         if (!window->savePng(cmd["file"].get<std::string>(), err)) throw std::runtime_error(err);
         return {{"file", cmd["file"]}};
+    });
+    // The window resized as by its border, between two frames.
+    Automation::addCommand("resize", [&](const nlohmann::json& cmd) -> nlohmann::json {
+        auto side = [&](const char* name) {
+            if (!cmd.contains(name) || !cmd[name].is_number_integer()) throw std::invalid_argument(fmt::format("missing \"{}\"", name));
+            const auto v = cmd[name].get<long long>();
+            if (v < Settings::kMinWindowSide || v > Settings::kMaxWindowSide)
+                throw std::invalid_argument(fmt::format("\"{}\" must be {} to {}", name, Settings::kMinWindowSide,
+                                                        Settings::kMaxWindowSide));
+            return static_cast<int>(v);
+        };
+        const int w = side("width"), h = side("height");
+        window->setSize(w, h);
+        const glm::ivec2 now = window->drawableSize();
+        return {{"width", now.x}, {"height", now.y}};
     });
     std::optional<Driver> driver;
     LineQueue lines;
@@ -248,6 +252,7 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
         if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     Automation::removeCommand("screenshot");
+    Automation::removeCommand("resize");
     return 0;
 }
 
@@ -270,14 +275,16 @@ int runApp(int argc, char** argv) {
     cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
     cli.add_option("--model", cl.model, "Start colouring this model: 3 is story model 3, Home5 topic Home's model 5")
         ->type_name("ID");
-    cli.add_option_function<std::string>(
-           "--window-size",
-           [&cl](const std::string& text) {
-               if (!parseWindowSize(text, cl.windowWidth, cl.windowHeight))
-                   throw CLI::ValidationError("--window-size", "give WIDTHxHEIGHT, each 64..8192, as 1280x720");
-           },
-           "Size of the window in screen pixels (default 540x960)")
-        ->type_name("WxH");
+    cli.add_option("--window,--window-size", cl.window, "Open the window at WIDTHxHEIGHT pixels (default 540x960)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](const std::string& v) {
+                return Settings::parseWindowSize(v)
+                           ? std::string()
+                           : fmt::format("{} is no window size for --window (or --window-size): WIDTHxHEIGHT, each side {} to {} pixels", v,
+                                         Settings::kMinWindowSide, Settings::kMaxWindowSide);
+            },
+            "WxH"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -326,6 +333,7 @@ int runApp(int argc, char** argv) {
     if (cl.contentHost) settings.set("content_host", *cl.contentHost);
     if (cl.eventLogHost) settings.set("event_log_host", *cl.eventLogHost);
     if (cl.probeUrl) settings.set("probe_url", *cl.probeUrl);
+    if (cl.window) settings.set("window", *cl.window);
     Settings::setCurrent(settings);
 
     Random::seed(cl.seed ? *cl.seed : std::random_device{}());

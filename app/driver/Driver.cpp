@@ -6,6 +6,10 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiOrder.hpp"
 
 #include <glm/glm.hpp>
 
@@ -290,6 +294,12 @@ json Driver::cmdTapCell(const json& cmd) {
     const auto y = p.is_array() && p.size() == 2 ? JsonInput::number(p[1], -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
     if (!x || !y) return fail(fmt::format("the game gave no screen point for the cell: {}", p.dump()));
     const glm::vec2 at{static_cast<float>(*x), static_cast<float>(*y)};
+    // A finger there would press the UI, not the cell: say what covers it.
+    if (EventSystem* ui = EventSystem::Instance.get(); ui && ui->pressLandsOnUi(at)) {
+        const Graphic* over = ui->raycast(at);
+        return fail(fmt::format("the tap at ({:.0f}, {:.0f}) would land on the UI (\"{}\"), not on the cell", at.x,
+                                at.y, over ? over->gameObject()->path() : std::string("?")));
+    }
     startTap(at, [at] { return json{{"x", at.x}, {"y", at.y}}; });
     return nullptr;
 }
@@ -414,6 +424,22 @@ json Driver::cmdObject(const json& cmd) {
         c->inspect(state);
     }
     state["components"] = std::move(types);
+    // A UI object's place on the screen, for layout checks: its bounding box
+    // and the part of it that shows (inside the window and any scroll view or
+    // mask around it; null when none does), [x, y, width, height] in window
+    // pixels from the lower left corner.
+    if (const auto* rect = dynamic_cast<const RectTransform*>(o->transform()))
+        if (const Canvas* canvas = UiOrder::canvasOf(*o)) {
+            auto toScreen = [canvas](const Rect& r) {
+                const glm::vec2 lo = canvas->rootToScreen(r.min()), hi = canvas->rootToScreen(r.max());
+                return json({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+            };
+            const Rect box = rect->rootRect();
+            state["screenRect"] = toScreen(box);
+            Rect shown = UiOrder::intersect(box, canvas->rectTransform()->rect());
+            if (const std::optional<Rect> clip = UiOrder::clipOf(*o)) shown = UiOrder::intersect(shown, *clip);
+            state["visibleRect"] = shown.width > 0 && shown.height > 0 ? toScreen(shown) : json(nullptr);
+        }
     json a = ok();
     a["state"] = std::move(state);
     return a;

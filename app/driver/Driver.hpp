@@ -63,7 +63,8 @@ private:
     json cmdPointer(const json& cmd);
     json cmdTap(const json& cmd);
     // Taps where the cell of voxel (x, y, z) shows, as the game tells
-    // ("PixelBuilderManager.cellScreenPoint"); an error when it does not show.
+    // ("PixelBuilderManager.cellScreenPoint"); an error when it does not show,
+    // or when a press there would land on the UI instead of the cell.
     json cmdTapCell(const json& cmd);
     // Down at `at`, one frame, up: a tap through the input path.
     void startTap(glm::vec2 at, std::function<json()> result = nullptr);

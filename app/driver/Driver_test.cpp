@@ -81,6 +81,21 @@ TEST_F(DriverTest, ClickTapsTheButtonsCentreThroughTheUiAndObjectReportsState) {
     EXPECT_EQ(o["state"]["activeSelf"], false);
     EXPECT_EQ(o["state"]["components"], json({"RectTransform", "Image", "Button"}));
     EXPECT_EQ(o["state"]["interactable"], true);
+
+    // Where a UI object is on the screen, in window pixels from the lower
+    // left corner, and how much of it shows.
+    o = run({{"cmd", "object"}, {"path", "canvas/cover"}});
+    EXPECT_EQ(o["state"]["screenRect"], json({220, 305, 100, 50}));
+    EXPECT_EQ(o["state"]["visibleRect"], json({220, 305, 100, 50}));
+    dynamic_cast<RectTransform*>(cover->transform())->setAnchoredPosition({1000.f, 0.f}); // beyond the right edge
+    o = run({{"cmd", "object"}, {"path", "canvas/cover"}});
+    EXPECT_EQ(o["state"]["screenRect"], json({720, 455, 100, 50}));
+    EXPECT_TRUE(o["state"]["visibleRect"].is_null()) << "off the screen";
+    dynamic_cast<RectTransform*>(cover->transform())->setAnchoredPosition({-540.f, 0.f}); // across the left edge
+    o = run({{"cmd", "object"}, {"path", "canvas/cover"}});
+    EXPECT_EQ(o["state"]["screenRect"], json({-50, 455, 100, 50}));
+    EXPECT_EQ(o["state"]["visibleRect"], json({0, 455, 50, 50})) << "the half inside the window";
+    EXPECT_FALSE(run({{"cmd", "object"}, {"path", "nothing here"}})["ok"].get<bool>());
 }
 
 TEST_F(DriverTest, CallInspectAndPropertiesThroughTheRegistry) {
@@ -147,6 +162,28 @@ TEST_F(DriverTest, TapCellTapsWhereTheGameSaysTheCellShows) {
     EXPECT_EQ(seen[0].second.pos, glm::vec2(123.5f, 456.f));
     EXPECT_EQ(seen[1].second.phase, PointerEvent::Phase::Up);
     EXPECT_EQ(seen[1].first, seen[0].first + 1) << "down, one frame, up, as a tap";
+
+    // A panel over the cell's point would take the finger: an error naming it,
+    // and no tap. A picture that lets touches through is no obstacle.
+    rt.onGestures.add([] {
+        if (EventSystem::Instance) EventSystem::Instance->processFrame();
+    });
+    GameObject* canvas = rt.scene.createObject<RectTransform>("canvas");
+    canvas->addComponent<Canvas>()->setScreenSize({540.f, 960.f});
+    canvas->addComponent<EventSystem>();
+    GameObject* timer = rt.scene.createObject<RectTransform>("timer box", canvas);
+    auto* r = dynamic_cast<RectTransform*>(timer->transform());
+    r->setSizeDelta({400.f, 400.f});
+    r->setAnchoredPosition(glm::vec2(123.5f - 270.f, 456.f - 480.f) * 2.f);
+    Image* box = timer->addComponent<Image>();
+    seen.clear();
+    json covered = run({{"cmd", "tap_cell"}, {"x", 1}, {"y", 2}, {"z", 3}});
+    EXPECT_FALSE(covered["ok"].get<bool>());
+    EXPECT_NE(covered["error"].get<std::string>().find("canvas/timer box"), std::string::npos) << covered.dump();
+    rt.runFrame();
+    EXPECT_TRUE(seen.empty()) << "nothing is tapped";
+    box->raycastTarget = false;
+    EXPECT_TRUE(run({{"cmd", "tap_cell"}, {"x", 1}, {"y", 2}, {"z", 3}})["ok"].get<bool>());
 
     seen.clear();
     json bad = run({{"cmd", "tap_cell"}, {"x", 4}, {"y", 2}, {"z", 3}});

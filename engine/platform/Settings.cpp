@@ -19,21 +19,23 @@ namespace vb {
 namespace fs = std::filesystem;
 
 // One settable key. Text keys point at their text field, durations at their
-// seconds field; scramble_key has neither and is handled on its own.
+// seconds field, the window at its size; scramble_key has none of them and is
+// handled on its own.
 struct Settings::Key {
     std::string_view name;
     std::string Settings::*text;
     float Settings::*seconds;
+    WindowSize Settings::*size = nullptr;
 };
 
 namespace {
 
 constexpr std::string_view kScrambleKey = "scramble_key";
 
-constexpr std::array<std::string_view, 11> kKeyNames = {
+constexpr std::array<std::string_view, 12> kKeyNames = {
     "content_host",           "event_log_host", "probe_url",          "app_id",     "support_mail",
     "store_url_android",      "store_url_ios",  "analytics_endpoint", kScrambleKey, "ad_video_seconds",
-    "ad_ready_delay_seconds",
+    "ad_ready_delay_seconds", "window",
 };
 
 // Decimal or 0x-hex text of a byte value; nullopt for anything else.
@@ -68,10 +70,28 @@ std::optional<float> parseSeconds(std::string_view text) {
     return checkSeconds(value);
 }
 
+std::optional<int> parseSide(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] == '-' || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < Settings::kMinWindowSide || value > Settings::kMaxWindowSide) return std::nullopt;
+    return value;
+}
+
+std::string windowText(Settings::WindowSize w) { return fmt::format("{}x{}", w.width, w.height); }
+
 } // namespace
 
+std::optional<Settings::WindowSize> Settings::parseWindowSize(std::string_view text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> w = parseSide(text.substr(0, x)), h = parseSide(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return WindowSize{*w, *h};
+}
+
 const Settings::Key* Settings::findKey(std::string_view name) {
-    static const std::array<Key, 11> table = {{
+    static const std::array<Key, 12> table = {{
         {kKeyNames[0], &Settings::contentHost_, nullptr},
         {kKeyNames[1], &Settings::eventLogHost_, nullptr},
         {kKeyNames[2], &Settings::probeUrl_, nullptr},
@@ -83,6 +103,7 @@ const Settings::Key* Settings::findKey(std::string_view name) {
         {kKeyNames[8], nullptr, nullptr},
         {kKeyNames[9], nullptr, &Settings::adVideoSeconds_},
         {kKeyNames[10], nullptr, &Settings::adReadyDelaySeconds_},
+        {kKeyNames[11], nullptr, nullptr, &Settings::window_},
     }};
     auto it = std::find_if(table.begin(), table.end(), [&](const Key& k) { return k.name == name; });
     return it == table.end() ? nullptr : &*it;
@@ -105,6 +126,7 @@ Settings Settings::defaults() {
     s.scrambleKey_ = kDefaultScrambleKey;
     s.adVideoSeconds_ = 5.f;
     s.adReadyDelaySeconds_ = 3.f;
+    s.window_ = WindowSize{};
     return s;
 }
 
@@ -170,6 +192,17 @@ bool Settings::loadText(std::string_view content, std::string_view sourceName, s
             next.*(k->text) = text->get();
             continue;
         }
+        if (k->size != nullptr) {
+            const auto* text = node->as_string();
+            std::optional<WindowSize> size = text ? parseWindowSize(text->get()) : std::nullopt;
+            if (!size) {
+                error = fmt::format("{0}:{1}: {2} must be a string \"WIDTHxHEIGHT\", each side {3} to {4} pixels",
+                                    name, line, key, kMinWindowSide, kMaxWindowSide);
+                return false;
+            }
+            next.*(k->size) = *size;
+            continue;
+        }
         if (k->seconds != nullptr) {
             // Both `5` and `5.0` are fine for a duration; TOML's nan and inf are not.
             std::optional<double> raw;
@@ -210,6 +243,16 @@ bool Settings::set(std::string_view key, std::string value) {
         this->*(k->text) = std::move(value);
         return true;
     }
+    if (k->size != nullptr) {
+        std::optional<WindowSize> size = parseWindowSize(value);
+        if (!size) {
+            Log::error("setting {0} must be WIDTHxHEIGHT, each side {1} to {2} pixels, not '{3}'", key, kMinWindowSide,
+                       kMaxWindowSide, value);
+            return false;
+        }
+        this->*(k->size) = *size;
+        return true;
+    }
     if (k->seconds != nullptr) {
         std::optional<float> seconds = parseSeconds(value);
         if (!seconds) {
@@ -235,6 +278,7 @@ std::string Settings::get(std::string_view key) const {
         return {};
     }
     if (k->text != nullptr) return this->*(k->text);
+    if (k->size != nullptr) return windowText(this->*(k->size));
     if (k->seconds != nullptr) return fmt::format("{}", this->*(k->seconds)); // shortest exact form
     return std::to_string(scrambleKey_);
 }

@@ -17,10 +17,13 @@
 //
 // Every key is a string except scramble_key, an integer 0..255, and the
 // durations (ad_video_seconds, ad_ready_delay_seconds), numbers of seconds
-// from 0 to kMaxSeconds written as an integer or a float. The file is read
-// only when it is a regular file of at most FileRead::kSettingsBytes (1 MB).
+// from 0 to kMaxSeconds written as an integer or a float. window is a string
+// "WIDTHxHEIGHT" in pixels, each side from kMinWindowSide to kMaxWindowSide.
+// The file is read only when it is a regular file of at most
+// FileRead::kSettingsBytes (1 MB).
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +41,19 @@ public:
 
     // The longest duration a setting may give, in seconds (an hour).
     static constexpr double kMaxSeconds = 3600;
+
+    // The window's sides, in pixels: a small phone's width up to a large
+    // desktop screen's.
+    static constexpr int kMinWindowSide = 240;
+    static constexpr int kMaxWindowSide = 4096;
+    struct WindowSize {
+        int width = 540;
+        int height = 960;
+        bool operator==(const WindowSize&) const = default;
+    };
+    // "540x960" (or "540X960"): two decimal numbers without signs or spaces;
+    // nullopt for anything else, a side out of range included.
+    static std::optional<WindowSize> parseWindowSize(std::string_view text);
 
     // Every key a file or a flag may set, in a fixed order (for help texts).
     static std::span<const std::string_view> keys();
@@ -58,12 +74,13 @@ public:
 
     // A command-line override. False with a warning for an unknown key, false
     // with an error for a scramble_key that is not an integer 0..255 (decimal
-    // or 0x hex) or a duration that is not a decimal number from 0 to
-    // kMaxSeconds; the value is kept unchanged then.
+    // or 0x hex), a duration that is not a decimal number from 0 to
+    // kMaxSeconds or a window that parseWindowSize refuses; the value is kept
+    // unchanged then.
     bool set(std::string_view key, std::string value);
 
     // The value of a key as text (scramble_key in decimal, durations in the
-    // shortest form that reads back exactly). Unknown key: empty with a warning.
+    // shortest form that reads back exactly, the window as "540x960"). Unknown key: empty with a warning.
     std::string get(std::string_view key) const;
 
     // Base address of downloadable thumbnails and content; empty means the
@@ -86,6 +103,9 @@ public:
     // is ready, in seconds.
     float adReadyDelaySeconds() const { return adReadyDelaySeconds_; }
 
+    // The size the window opens at (portrait 540 × 960 unless set).
+    WindowSize window() const { return window_; }
+
     // The settings of the running game; defaults() until setCurrent is called.
     static const Settings& current();
     static void setCurrent(Settings settings);
@@ -105,6 +125,7 @@ private:
     int scrambleKey_ = kDefaultScrambleKey;
     float adVideoSeconds_ = 5.f;
     float adReadyDelaySeconds_ = 3.f;
+    WindowSize window_;
 };
 
 } // namespace vb

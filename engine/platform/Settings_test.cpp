@@ -53,6 +53,7 @@ TEST_F(SettingsTest, DefaultsAreTheBuiltInValues) {
         {"scramble_key", "90"},
         {"ad_video_seconds", "5"},
         {"ad_ready_delay_seconds", "3"},
+        {"window", "540x960"},
     };
     EXPECT_EQ(allValues(s), expected);
     EXPECT_EQ(s.scrambleKey(), kDefaultScrambleKey);
@@ -65,13 +66,14 @@ TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
     // Each key gets a distinct value, so a getter wired to the wrong field shows.
     Settings s = Settings::defaults();
     for (std::string_view key : Settings::keys()) {
-        if (key != "scramble_key" && !key.ends_with("_seconds")) {
+        if (key != "scramble_key" && key != "window" && !key.ends_with("_seconds")) {
             ASSERT_TRUE(s.set(key, "v:" + std::string(key)));
         }
     }
     ASSERT_TRUE(s.set("scramble_key", "17"));
     ASSERT_TRUE(s.set("ad_video_seconds", "7.5"));
     ASSERT_TRUE(s.set("ad_ready_delay_seconds", "0.25"));
+    ASSERT_TRUE(s.set("window", "1280x720"));
     EXPECT_EQ(s.contentHost(), "v:content_host");
     EXPECT_EQ(s.eventLogHost(), "v:event_log_host");
     EXPECT_EQ(s.probeUrl(), "v:probe_url");
@@ -83,6 +85,7 @@ TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
     EXPECT_EQ(s.scrambleKey(), 17);
     EXPECT_EQ(s.adVideoSeconds(), 7.5f);
     EXPECT_EQ(s.adReadyDelaySeconds(), 0.25f);
+    EXPECT_EQ(s.window(), (Settings::WindowSize{1280, 720}));
 }
 
 TEST_F(SettingsTest, FileOverridesOnlyTheKeysItNames) {
@@ -174,6 +177,9 @@ TEST_F(SettingsTest, BadFileNamesFileAndLineAndKeepsEveryValue) {
         {"duration near the float limit", "app_id = \"a\"\nad_video_seconds = 3e38\n", 2, "ad_video_seconds"},
         {"integer duration beyond int", "app_id = \"a\"\nad_ready_delay_seconds = 9223372036854775807\n", 2,
          "ad_ready_delay_seconds"},
+        {"number for the window", "app_id = \"a\"\nwindow = 540\n", 2, "window"},
+        {"window too small", "app_id = \"a\"\nwindow = \"100x960\"\n", 2, "window"},
+        {"window without a height", "app_id = \"a\"\nwindow = \"540x\"\n", 2, "window"},
         // The earliest fault is reported, though keys sort differently.
         {"two faults", "app_id = \"a\"\nzz = 1\nsupport_mail = 1\ncontent_host = 2\n", 3, "support_mail"},
     };
@@ -286,6 +292,42 @@ TEST_F(SettingsTest, FlagValuesForDurations) {
             EXPECT_EQ(back.get(key), s.get(key));
         }
     }
+}
+
+TEST_F(SettingsTest, WindowSizesFromFlags) {
+    struct Case {
+        const char* text;
+        int width, height; // 0: refused, the old value stays
+    };
+    const Case cases[] = {
+        {"540x960", 540, 960},   {"1280X720", 1280, 720}, {"240x4096", 240, 4096}, {"4096x240", 4096, 240},
+        {"239x960", 0, 0},       {"540x4097", 0, 0},      {"540", 0, 0},           {"x960", 0, 0},
+        {"540x", 0, 0},          {"-540x960", 0, 0},      {"540x-960", 0, 0},      {" 540x960", 0, 0},
+        {"540x960 ", 0, 0},      {"540*960", 0, 0},       {"540x960x2", 0, 0},     {"+540x960", 0, 0},
+        {"99999999999x960", 0, 0}, {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings s = Settings::defaults();
+        ASSERT_TRUE(s.set("window", "700x900"));
+        Log::Capture log;
+        EXPECT_EQ(s.set("window", c.text), c.width > 0);
+        const Settings::WindowSize expected = c.width > 0 ? Settings::WindowSize{c.width, c.height}
+                                                          : Settings::WindowSize{700, 900};
+        EXPECT_EQ(s.window(), expected);
+        EXPECT_EQ(log.contains(LogLevel::Error, "window"), c.width == 0);
+        if (c.width > 0) {
+            EXPECT_EQ(s.get("window"), fmt::format("{}x{}", c.width, c.height));
+        }
+    }
+}
+
+TEST_F(SettingsTest, WindowSizeFromTheFile) {
+    write("window = \"1080x1920\"\n");
+    Settings s = Settings::defaults();
+    std::string error;
+    ASSERT_TRUE(s.loadFile(file, error)) << error;
+    EXPECT_EQ(s.window(), (Settings::WindowSize{1080, 1920}));
 }
 
 TEST_F(SettingsTest, UnknownKeysInFlagsAndReadsWarn) {

@@ -62,6 +62,10 @@ glm::ivec2 Window::drawableSize() const {
     return {w, h};
 }
 
+void Window::setSize(int width, int height) {
+    SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+}
+
 float Window::canvasScale() const {
     const glm::ivec2 s = drawableSize();
     return std::min(static_cast<float>(s.x) / 1080.f, static_cast<float>(s.y) / 1920.f);

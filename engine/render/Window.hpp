@@ -40,6 +40,9 @@ public:
     bool savePng(const std::string& file, std::string& error) const;
 
     glm::ivec2 drawableSize() const;
+    // Resizes the window as a player dragging its border would (screen
+    // coordinates); the drawable follows.
+    void setSize(int width, int height);
     // The UI scale for the 1080 × 1920 reference screen.
     float canvasScale() const;
 

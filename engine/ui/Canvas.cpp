@@ -23,7 +23,8 @@ float Canvas::scaleFactor() const {
 
 void Canvas::setScreenSize(glm::vec2 pixels) {
     screen_ = glm::max(pixels, glm::vec2(1.f));
-    if (RectTransform* rt = rectTransform()) {
+    RectTransform* rt = rectTransform();
+    if (rt && rt->uiRoot() == rt) {
         rt->pivot = {0.5f, 0.5f};
         rt->setSizeDelta(screen_ / scaleFactor());
         rt->setAnchoredPosition({0.f, 0.f});
@@ -38,6 +39,8 @@ void Canvas::inspect(nlohmann::json& out) const {
     Component::inspect(out);
     out["screenSize"] = {screen_.x, screen_.y};
     out["scaleFactor"] = scaleFactor();
+    out["sortingOrder"] = sortingOrder;
+    out["overrideSorting"] = overrideSorting;
 }
 
 } // namespace vb

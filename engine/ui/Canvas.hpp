@@ -32,6 +32,11 @@ public:
 
     // Draw order among canvases: higher draws on top.
     int sortingOrder = 0;
+    // On a canvas below another UI element: its tree draws at sortingOrder
+    // among the root canvases rather than in its place (UiOrder). The screen
+    // size and scale stay the root canvas's: a nested canvas never resizes
+    // its own rectangle.
+    bool overrideSorting = false;
 
     void awake() override;
     void inspect(nlohmann::json& out) const override;

@@ -54,6 +54,7 @@ Graphic* EventSystem::raycast(glm::vec2 screen) const {
         if (!rt) continue;
         const glm::vec2 p = it->canvas->screenToRoot(screen);
         if (it->clip && !it->clip->contains(p)) continue;
+        if (it->ellipse && !UiOrder::insideEllipse(*it->ellipse, p)) continue;
         if (insideCorners(rt->rootCorners(), p)) return g;
     }
     return nullptr;
@@ -90,6 +91,19 @@ void EventSystem::onDisable() {
         if (p.dragging)
             if (ScrollRect* s = p.scroll.get()) s->onEndDrag();
     presses_.clear();
+    updatePressed();
+}
+
+void EventSystem::updatePressed() {
+    std::vector<Ref<Button>> now;
+    for (auto& [id, p] : presses_)
+        if (Button* b = p.button.get(); b && p.down && !(p.dragging && p.scroll) && buttonAt(p.lastPos) == b)
+            now.emplace_back(b);
+    for (const Ref<Button>& b : pressed_)
+        if (Button* was = b.get()) was->setPressed(false);
+    for (const Ref<Button>& b : now)
+        if (Button* is = b.get()) is->setPressed(true);
+    pressed_ = std::move(now);
 }
 
 void EventSystem::processFrame() {
@@ -137,6 +151,7 @@ void EventSystem::handle(const PointerEvent& e) {
         break;
     }
     }
+    updatePressed();
 }
 
 void EventSystem::move(Press& p, glm::vec2 pos) {

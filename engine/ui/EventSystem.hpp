@@ -8,7 +8,8 @@
 // reference units becomes a drag: when a scroll view is at or above the
 // pressed element, the drag scrolls it (the content follows the finger from
 // where it touched) and the press clicks nothing. The wheel scrolls the
-// scroll view under the mouse.
+// scroll view under the mouse. A button is pressed (Button::pressed) while a
+// finger that went down on it is over it and has not become a scroll.
 //
 // One lives on the UI (SingleInstance). The frame loop runs it in the gesture
 // phase, before the gesture layer, which leaves touches that started on the UI
@@ -31,6 +32,7 @@
 #include <glm/glm.hpp>
 
 #include <map>
+#include <vector>
 #include <optional>
 
 namespace vb {
@@ -95,7 +97,10 @@ private:
         bool overUi = false;
     };
     void move(Press& p, glm::vec2 pos);
+    // Marks the buttons that fingers hold now pressed, and no other.
+    void updatePressed();
     std::map<int, Press> presses_;
+    std::vector<Ref<Button>> pressed_;
 };
 
 } // namespace vb

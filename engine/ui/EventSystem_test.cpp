@@ -111,6 +111,31 @@ TEST_F(UiEvents, HigherSortingOrderCanvasesAreHitFirstAndRotationCounts) {
     EXPECT_EQ(events->raycast(screenOf({0, 135})), high);
 }
 
+// A dialog inside a page, with a canvas of its own that sorts on its own,
+// covers what the main canvas draws after the page (a coin counter).
+TEST_F(UiEvents, ANestedCanvasThatSortsOnItsOwnIsItsOwnLayer) {
+    GameObject* page = element("page", root, {0, 0}, {1080, 1920});
+    GameObject* dialog = element("dialog", page, {0, 0}, {600, 600});
+    Image* veil = dialog->addComponent<Image>();
+    auto* own = dialog->addComponent<Canvas>();
+    Image* counter = image("counter", root, {0, 0}, {200, 200}); // built after the page
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), counter) << "in its place in the tree";
+    own->overrideSorting = true;
+    own->sortingOrder = 1;
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), veil) << "over everything of the main canvas";
+    EXPECT_EQ(static_cast<RectTransform*>(dialog->transform())->rect().size(), glm::vec2(600, 600))
+        << "a nested canvas keeps its own rectangle";
+    own->setScreenSize({540, 960});
+    EXPECT_EQ(static_cast<RectTransform*>(dialog->transform())->rect().size(), glm::vec2(600, 600));
+    GameObject* topRoot = rt.scene.createObject<RectTransform>("cover canvas");
+    topRoot->addComponent<Canvas>()->sortingOrder = 2;
+    topRoot->getComponent<Canvas>()->setScreenSize({540, 960});
+    Image* cover = image("cover", topRoot, {0, 0}, {100, 100});
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), cover) << "a root canvas of a higher order is above it";
+    own->sortingOrder = 3;
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), veil);
+}
+
 TEST_F(UiEvents, ScrollViewportsClipHitsAndScreenCentres) {
     Image* back = image("back", root, {0, 0}, {1080, 1920});
     Image* view = image("scroll", root, {0, 0}, {400, 200});
@@ -154,6 +179,54 @@ TEST_F(UiEvents, AMaskClipsWhatIsBelowItButNotItself) {
     EXPECT_EQ(events->raycast(screenOf({80, 0})), streak) << "inside it";
     mask->setEnabled(false);
     EXPECT_EQ(events->raycast(screenOf({220, 0})), streak);
+}
+
+TEST_F(UiEvents, AnEllipticMaskClipsHitsToItsEllipse) {
+    Image* back = image("back", root, {0, 0}, {1080, 1920});
+    Image* disc = image("disc", root, {0, 0}, {200, 200});
+    disc->gameObject()->addComponent<Mask>()->shape = Mask::Shape::Ellipse;
+    Image* streak = image("streak", disc->gameObject(), {0, 0}, {200, 200});
+    EXPECT_EQ(events->raycast(screenOf({0, 0})), streak) << "the middle";
+    EXPECT_EQ(events->raycast(screenOf({0, 96})), streak) << "just inside the rim";
+    EXPECT_EQ(events->raycast(screenOf({85, 85})), disc) << "a corner of the square, outside the circle";
+    EXPECT_EQ(events->raycast(screenOf({120, 0})), back) << "outside the square";
+    disc->transform()->setLocalScale({2.f, 1.f, 1.f}); // an ellipse 400 wide
+    EXPECT_EQ(events->raycast(screenOf({180, 0})), streak);
+    EXPECT_EQ(events->raycast(screenOf({180, 60})), disc);
+}
+
+TEST_F(UiEvents, AButtonIsPressedWhileAFingerHoldsItOverIt) {
+    int clicks = 0;
+    Button* ok = button("ok", root, {-200, 0}, {300, 150}, clicks);
+    const glm::vec2 on = screenOf({-200, 0}), off = screenOf({300, 300});
+    EXPECT_FALSE(ok->pressed());
+    send(PointerEvent::Phase::Down, on);
+    EXPECT_TRUE(ok->pressed());
+    send(PointerEvent::Phase::Move, off);
+    EXPECT_FALSE(ok->pressed()) << "the finger left it";
+    send(PointerEvent::Phase::Move, on);
+    EXPECT_TRUE(ok->pressed()) << "and came back";
+    send(PointerEvent::Phase::Up, on);
+    EXPECT_FALSE(ok->pressed());
+    EXPECT_EQ(clicks, 1);
+
+    // Two fingers on it: pressed until the last one lifts.
+    send(PointerEvent::Phase::Down, on, 1);
+    send(PointerEvent::Phase::Down, on + glm::vec2(10, 0), 2);
+    send(PointerEvent::Phase::Up, on, 1);
+    EXPECT_TRUE(ok->pressed());
+    send(PointerEvent::Phase::Up, on, 2);
+    EXPECT_FALSE(ok->pressed());
+
+    // Not while it cannot be clicked, nor once the UI goes away.
+    send(PointerEvent::Phase::Down, on);
+    ok->interactable = false;
+    EXPECT_FALSE(ok->pressed());
+    ok->interactable = true;
+    EXPECT_TRUE(ok->pressed());
+    events->setEnabled(false);
+    EXPECT_FALSE(ok->pressed());
+    events->setEnabled(true);
 }
 
 TEST_F(UiEvents, DownAndUpOnTheSameButtonClickIt) {
@@ -230,6 +303,15 @@ TEST_F(UiEvents, ADragOnAScrollViewScrollsItAndClicksNothing) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FLOAT_EQ(crt->anchoredPosition().x, -200.f);
     EXPECT_EQ(begins, 1);
+
+    // A press that becomes a drag lets the pin go.
+    send(PointerEvent::Phase::Down, pinNow);
+    EXPECT_TRUE(pin->pressed());
+    send(PointerEvent::Phase::Move, pinNow - glm::vec2(30, 0));
+    EXPECT_FALSE(pin->pressed()) << "the drag scrolls instead";
+    send(PointerEvent::Phase::Up, pinNow - glm::vec2(30, 0));
+    send(PointerEvent::Phase::Move, pinNow); // no finger down: nothing
+    crt->setAnchoredPosition({-200.f, 0.f});
 
     // The drag stays inside the content's range.
     send(PointerEvent::Phase::Down, pinNow);

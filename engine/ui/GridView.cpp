@@ -68,10 +68,13 @@ void GridView::place(GameObject* cell, int index) const {
     RectTransform* rt = rectOf(cell);
     if (!rt) return;
     const Rect r = itemRect(index);
-    rt->anchorMin = rt->anchorMax = {0.f, 1.f};
+    // Anchored at the content's top centre, so that the columns stay centred
+    // when the content changes width (a window resized).
+    const float width = contentRect() ? contentRect()->rect().width : 0.f;
+    rt->anchorMin = rt->anchorMax = {0.5f, 1.f};
     rt->pivot = {0.f, 1.f};
     rt->setSizeDelta(cellSize);
-    rt->setAnchoredPosition({r.x, r.y + r.height});
+    rt->setAnchoredPosition({r.x - width / 2.f, r.y + r.height});
 }
 
 void GridView::recycle(Cell& c) {

@@ -16,9 +16,9 @@
 //   grid->setItemCount(records.size());                // replaces what it showed
 //
 // The items are the caller's; the grid knows only their number. Cells hang
-// under the scroll view's content, anchored at its upper left corner; the
-// grid sizes the content to hold every row (its width follows the viewport)
-// and centres the columns in it. The visible cells follow the scroll position
+// under the scroll view's content, anchored at its top centre; the grid sizes
+// the content to hold every row (its width follows the viewport) and centres
+// the columns in it, also when the viewport changes width. The visible cells follow the scroll position
 // every lateUpdate, and at once after setItemCount and scrollToStart.
 
 #include "engine/core/Component.hpp"

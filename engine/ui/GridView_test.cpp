@@ -102,6 +102,16 @@ TEST_F(Grid, CellsArePlacedInCentredColumns) {
     }
 }
 
+TEST_F(Grid, ColumnsStayCentredWhenTheViewChangesWidth) {
+    grid->setItemCount(4);
+    auto* cell = static_cast<RectTransform*>(grid->cellOf(1)->transform());
+    const glm::vec2 before = glm::vec2(cell->rootRect().center());
+    static_cast<RectTransform*>(view->transform())->setSizeDelta({2000, 1000}); // a landscape window
+    rt.runFrame();
+    EXPECT_EQ(glm::vec2(cell->rootRect().center()), before) << "the middle of the view did not move";
+    EXPECT_FLOAT_EQ(grid->itemRect(1).x, 1050.f) << "50 right of the middle of 2000";
+}
+
 TEST_F(Grid, ScrollingRecyclesTheCellsThatLeave) {
     grid->setItemCount(1000);
     // Down by 460: row 0 (50..350) and row 1 (450..750) leave... row 1 still

@@ -86,6 +86,8 @@ void Text::inspect(nlohmann::json& out) const {
     Graphic::inspect(out);
     out["text"] = text;
     out["underline"] = underline;
+    out["outlineWidth"] = outlineWidth;
+    out["outlineColor"] = {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a};
 }
 
 bool Text::copyTo(GameObject& target) const {
@@ -98,6 +100,8 @@ bool Text::copyTo(GameObject& target) const {
     to->underline = underline;
     to->bold = bold;
     to->wrap = wrap;
+    to->outlineWidth = outlineWidth;
+    to->outlineColor = outlineColor;
     return true;
 }
 

@@ -3,7 +3,13 @@
 // reference units, aligned inside its rectangle. With richText,
 // <color=#rrggbb>…</color> (or #rrggbbaa) tags colour parts of it (tags nest;
 // one left open runs to the end) and <b>…</b> sets them in bold; underline
-// draws a line under the whole text in the colours of its letters.
+// draws a line under the whole text in the colours of its letters. An outline
+// of outlineWidth reference units in outlineColor (its alpha times the
+// text's) rings every letter, so that a text reads on any ground:
+//
+//   label->color = white;
+//   label->outlineColor = {0.f, 0.f, 0.f, 0.6f};
+//   label->outlineWidth = 4.f;
 
 #include "engine/ui/Graphic.hpp"
 
@@ -28,6 +34,8 @@ public:
     // Breaks lines at spaces (inside a word too long for a line, between
     // letters) to stay inside the rectangle's width; '\n' always breaks.
     bool wrap = true;
+    float outlineWidth = 0.f; // reference units; 0: none
+    glm::vec4 outlineColor{0.f, 0.f, 0.f, 1.f};
 
     // A piece of the text between rich-text tags, with the colour of the
     // innermost open <color> tag (none: the text's own colour) and bold.

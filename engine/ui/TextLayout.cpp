@@ -200,7 +200,38 @@ TextLayout TextLayout::build(const Text& text, const Rect& rect, float pixelsPer
         }
         out.lines.push_back(std::move(line));
     }
+    addOutline(out, text, unit);
     return out;
+}
+
+void TextLayout::addOutline(TextLayout& out, const Text& text, float unit) {
+    if (!(text.outlineWidth > 0.f) || !(text.outlineColor.a > 0.f) || out.glyphs.empty()) return;
+    // The width in layout pixels, at least one so that a thin outline still shows.
+    const float r = std::max(1.f, text.outlineWidth / unit);
+    const int steps = r <= 1.5f ? 8 : 16;
+    const glm::vec4 ink{glm::vec3(text.outlineColor), text.outlineColor.a * text.color.a};
+    std::vector<Glyph> ring;
+    ring.reserve(out.glyphs.size() * static_cast<std::size_t>(steps));
+    for (int k = 0; k < steps; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(steps);
+        const glm::vec2 d = glm::vec2(std::cos(a), std::sin(a)) * (r * unit);
+        for (const Glyph& g : out.glyphs) {
+            Glyph copy = g;
+            copy.rect.x += d.x;
+            copy.rect.y += d.y;
+            copy.color = ink;
+            ring.push_back(copy);
+        }
+    }
+    out.outlineGlyphs = static_cast<int>(ring.size());
+    out.glyphs.insert(out.glyphs.begin(), ring.begin(), ring.end());
+    // Underlines grow by the width on every side, under the underlines themselves.
+    std::vector<Underline> under;
+    for (const Underline& u : out.underlines)
+        under.push_back({Rect{u.rect.x - r * unit, u.rect.y - r * unit, u.rect.width + 2.f * r * unit,
+                              u.rect.height + 2.f * r * unit},
+                         ink});
+    out.underlines.insert(out.underlines.begin(), under.begin(), under.end());
 }
 
 } // namespace vb

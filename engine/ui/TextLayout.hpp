@@ -15,6 +15,11 @@
 // its own horizontally; pen positions and baselines are whole pixels from
 // the rectangle's lower left corner. Text that does not fit the height
 // overflows it.
+//
+// An outline (Text::outlineWidth > 0) is the glyphs again in the outline
+// colour, shifted by the width in 8 or 16 directions around each letter and
+// placed before the letters, so that the letters draw over it; underlines
+// get a border of the same width.
 
 #include "engine/ui/FontAtlas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -48,11 +53,15 @@ public:
     std::vector<Underline> underlines;
     std::vector<Line> lines;
     int pixelSize = 0; // the font size the glyphs were made at
+    int outlineGlyphs = 0; // the first this many glyphs are the outline's
 
     // Lays out `text` inside `rect` (the element's own space) for a screen of
     // `pixelsPerUnit` pixels per reference unit. Empty when the font is
     // missing or the sizes are not positive.
     static TextLayout build(const Text& text, const Rect& rect, float pixelsPerUnit, FontAtlas& atlas);
+
+private:
+    static void addOutline(TextLayout& out, const Text& text, float unit);
 };
 
 } // namespace vb

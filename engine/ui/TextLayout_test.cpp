@@ -147,4 +147,49 @@ TEST_F(Layout, RichTextColoursBoldAndUnderline) {
     EXPECT_GT(l.underlines[0].rect.y, line.baseline - 10);
 }
 
+// The outline is every letter again in the outline colour, shifted by its
+// width all round, before the letters; the letters themselves stay put.
+TEST_F(Layout, OutlineRingsEveryLetterBeforeTheLetters) {
+    text.fontSize = 40;
+    text.color = {1.f, 1.f, 1.f, 0.5f};
+    const TextLayout plain = lay("69", {0, 0, 400, 100}, 2.f);
+    ASSERT_EQ(plain.glyphs.size(), 2u);
+    EXPECT_EQ(plain.outlineGlyphs, 0);
+
+    struct Case {
+        float width;      // reference units
+        float ppu;        // pixels per unit
+        int directions;   // copies of each letter
+        float shiftUnits; // how far each copy moves
+    };
+    const Case cases[] = {
+        {2.f, 0.5f, 8, 2.f},   // one pixel: eight directions
+        {0.5f, 0.5f, 8, 2.f},  // under a pixel still draws one pixel
+        {4.f, 1.f, 16, 4.f},   // wider: sixteen
+        {3.f, 2.f, 16, 3.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        text.outlineWidth = c.width;
+        text.outlineColor = {0.1f, 0.2f, 0.3f, 0.8f};
+        const TextLayout l = lay("69", {0, 0, 400, 100}, c.ppu);
+        const std::size_t n = 2;
+        ASSERT_EQ(l.outlineGlyphs, static_cast<int>(n) * c.directions);
+        ASSERT_EQ(l.glyphs.size(), n * (static_cast<std::size_t>(c.directions) + 1));
+        for (int i = 0; i < l.outlineGlyphs; ++i) {
+            const TextLayout::Glyph& g = l.glyphs[static_cast<std::size_t>(i)];
+            const TextLayout::Glyph& letter = l.glyphs[static_cast<std::size_t>(l.outlineGlyphs) + static_cast<std::size_t>(i) % n];
+            EXPECT_EQ(g.color, glm::vec4(0.1f, 0.2f, 0.3f, 0.4f)) << "the outline's alpha times the text's";
+            EXPECT_EQ(g.atlasPos, letter.atlasPos) << "the same letter";
+            const float shift = glm::length(glm::vec2(g.rect.x - letter.rect.x, g.rect.y - letter.rect.y));
+            EXPECT_NEAR(shift, c.shiftUnits, 1e-3f);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(l.glyphs[static_cast<std::size_t>(l.outlineGlyphs) + i].color, text.color) << "letters last";
+    }
+    text.outlineWidth = 3.f;
+    text.outlineColor.a = 0.f;
+    EXPECT_EQ(lay("69", {0, 0, 400, 100}).outlineGlyphs, 0) << "a clear outline is none";
+}
+
 } // namespace

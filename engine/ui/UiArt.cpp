@@ -8,8 +8,8 @@
 #include <vector>
 
 // Index:
-//   --- Shapes ---   rounded rectangle, circle, soft shadow (white or black, tinted)
-//   --- Icons ---    coin, star, bomb, video badge, clock, brush, pointer (painted in layers)
+//   --- Shapes ---   rounded rectangle, circle, soft shadow, halo, edge fade (white or black, tinted)
+//   --- Icons ---    coin, star, bomb, video badge, clock, brush, pointer, done mark (painted in layers)
 //   --- By name ---
 
 namespace vb {
@@ -25,16 +25,16 @@ float roundedBoxDistance(glm::vec2 p, glm::vec2 half, float r) {
 
 // A size × size picture of the given colour whose alpha is coverage(distance)
 // at each pixel centre.
-std::shared_ptr<Sprite> paint(int size, glm::u8vec3 rgb, const std::function<float(glm::vec2)>& alphaAt,
+std::shared_ptr<Sprite> paint(glm::ivec2 size, glm::u8vec3 rgb, const std::function<float(glm::vec2)>& alphaAt,
                               std::string_view name) {
-    VB_ASSERT(size > 0 && "a UI shape needs a positive size");
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
-    const float c = static_cast<float>(size) / 2.f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const glm::vec2 p{static_cast<float>(x) + 0.5f - c, c - (static_cast<float>(y) + 0.5f)};
+    VB_ASSERT(size.x > 0 && size.y > 0 && "a UI shape needs a positive size");
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+    const glm::vec2 c = glm::vec2(size) / 2.f;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::vec2 p{static_cast<float>(x) + 0.5f - c.x, c.y - (static_cast<float>(y) + 0.5f)};
             const float a = std::clamp(alphaAt(p), 0.f, 1.f);
-            std::uint8_t* o = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+            std::uint8_t* o = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
                                    static_cast<std::size_t>(x)) *
                                   4];
             o[0] = rgb.r;
@@ -42,7 +42,12 @@ std::shared_ptr<Sprite> paint(int size, glm::u8vec3 rgb, const std::function<flo
             o[2] = rgb.b;
             o[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
         }
-    return Sprite::fromPixels({size, size}, px, std::string(name));
+    return Sprite::fromPixels(size, px, std::string(name));
+}
+
+std::shared_ptr<Sprite> paint(int size, glm::u8vec3 rgb, const std::function<float(glm::vec2)>& alphaAt,
+                              std::string_view name) {
+    return paint(glm::ivec2(size), rgb, alphaAt, name);
 }
 
 float smoothstep(float e0, float e1, float x) {
@@ -93,6 +98,30 @@ std::shared_ptr<Sprite> UiArt::softShadow(int size, int radius, int blur) {
     return s;
 }
 
+std::shared_ptr<Sprite> UiArt::halo(int size, int radius, int blur) {
+    VB_ASSERT(blur > 0 && 2 * (radius + blur) <= size && "the halo's radius and blur must fit its size");
+    const float inner = static_cast<float>(size) / 2.f - static_cast<float>(blur);
+    const float b = static_cast<float>(blur);
+    auto s = paint(
+        size, {0, 0, 0},
+        [&](glm::vec2 p) {
+            const float d = roundedBoxDistance(p, glm::vec2(inner), static_cast<float>(radius));
+            // Clear inside (with the face's own half-pixel edge), fading out beyond it.
+            const float inside = std::clamp(0.5f - d, 0.f, 1.f);
+            return (1.f - inside) * (1.f - smoothstep(0.f, b, d));
+        },
+        kHalo);
+    s->border = glm::vec4(static_cast<float>(radius + blur));
+    return s;
+}
+
+std::shared_ptr<Sprite> UiArt::edgeFade(int width) {
+    VB_ASSERT(width >= 2 && "an edge fade needs two columns");
+    const float w = static_cast<float>(width);
+    return paint(
+        glm::ivec2(width, 4), {255, 255, 255},
+        [w](glm::vec2 p) { return 1.f - smoothstep(0.f, 1.f, (p.x + w / 2.f - 0.5f) / (w - 1.f)); }, kEdgeFade);
+}
 
 // --- Icons ---
 //
@@ -374,12 +403,32 @@ std::shared_ptr<Sprite> UiArt::pointer(int size) {
     return l.sprite(kPointer);
 }
 
+std::shared_ptr<Sprite> UiArt::doneMark(int size) {
+    Layers l(size);
+    // The check: a short stroke down to the left corner and a long one up to
+    // the right, on the mark's middle.
+    const auto check = [](glm::vec2 p) {
+        return std::min(segmentDistance(p, {-30.f, 2.f}, {-9.f, -20.f}, 8.f),
+                        segmentDistance(p, {-9.f, -20.f}, {32.f, 24.f}, 8.f));
+    };
+    const float r = 0.18f * kDesign;
+    l.fill(
+        [check, r](glm::vec2 p) {
+            return std::max(roundedBoxDistance(p, glm::vec2(kDesign / 2.f), r), -check(p));
+        },
+        rgb(1.f, 1.f, 1.f, 0.62f));
+    return l.sprite(kDoneMark);
+}
+
 // --- By name ---
 
 std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
     if (name == kRoundedRect) return roundedRect(96, 32);
     if (name == kCircle) return circle(128);
     if (name == kSoftShadow) return softShadow(128, 24, 24);
+    // The palette pins' corners (32) with a 24-unit glow.
+    if (name == kHalo) return halo(128, 32, 24);
+    if (name == kEdgeFade) return edgeFade(64);
     if (name == kCoin) return coin(128);
     if (name == kStar) return star(128);
     if (name == kBomb) return bomb(128);
@@ -387,6 +436,7 @@ std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
     if (name == kClock) return clock(128);
     if (name == kBrush) return brush(128);
     if (name == kPointer) return pointer(128);
+    if (name == kDoneMark) return doneMark(128);
     return nullptr;
 }
 

@@ -75,6 +75,68 @@ TEST(UiArt, CircleAndShadow) {
     expectUniformMiddle(*s);
 }
 
+// The halo darkens around a face of the rounded rectangle's corners and never
+// over it, so the face drawn under it keeps its true colour.
+TEST(UiArt, HaloIsClearOverItsFace) {
+    auto h = UiArt::halo(128, 32, 24);
+    EXPECT_EQ(h->border, glm::vec4(56));
+    EXPECT_EQ(h->name, UiArt::kHalo);
+    // The face it surrounds: the rounded rectangle of the same corners, 24 in.
+    auto face = UiArt::roundedRect(80, 32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (alpha(*face, x, y) == 255) {
+                ASSERT_EQ(alpha(*h, x + 24, y + 24), 0) << "over the face at " << x << ", " << y;
+            }
+    EXPECT_GT(alpha(*h, 64, 22), 200) << "dark right outside the face's edge";
+    EXPECT_EQ(alpha(*h, 64, 0), 0) << "and clear at its own edge";
+    int previous = 255;
+    for (int y = 22; y >= 0; --y) {
+        const int a = alpha(*h, 64, y);
+        ASSERT_LE(a, previous) << "lighter outwards";
+        previous = a;
+    }
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(glm::u8vec3(h->pixel(i, 10)), glm::u8vec3(0)) << "black";
+    expectUniformMiddle(*h);
+}
+
+TEST(UiArt, EdgeFadeRampsFromLeftToRight) {
+    auto f = UiArt::edgeFade(64);
+    ASSERT_EQ(f->size(), glm::ivec2(64, 4));
+    EXPECT_EQ(f->border, glm::vec4(0.f));
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(alpha(*f, 0, y), 255);
+        EXPECT_EQ(alpha(*f, 63, y), 0);
+        for (int x = 1; x < 64; ++x)
+            ASSERT_LE(alpha(*f, x, y), alpha(*f, x - 1, y)) << x;
+        EXPECT_NEAR(alpha(*f, 32, y), 128, 12) << "half way at the middle";
+    }
+    EXPECT_EQ(glm::u8vec3(f->pixel(10, 1)), glm::u8vec3(255)) << "white: the strip's colour tints it";
+}
+
+// The done mark: a veil over the whole pin whose check mark is cut out, so the
+// pin's own colour draws the check.
+TEST(UiArt, DoneMarkIsAVeilWithTheCheckCutOut) {
+    auto d = UiArt::doneMark(128);
+    EXPECT_EQ(d->name, UiArt::kDoneMark);
+    const int veil = alpha(*d, 20, 64);
+    EXPECT_GT(veil, 120);
+    EXPECT_LT(veil, 220) << "a veil, not a cover: the pin's colour shows through";
+    EXPECT_EQ(alpha(*d, 64, 110), veil) << "the veil is even";
+    EXPECT_EQ(alpha(*d, 55, 84), 0) << "the check's corner, low left of the middle";
+    EXPECT_EQ(alpha(*d, 90, 50), 0) << "its long stroke up to the right";
+    EXPECT_EQ(alpha(*d, 40, 64), 0) << "its short stroke";
+    EXPECT_EQ(alpha(*d, 90, 90), veil) << "no check below the long stroke";
+    EXPECT_EQ(alpha(*d, 0, 0), 0) << "round corners, as the pins have";
+    EXPECT_EQ(alpha(*d, 64, 0), veil) << "the veil reaches the pin's edges";
+    for (int y = 0; y < 128; y += 7)
+        for (int x = 0; x < 128; x += 7)
+            if (alpha(*d, x, y) > 0) {
+                ASSERT_EQ(glm::u8vec3(d->pixel(x, y)), glm::u8vec3(255)) << "white, for tinting";
+            }
+}
+
 // Icons: what each must show where, read at the standard size (128). The
 // points are in pixels from the top left.
 TEST(UiArt, IconsShowTheirParts) {
@@ -151,7 +213,8 @@ TEST(UiArt, IconsScaleAndBleedTheirColour) {
 
 TEST(UiArt, BuiltInsByName) {
     for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow, UiArt::kCoin, UiArt::kStar,
-                               UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer}) {
+                               UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer,
+                               UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark}) {
         auto s = UiArt::builtIn(n);
         ASSERT_TRUE(s) << n;
         EXPECT_EQ(s->name, n);

@@ -115,4 +115,66 @@ Rect UiGeometry::fitAspect(const Rect& r, glm::vec2 size) {
     return {c.x - fit.x / 2, c.y - fit.y / 2, fit.x, fit.y};
 }
 
+namespace {
+
+UiVertex lerp(const UiVertex& a, const UiVertex& b, float t) {
+    UiVertex v = a;
+    v.pos = glm::mix(a.pos, b.pos, t);
+    v.uv = glm::mix(a.uv, b.uv, t);
+    v.color = glm::mix(a.color, b.color, t);
+    return v;
+}
+
+float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+} // namespace
+
+void UiGeometry::clipToConvex(Mesh& mesh, const std::vector<glm::vec2>& polygon) {
+    if (polygon.size() < 3) {
+        mesh.clear();
+        return;
+    }
+    // Inside is to the left of each edge of a counter-clockwise polygon.
+    float area = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) area += cross(polygon[i], polygon[(i + 1) % polygon.size()]);
+    const float side = area >= 0 ? 1.f : -1.f;
+    Mesh out;
+    std::vector<UiVertex> poly, next;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        poly = {mesh.vertices[mesh.indices[t]], mesh.vertices[mesh.indices[t + 1]], mesh.vertices[mesh.indices[t + 2]]};
+        for (std::size_t e = 0; e < polygon.size() && !poly.empty(); ++e) {
+            const glm::vec2 a = polygon[e], b = polygon[(e + 1) % polygon.size()];
+            auto dist = [&](const UiVertex& v) { return side * cross(b - a, v.pos - a); };
+            next.clear();
+            for (std::size_t i = 0; i < poly.size(); ++i) {
+                const UiVertex& p = poly[i];
+                const UiVertex& q = poly[(i + 1) % poly.size()];
+                const float dp = dist(p), dq = dist(q);
+                if (dp >= 0) next.push_back(p);
+                if ((dp >= 0) != (dq >= 0)) next.push_back(lerp(p, q, dp / (dp - dq)));
+            }
+            poly.swap(next);
+        }
+        if (poly.size() < 3) continue;
+        const auto first = static_cast<std::uint32_t>(out.vertices.size());
+        out.vertices.insert(out.vertices.end(), poly.begin(), poly.end());
+        for (std::uint32_t i = 1; i + 1 < poly.size(); ++i) {
+            out.indices.push_back(first);
+            out.indices.push_back(first + i);
+            out.indices.push_back(first + i + 1);
+        }
+    }
+    mesh = std::move(out);
+}
+
+std::vector<glm::vec2> UiGeometry::ellipse(const Rect& r, int sides) {
+    std::vector<glm::vec2> out;
+    const glm::vec2 c = r.center(), half = r.size() * 0.5f;
+    for (int i = 0; i < sides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+        out.push_back(c + half * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return out;
+}
+
 } // namespace vb

@@ -41,6 +41,13 @@ public:
                        float amount, glm::vec4 color);
     // The largest rectangle of size's proportions centred in r.
     static Rect fitAspect(const Rect& r, glm::vec2 size);
+
+    // Cuts the mesh's triangles to a convex polygon (either winding) in the
+    // mesh's space: what lies outside goes, the texture coordinates and
+    // colours of the new corners are those of the points they sit on.
+    static void clipToConvex(Mesh& mesh, const std::vector<glm::vec2>& polygon);
+    // The ellipse inscribed in `r` as a convex polygon of `sides` corners.
+    static std::vector<glm::vec2> ellipse(const Rect& r, int sides = 48);
 };
 
 } // namespace vb

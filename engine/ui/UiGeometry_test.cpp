@@ -129,4 +129,39 @@ TEST(UiGeometry, ImagesChooseTheirShape) {
     EXPECT_FALSE(covers(m, {-50, 0}));
 }
 
+// Clipping to a convex polygon keeps what is inside, with the texture
+// coordinates and colours of the points where the new corners fall.
+TEST(UiGeometry, ClipToAConvexPolygon) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec2> polygon;
+        float area;
+        std::vector<glm::vec2> in, out;
+    };
+    const std::vector<glm::vec2> circle = UiGeometry::ellipse({-50, -50, 100, 100}, 64);
+    std::vector<glm::vec2> clockwise(circle.rbegin(), circle.rend());
+    const Case cases[] = {
+        {"the right half", {{0, -100}, {200, -100}, {200, 100}, {0, 100}}, 100 * 100, {{50, 0}, {99, 49}}, {{-1, 0}}},
+        {"a disc inside", circle, 3.14159f * 50 * 50, {{0, 0}, {0, 48}, {34, 34}}, {{37, 37}, {0, 51}, {-99, 0}}},
+        {"the same disc, clockwise", clockwise, 3.14159f * 50 * 50, {{0, 0}}, {{37, 37}}},
+        {"all of it", {{-500, -500}, {500, -500}, {500, 500}, {-500, 500}}, 200 * 100, {{-99, -49}}, {}},
+        {"none of it", {{300, 300}, {400, 300}, {400, 400}}, 0, {}, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiGeometry::Mesh m;
+        UiGeometry::quad(m, kRect, {0, 0, 1, 1}, {1, 0, 0, 1});
+        UiGeometry::clipToConvex(m, c.polygon);
+        EXPECT_NEAR(m.area(), c.area, c.area * 0.01f + 1e-3f);
+        for (glm::vec2 p : c.in) EXPECT_TRUE(covers(m, p)) << p.x << ", " << p.y;
+        for (glm::vec2 p : c.out) EXPECT_FALSE(covers(m, p)) << p.x << ", " << p.y;
+        for (const UiVertex& v : m.vertices) {
+            // The quad's texture runs from 0 at its left edge to 1 at its right.
+            EXPECT_NEAR(v.uv.x, (v.pos.x - kRect.x) / kRect.width, 1e-4f);
+            EXPECT_NEAR(v.uv.y, (v.pos.y - kRect.y) / kRect.height, 1e-4f);
+            EXPECT_EQ(v.color, glm::vec4(1, 0, 0, 1));
+        }
+    }
+}
+
 } // namespace

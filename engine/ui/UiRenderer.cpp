@@ -5,6 +5,7 @@
 #include "engine/render/GlState.hpp"
 #include "engine/render/ShaderRegistry.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
@@ -106,6 +107,16 @@ glm::vec2 apply(const glm::mat4& m, glm::vec2 p) {
     return glm::vec2(m * glm::vec4(p, 0.f, 1.f));
 }
 
+// A pressed button's tree shrinks about the button's centre (canvas space).
+glm::mat4 pressedIn(const Button* b) {
+    const RectTransform* rt = b ? dynamic_cast<const RectTransform*>(b->transform()) : nullptr;
+    if (!rt) return glm::mat4(1.f);
+    const glm::vec2 c = rt->rootRect().center();
+    const float k = b->pressedScale;
+    return glm::translate(glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(c, 0.f)), glm::vec3(k, k, 1.f)),
+                          glm::vec3(-c, 0.f));
+}
+
 } // namespace
 
 void UiRenderer::render(Scene& scene, glm::ivec2 size) {
@@ -138,7 +149,15 @@ void UiRenderer::render(Scene& scene, glm::ivec2 size) {
         const RectTransform* rt = g->rectTransform();
         if (!rt || g->color.a <= 0) continue;
         const glm::mat4 toScreen = canvasToScreen(*items[i].canvas);
-        const glm::mat4 m = toScreen * rt->localToRootMatrix();
+        const glm::mat4 toRoot = rt->localToRootMatrix();
+        const glm::mat4 m = toScreen * pressedIn(items[i].pressed) * toRoot;
+        const float shade = items[i].pressed ? items[i].pressed->pressedShade : 1.f;
+        // An elliptic mask above: its ellipse in this element's own space.
+        std::vector<glm::vec2> ellipse;
+        if (const RectTransform* e = items[i].ellipse) {
+            const glm::mat4 toLocal = glm::inverse(toRoot) * e->localToRootMatrix();
+            for (glm::vec2 p : UiGeometry::ellipse(e->rect())) ellipse.push_back(apply(toLocal, p));
+        }
 
         std::optional<SpriteBatch::Scissor> scissor;
         if (const std::optional<Rect>& clip = items[i].clip) {
@@ -152,9 +171,11 @@ void UiRenderer::render(Scene& scene, glm::ivec2 size) {
         // Local geometry to the screen; without a sprite texture a piece is plain.
         auto emit = [&](std::uint64_t texture, UiVertex::Kind kind, glm::vec2 offset = {0, 0}) {
             if (kind == UiVertex::Sprite && texture == 0) kind = UiVertex::Solid;
+            if (!ellipse.empty()) UiGeometry::clipToConvex(mesh_, ellipse);
             for (UiVertex& v : mesh_.vertices) {
                 v.pos = apply(m, v.pos) + offset;
                 v.kind = static_cast<float>(kind);
+                v.color = glm::vec4(glm::vec3(v.color) * shade, v.color.a);
             }
             batch_.add(texture, mesh_.vertices, mesh_.indices);
             mesh_.clear();

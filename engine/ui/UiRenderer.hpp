@@ -1,8 +1,10 @@
 #pragma once
 // UiRenderer: draws every canvas of the scene over the 3D picture, in the
 // order of UiOrder: images (sprites, plain rectangles, sliced and filled),
-// raw images, and texts from the font atlas, each scroll view's content
-// clipped to its viewport with the scissor test. The canvases on the UI
+// raw images, and texts from the font atlas (with their outlines), each
+// scroll view's content clipped to its viewport with the scissor test and
+// the content of an elliptic Mask cut to its ellipse. A pressed Button's
+// tree draws shrunk and darkened (Button::pressedScale, pressedShade). The canvases on the UI
 // roots take the drawable size as their screen size, so the 1080 × 1920
 // layout scales by min(width / 1080, height / 1920).
 //

@@ -2,7 +2,9 @@
 
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Mask.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -242,6 +244,42 @@ TEST_F(UiGL, SpritesTexturesAndTheirOrientation) {
     raw->uvRect = {0, 0, 1, 0.5f};
     draw();
     EXPECT_TRUE(near(at(72, 380), {0, 0, 255}, 8));
+}
+
+// A pressed button draws smaller and darker, its label too; an elliptic mask
+// cuts its children to the disc, a text outline rings the letters.
+TEST_F(UiGL, PressedButtonsEllipticMasksAndOutlines) {
+    const glm::vec4 red{0.9f, 0.1f, 0.1f, 1};
+    // The button covers pixels x 35..235, y 290..340 (800 × 200 at 0, 300).
+    Image* face = image("button", root, {0, 300}, {800, 200}, red);
+    Button* button = face->gameObject()->addComponent<Button>();
+    // A disc of 100 pixels centred at (135, 115) whose streak is a full square.
+    Image* disc = image("disc", root, {0, -500}, {400, 400}, {0, 0, 1, 1});
+    disc->gameObject()->addComponent<Mask>()->shape = Mask::Shape::Ellipse;
+    image("streak", disc->gameObject(), {0, 0}, {400, 400}, {1, 1, 1, 1});
+    // A white "8" with a black outline on the background, centred at (135, 40).
+    Text* eight = element("eight", root, {0, -800}, {400, 200})->gameObject()->addComponent<Text>();
+    eight->text = "8";
+    eight->fontSize = 160;
+
+    draw();
+    EXPECT_TRUE(near(at(37, 315), rgb(red)));
+    EXPECT_TRUE(near(at(135, 115), {255, 255, 255})) << "the streak in the middle of the disc";
+    EXPECT_TRUE(near(at(87, 67), {0, 0, 255})) << "outside the circle the streak is cut: the mask's own face";
+    EXPECT_TRUE(near(at(183, 163), {0, 0, 255}));
+    const auto dark = [](glm::ivec3 c) { return c.r < 10 && c.g < 10 && c.b < 10; };
+    EXPECT_EQ(count(95, 10, 175, 70, dark), 0) << "no outline yet";
+
+    eight->outlineWidth = 8; // two pixels
+    eight->outlineColor = {0, 0, 0, 1};
+    button->setPressed(true);
+    draw();
+    EXPECT_TRUE(near(at(37, 315), rgb(kBackground))) << "pressed in, away from its edge";
+    EXPECT_TRUE(near(at(135, 315), glm::ivec3(glm::round(glm::vec3(red) * 0.85f * 255.f)))) << "and darker";
+    EXPECT_GT(count(95, 10, 175, 70, dark), 40) << "the outline rings the letter";
+    button->setPressed(false);
+    draw();
+    EXPECT_TRUE(near(at(37, 315), rgb(red)));
 }
 
 TEST_F(UiGL, DrawCallsBatchAndStateIsRestored) {

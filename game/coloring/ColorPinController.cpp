@@ -5,6 +5,8 @@
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <string>
@@ -16,6 +18,11 @@ namespace {
 // white in every channel; it is kept as the white it displays as.
 constexpr glm::vec4 kOnDark{1.f, 1.f, 1.f, 1.f};
 constexpr glm::vec4 kOnLight{0.f, 0.f, 0.f, 1.f};
+// The labels' outlines, of the colour opposite the label's: a light label on
+// a dark face gets a dark ring, a dark one a light ring, so that the number
+// reads on every colour, also the mid-dark ones near the threshold.
+constexpr glm::vec4 kOutlineOnDark{0.f, 0.f, 0.f, 0.55f};
+constexpr glm::vec4 kOutlineOnLight{1.f, 1.f, 1.f, 0.8f};
 } // namespace
 
 Image* ColorPinController::face() const {
@@ -40,6 +47,7 @@ void ColorPinController::Init(int n, glm::vec4 color, std::function<void()> clic
     } else if (Image* mark = Used.get()) {
         mark->color = kOnLight;
     }
+    if (text) text->outlineColor = isDark(color) ? kOutlineOnDark : kOutlineOnLight;
     onclick = std::move(click);
     if (text) {
         text->text = std::to_string(n + 1);
@@ -64,6 +72,15 @@ void ColorPinController::ColorUsed() {
 
 void ColorPinController::selectedState(bool isSelecte) {
     if (GameObject* s = shadow.get()) s->setActive(isSelecte);
+}
+
+void ColorPinController::scrollIntoView() {
+    const auto* rect = dynamic_cast<const RectTransform*>(transform());
+    for (GameObject* above = gameObject()->parent(); rect && above; above = above->parent())
+        if (ScrollRect* strip = above->getComponent<ScrollRect>()) {
+            strip->scrollToShow(*rect, kInViewMargin);
+            break;
+        }
 }
 
 bool ColorPinController::used() const {

@@ -6,6 +6,7 @@
 //
 //   pin->Init(3, shape.Palette[3].toDisplay(), [this, pin] { onColorPinClicked(3, pin); }, false);
 //   pin->selectedState(true);         // the shadow of the selected pin
+//   pin->scrollIntoView();            // the strip scrolls to it
 //   pin->ColorUsed();                 // the number is done
 //
 // The pin template carries this component with an Image (the face) and a
@@ -14,8 +15,11 @@
 //
 // A pin is dark when its colour's value (HSV) is at most 0.4: its label and
 // its used mark are then white, else the label keeps the template's colour
-// and the mark is black. The labels 6 and 9 are underlined so that they can
-// be told apart.
+// and the mark is black. The label's outline takes the opposite: dark around
+// a white label, light around a dark one. The labels 6 and 9 are underlined
+// so that they can be told apart. scrollIntoView scrolls the strip (the
+// scroll view above the pin) to show it with kInViewMargin units to spare at
+// the strip's edges: the palette does it for the pin it selects.
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -36,6 +40,7 @@ class Text;
 class ColorPinController : public Component {
 public:
     static constexpr float kDarkValue = 0.4f;
+    static constexpr float kInViewMargin = 120.f;
 
     Ref<Image> Used;           // the used mark
     Ref<GameObject> shadow;    // shown while the pin is the selected one
@@ -49,6 +54,7 @@ public:
     // running tweens are finished with its scale back at 1.
     void ColorUsed();
     void selectedState(bool isSelecte);
+    void scrollIntoView();
     bool isSame(int n) const { return number == n; }
     int ColorNumber() const { return number; }
 

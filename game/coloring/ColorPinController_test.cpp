@@ -6,6 +6,8 @@
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/scene/MainScene.hpp"
 
@@ -39,7 +41,42 @@ TEST(ColorPinController, DarkPinsGetAWhiteLabelAndMark) {
         EXPECT_EQ(pin->face()->color, c.color);
         EXPECT_EQ(pin->Used->color, c.dark ? glm::vec4(1.f) : glm::vec4(0, 0, 0, 1));
         EXPECT_EQ(pin->label()->color, c.dark ? glm::vec4(1.f) : templateInk);
+        // The outline is of the opposite kind, so the label reads on any face.
+        const glm::vec4 ring = pin->label()->outlineColor;
+        EXPECT_GT(pin->label()->outlineWidth, 0.f);
+        EXPECT_GT(ring.a, 0.4f);
+        EXPECT_EQ(ring.r < 0.5f, c.dark) << "a dark ring around a white label, a light one around a dark label";
     }
+}
+
+// The selected pin never hides beyond the strip's edge: the strip scrolls to it.
+TEST(ColorPinController, APinScrollsItselfIntoTheStrip) {
+    PinWorld w;
+    GameObject* canvas = w.rt.scene.createObject<RectTransform>("canvas");
+    GameObject* strip = w.rt.scene.createObject<RectTransform>("strip", canvas);
+    static_cast<RectTransform*>(strip->transform())->setSizeDelta({1000, 260});
+    GameObject* content = w.rt.scene.createObject<RectTransform>("content", strip);
+    auto* c = static_cast<RectTransform*>(content->transform());
+    c->anchorMin = c->anchorMax = c->pivot = {0, 1};
+    c->setSizeDelta({80 + 198 * 12, 181});
+    auto* scroll = strip->addComponent<ScrollRect>();
+    scroll->content = c;
+    scroll->vertical = false;
+    std::vector<ColorPinController*> pins;
+    for (int i = 0; i < 12; ++i) {
+        ColorPinController* pin = instantiate(colorPinPrefab(), content)->getComponent<ColorPinController>();
+        auto* r = static_cast<RectTransform*>(pin->transform());
+        r->anchorMin = r->anchorMax = r->pivot = {0, 0.5f};
+        r->setAnchoredPosition({90.f + 198.f * static_cast<float>(i), -14.5f});
+        pins.push_back(pin);
+    }
+    pins[9]->selectedState(true);
+    EXPECT_FLOAT_EQ(c->anchoredPosition().x, 0.f) << "the selected look alone scrolls nothing (props raise them all)";
+    pins[9]->scrollIntoView(); // 1872..2050: beyond the strip's 1000
+    EXPECT_FLOAT_EQ(c->anchoredPosition().x, 1000.f - ColorPinController::kInViewMargin - 2050.f)
+        << "just in, with room to spare";
+    pins[0]->scrollIntoView();
+    EXPECT_FLOAT_EQ(c->anchoredPosition().x, 0.f) << "back to the start";
 }
 
 TEST(ColorPinController, TheLabelIsTheNumberPlusOneAndSixAndNineAreUnderlined) {

@@ -2,14 +2,19 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
+#include "game/coloring/ShapeDescription.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/services/StatisticsController.hpp"
 
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +31,36 @@ void setShown(const Ref<Button>& b, bool on) {
 }
 
 } // namespace
+
+std::optional<glm::vec4> Finish::turningModelBounds(int steps) {
+    const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    const Camera* cam = Camera::main();
+    const Transform* parent = game ? game->scene().shapes.get() : nullptr;
+    const Transform* turn = game ? game->scene().shapeParentTrans.get() : nullptr;
+    if (!game || !cam || !parent || !turn || game->session().cells().size() == 0) return std::nullopt;
+    // The model turns about the vertical through its turning point: every
+    // corner of every cube at each step of the turn.
+    const glm::vec3 pivot = turn->position();
+    glm::vec2 lo{1e30f}, hi{-1e30f};
+    std::vector<glm::vec3> corners;
+    game->session().cells().forEach([&](const ShapeDescription& c) {
+        if (!c.point()) return;
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 d{k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f};
+            corners.push_back(parent->transformPoint(c.pos() + d));
+        }
+    });
+    for (int i = 0; i < steps; ++i) {
+        const glm::quat q = glm::angleAxis(glm::radians(360.f * static_cast<float>(i) / static_cast<float>(steps)),
+                                           glm::vec3(0.f, 1.f, 0.f));
+        for (const glm::vec3& w : corners) {
+            const glm::vec2 p = glm::vec2(cam->worldToScreenPoint(pivot + q * (w - pivot)));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    return glm::vec4(lo, hi - lo);
+}
 
 int Finish::shownReward(int t, int c) {
     const int d1 = atLeastOne(t / 100.0 + 20 + (5 - c) * 0.5);
@@ -107,6 +142,10 @@ nlohmann::json Finish::inspectState() const {
             {"paidReward", paidReward(totlaCubes, colorsCount)},
             {"clickable", clickable},
             {"okBtnShown", okBtn && okBtn->gameObject()->activeInHierarchy()},
+            {"modelRect", [] {
+                 const std::optional<glm::vec4> r = turningModelBounds();
+                 return r ? nlohmann::json({r->x, r->y, r->z, r->w}) : nlohmann::json(nullptr);
+             }()},
             {"coinFly", flight_ ? nlohmann::json{{"icons", flight_->instanceCnt},
                                                  {"arrived", flight_->completeCnt},
                                                  {"paid", flight_->propertyAdded},

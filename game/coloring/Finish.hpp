@@ -21,7 +21,7 @@
 // coins are in.
 //
 // Driver: `call` "Finish.Show" [cells, colours], "Finish.OnOkClick";
-// `inspect` "Finish".
+// `inspect` "Finish" (with `modelRect`, where the turning model shows).
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -31,7 +31,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <glm/vec4.hpp>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vb {
@@ -70,6 +73,12 @@ public:
     // The reward the screen shows and the coins its OK button pays.
     static int shownReward(int t, int c);
     static int paidReward(int t, int c);
+
+    // Where the model being coloured shows on the screen while it turns, in
+    // screen pixels from the lower left (x, y, width, height): every corner
+    // of its cubes at `steps` steps of a whole turn about its turning point.
+    // Nothing without a model or a camera.
+    static std::optional<glm::vec4> turningModelBounds(int steps = 16);
 
     nlohmann::json inspectState() const;
     const char* typeName() const override { return "Finish"; }

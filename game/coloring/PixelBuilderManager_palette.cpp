@@ -58,6 +58,7 @@ void PixelBuilderManager::initColorPins() {
         x += kPinStep;
     }
     content->setSizeDelta({x, content->sizeDelta().y});
+    scroll->scrollBy({0.f, 0.f}); // where the strip keeps a content of this width
 
     if (session_.currlayerAllColorNumbers().empty()) return;
     const int n = session_.currlayerAllColorNumbers().front();
@@ -79,6 +80,7 @@ void PixelBuilderManager::initColorPins() {
         TweenManager::current().completeAll(found->transform());
         movePin(*found, kPinRaised);
         found->selectedState(true);
+        found->scrollIntoView();
     }
 }
 
@@ -100,6 +102,7 @@ void PixelBuilderManager::onColorPinClicked(int n, ColorPinController* pin) {
         TweenManager::current().completeAll(pin->transform());
         movePin(*pin, kPinRaised);
         pin->selectedState(true);
+        pin->scrollIntoView();
     }
     if (tutorial)
         if (const ShapeDescription tile = session_.firstTileWithNumber(n))

@@ -57,6 +57,28 @@ TEST(PixelBuilderManagerPalette, TheFirstTilesNumberIsSelectedAndItsPinRises) {
     EXPECT_FALSE(g.session().tileAt(1, 0, 0).tileSelected());
 }
 
+// Every pin starts at the lowered height, and a selected pin beyond the
+// strip's edge is scrolled into view: the player sees the colour that is on.
+TEST(PixelBuilderManagerPalette, PinsStartLoweredAndTheSelectedOneIsInView) {
+    W w;
+    w.putStory(0, W::layers({{10, 0, 1}, {2, 3, 4, 5, 6, 7, 8, 9, 11}}, 12));
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    w.advance(0.25);
+    ASSERT_EQ(g.session().currSelectColorNumber(), 10);
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(heightOf(g, i), i == 10 ? -85.f : -105.f) << i;
+    ScrollRect* strip = g.scene().colorPinsScroll.get();
+    ASSERT_TRUE(strip);
+    const Rect view = dynamic_cast<RectTransform*>(strip->transform())->rootRect();
+    const Rect pin = dynamic_cast<RectTransform*>(g.colorPins()[10]->transform())->rootRect();
+    EXPECT_GE(pin.x, view.x);
+    EXPECT_LE(pin.max().x, view.max().x) << "pin 11 of 12 shows";
+    EXPECT_GT(strip->normalizedPosition().x, 0.f);
+
+    g.colorPins()[0]->onclick(); // the player taps the first pin
+    EXPECT_FLOAT_EQ(strip->normalizedPosition().x, 0.f) << "and the strip follows to it";
+}
+
 TEST(PixelBuilderManagerPalette, AFinishedModelSelectsNothing) {
     W w;
     Shape s = W::layers({{0, 1}});

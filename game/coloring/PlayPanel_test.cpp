@@ -3,6 +3,9 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 
@@ -40,6 +43,32 @@ TEST(PlayPanel, ShowingHidesTheHintsAndShowsTheBombBadge) {
     EXPECT_TRUE(t.p.bombStatus_purchase->activeSelf());
     t.p.Hide();
     EXPECT_FALSE(t.p.shown());
+}
+
+// Over the model only buttons and the palette take touches: the timer box,
+// the progress bar, the labels and the hints let them through to the tiles.
+// The dialog's veil alone holds them, while a dialog is up.
+TEST(PlayPanel, OnlyButtonsThePaletteAndTheDialogTakeTouches) {
+    Panel t;
+    std::vector<std::string> catching;
+    auto under = [](const GameObject* o, auto pred) {
+        for (; o; o = o->parent())
+            if (pred(o)) return true;
+        return false;
+    };
+    for (const Graphic* g : t.p.gameObject()->getComponentsInChildren<Graphic>(true)) {
+        if (!g->raycastTarget) continue;
+        const GameObject* o = g->gameObject();
+        if (under(o, [](const GameObject* a) { return a->getComponent<Button>() || a->getComponent<ScrollRect>(); }))
+            continue;
+        if (under(o, [&](const GameObject* a) { return a == t.p.obtainProp.get(); })) continue;
+        catching.push_back(o->path());
+    }
+    EXPECT_TRUE(catching.empty()) << catching.front();
+    const GameObject* timer = t.p.timeCountDown->gameObject()->parent();
+    ASSERT_TRUE(timer->getComponent<Image>());
+    EXPECT_FALSE(timer->getComponent<Image>()->raycastTarget) << "the timer box";
+    EXPECT_TRUE(t.p.obtainProp->getComponent<Image>()->raycastTarget) << "the dialog's veil";
 }
 
 TEST(PlayPanel, AnInterruptBringsTheTileHandBackThreeSecondsAfterTheLastOne) {

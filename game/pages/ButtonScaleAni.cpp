@@ -11,7 +11,10 @@
 namespace vb {
 
 void ButtonScaleAni::onEnable() {
-    if (!gameObject()->getComponent<Mask>()) gameObject()->addComponent<Mask>();
+    // The streak stays inside what holds it: the button, or a shaped part of
+    // it that masks it already (a round button's disc).
+    GameObject* holder = _light && _light->gameObject()->parent() ? _light->gameObject()->parent() : gameObject();
+    if (!holder->getComponent<Mask>()) holder->addComponent<Mask>();
     if (GameObject* mark = adMark.get()) mark->setActive(false);
     if (Transform* desp = adDesp.get()) desp->setLocalPosition(glm::vec3(0.f));
     if (Image* light = _light.get()) {

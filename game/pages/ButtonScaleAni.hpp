@@ -2,10 +2,13 @@
 // ButtonScaleAni: the pulse of an inviting button, with a light streak that
 // sweeps across it. While the button is visible it shrinks to 92 % and grows
 // back (0.4 s, a 0.15 s rest, 0.6 s) over and over, and the streak crosses it
-// from left to right every 1.6 s, clipped to the button by a Mask.
+// from left to right every 1.6 s, clipped by a Mask on the streak's parent:
+// the button's own rectangle unless the parent has a mask already (an
+// elliptic one for a round button, which leaves the button's badge and
+// shadow unclipped).
 //
 //   auto* pulse = videoButton->addComponent<ButtonScaleAni>();  // while inactive
-//   pulse->_light = streak;            // optional: a child image of the button
+//   pulse->_light = streak;            // optional: an image on the button (or on a part of it)
 //   pulse->adMark = adBadge;           // optional: hidden while it pulses
 //
 // Hiding the button lets both loops finish their current cycle and stop (the

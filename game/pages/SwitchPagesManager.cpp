@@ -34,10 +34,11 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
     cover->color = kClear;
     cover->gameObject()->setActive(true);
     if (GameObject* anim = _animation.get()) {
+        // Clear until the cover is full: it never shows over the page the
+        // cover is still fading in over.
         if (Image* img = anim->getComponent<Image>()) {
             TweenManager::current().completeAll(img);
             img->color = kClear;
-            fadeColor(img, kWhite, 0.3f);
         }
         anim->setActive(true);
     }
@@ -45,6 +46,8 @@ void SwitchPagesManager::Show(std::function<void()> onBgWhite) {
     seq.append(fadeColor(cover, kWhite, kCoverSeconds).ease(Ease::InQuad));
     seq.appendCallback([this, onBgWhite = std::move(onBgWhite)] {
         doingSeq = Sequence();
+        if (GameObject* anim = _animation.get())
+            if (Image* img = anim->getComponent<Image>(); img && anim->activeSelf()) img->color = kWhite;
         if (onBgWhite) onBgWhite();
     });
     doingSeq = seq;
@@ -54,12 +57,16 @@ void SwitchPagesManager::Hide() {
     Image* cover = bg.get();
     if (!cover) return;
     if (doingSeq.isActive()) {
-        // The page switch still has to happen behind a full cover.
-        doingSeq.onComplete([this] { fadeOut(true); });
-    } else {
-        if (cover->color == kClear) return; // no cover is up
-        fadeOut(false);
+        // The page switch still has to happen behind a full cover, and the
+        // mark flashes on that cover, not over the page still showing through.
+        doingSeq.onComplete([this] {
+            fadeOut(true);
+            flashAnimation();
+        });
+        return;
     }
+    if (cover->color == kClear) return; // no cover is up
+    fadeOut(false);
     flashAnimation();
 }
 

@@ -13,7 +13,9 @@
 // The cover is `bg`, a full-screen image: it fades in over 1/3 s (in-quad);
 // Hide fades it out over 1/3 s (out-sine when it waits for a cover still
 // fading in) after 0.5 s. `_animation` is an image shown over the cover while
-// it comes and goes. Hide without a cover (bg white at alpha 0) does nothing.
+// it comes and goes: it appears once the cover is full and flashes out
+// while the cover still hides the page, so it never shows over a page. Hide without a cover (bg white at
+// alpha 0) does nothing.
 //
 // Driver: `inspect` "SwitchPagesManager" (bg shown and alpha, fading in).
 

@@ -56,6 +56,32 @@ TEST(SwitchPagesManager, HideWaitsForTheCoverThenFadesItOutHalfASecondLater) {
     EXPECT_FALSE(c.anim->activeSelf());
 }
 
+// The mark over the cover never shows over the page the cover fades in over:
+// at no frame is it more opaque than the cover, also when the new page takes
+// the cover away before it is full.
+TEST(SwitchPagesManager, TheMarkNeverShowsOverAHalfCoveredPage) {
+    for (double hideAt : {-1.0, 0.0, 0.05, 0.2, 0.5}) {
+        SCOPED_TRACE(hideAt);
+        Cover c;
+        Image* mark = c.anim->getComponent<Image>();
+        c.pages.Show(nullptr);
+        bool hidden = false;
+        for (int frame = 0; frame < 120; ++frame) {
+            if (!hidden && hideAt >= 0 && frame / 48.0 >= hideAt) {
+                c.pages.Hide();
+                hidden = true;
+            }
+            c.w.frames(1);
+            if (c.anim->activeInHierarchy() && c.bg->activeInHierarchy()) {
+                ASSERT_LE(mark->color.a, c.alpha() + 1e-4f) << "frame " << frame;
+            }
+            if (c.anim->activeInHierarchy() && !c.bg->activeInHierarchy()) {
+                ASSERT_EQ(mark->color.a, 0.f) << "frame " << frame;
+            }
+        }
+    }
+}
+
 TEST(SwitchPagesManager, HideWithoutACoverDoesNothing) {
     Cover c;
     Log::Capture log;

@@ -8,11 +8,13 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Sprite.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiOrder.hpp"
 #include "game/pages/MyGridItemViewsHolder.hpp"
 #include "game/pages/TopicTestWorld.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace vb {
@@ -28,6 +30,58 @@ std::vector<Shape> smallModels(int n) {
     std::vector<Shape> out;
     for (int i = 0; i < n; ++i) out.push_back(TopicTestWorld::cubes(1 + i % 3, 1, 1));
     return out;
+}
+
+// The contrast of two colours as the web's accessibility guidelines measure
+// it: (lighter luminance + 0.05) / (darker luminance + 0.05).
+float contrast(glm::vec3 a, glm::vec3 b) {
+    auto luminance = [](glm::vec3 c) {
+        auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The colour under the middle of a text: the images drawn before it whose
+// rectangles hold that point, composed in their order.
+glm::vec3 groundOf(const Scene& scene, const Text& text) {
+    const glm::vec2 middle = text.rectTransform()->rootRect().center();
+    glm::vec3 ground{1.f};
+    for (const UiOrder::Item& it : UiOrder::items(scene)) {
+        if (it.graphic == &text) break;
+        const auto* img = dynamic_cast<const Image*>(it.graphic);
+        if (!img || !img->rectTransform()->rootRect().contains(middle)) continue;
+        ground = glm::mix(ground, glm::vec3(img->color), img->color.a);
+    }
+    return ground;
+}
+
+// Every text on the topic cards and the grid's cards reads at 4.5 : 1 or
+// better against what is drawn under it.
+TEST(TopicPageManager, TheCardsTextsStandOutFromTheirGround) {
+    TopicTestWorld w;
+    std::vector<Shape> models = smallModels(4);
+    models[0].FinishedCount = 1; // started: its card shows how far
+    models[1].FinishedLayerID = 1; // finished: its card takes the topic's colours
+    w.putTopic("Home", std::move(models), {{"Home0", 4}, {"Home1", 3}, {"Home2", 2}, {"Home3", 1}});
+    w.openPage();
+    auto check = [&](GameObject* root) {
+        int texts = 0;
+        for (const Text* t : root->getComponentsInChildren<Text>()) {
+            if (t->plainText().empty() || !t->isActiveAndEnabled()) continue;
+            ++texts;
+            const float ratio = contrast(glm::vec3(t->color), groundOf(w.rt->scene, *t));
+            EXPECT_GE(ratio, 4.5f) << t->gameObject()->path() << " \"" << t->text << "\"";
+        }
+        return texts;
+    };
+    for (const Ref<GameObject>& c : w.page().topicGos) EXPECT_EQ(check(c.get()), 3) << "count, Play and New!";
+    w.page().onTopicClick("Home");
+    w.frames(1);
+    int texts = 0;
+    for (int p : w.grid().shownIndices()) texts += check(w.grid().cellOf(p));
+    EXPECT_GE(texts, 2) << "the progress of the started model, the loading dots";
 }
 
 TEST(TopicPageManager, TheListIsBuiltACardAFrame) {

@@ -49,15 +49,18 @@ Text* title(Scene& s, GameObject* parent, const char* english, float size, glm::
     return t;
 }
 
+// The screen leaves the middle to the turning model: the title keeps to the
+// top edge (under the coin counter's row), the reward card and its button to
+// the bottom edge, so that every shipped model shows whole between them.
 void buildTop(Scene& s, GameObject* top) {
-    title(s, top, "Well done!", 120.f, {0.f, -240.f});
+    title(s, top, "Well done!", 110.f, {0.f, -112.f});
     // Stars around the title, each twinkling on its own.
     struct Star {
         glm::vec2 at;
         float size;
     };
-    const Star stars[] = {{{-400.f, -250.f}, 74.f}, {{420.f, -230.f}, 60.f}, {{-320.f, -430.f}, 44.f},
-                          {{340.f, -420.f}, 52.f},  {{-120.f, -180.f}, 36.f}, {{170.f, -470.f}, 34.f}};
+    const Star stars[] = {{{-400.f, -150.f}, 70.f}, {{410.f, -140.f}, 58.f}, {{-330.f, -270.f}, 42.f},
+                          {{350.f, -265.f}, 48.f},  {{-150.f, -100.f}, 34.f}, {{190.f, -290.f}, 32.f}};
     int n = 0;
     for (const Star& st : stars) {
         const std::string name = "star " + std::to_string(++n);
@@ -75,27 +78,27 @@ struct Bottom {
 
 Bottom buildBottom(Scene& s, GameObject* bottom) {
     Bottom b{};
-    const glm::vec2 cardSize{760.f, 320.f}, cardAt{0.f, 330.f};
+    const glm::vec2 cardSize{720.f, 240.f}, cardAt{0.f, 250.f};
     GameObject* card = element(s, "reward", bottom, cardSize, {0.5f, 0.f}, cardAt);
     GameObject* shadow = element(s, "shadow", card, cardSize + glm::vec2(60.f), {0.5f, 0.5f}, {0.f, -14.f});
     Image* shade = decoration(shadow, UiArt::kSoftShadow, {0.f, 0.f, 0.f, 0.32f});
     shade->type = Image::Type::Sliced;
     GameObject* face = fullScreen(s, "bg", card);
     panelImage(face)->raycastTarget = false;
-    label(element(s, "caption", card, {600.f, 70.f}, {0.5f, 1.f}, {0.f, -34.f}), "Reward earned!", 46.f, kSoftInk);
-    GameObject* coin = element(s, "coin icon", card, {128.f, 128.f}, {0.5f, 0.5f}, {-100.f, -28.f});
+    label(element(s, "caption", card, {600.f, 60.f}, {0.5f, 1.f}, {0.f, -22.f}), "Reward earned!", 42.f, kSoftInk);
+    GameObject* coin = element(s, "coin icon", card, {110.f, 110.f}, {0.5f, 0.5f}, {-95.f, -32.f});
     decoration(coin, UiArt::kCoin);
-    GameObject* amount = element(s, "baseRewardText", card, {320.f, 150.f}, {0.5f, 0.5f}, {-20.f, -28.f});
+    GameObject* amount = element(s, "baseRewardText", card, {320.f, 130.f}, {0.5f, 0.5f}, {-25.f, -32.f});
     rectOf(amount)->pivot = {0.f, 0.5f};
-    b.reward = text(amount, "+0", 120.f, kCoinInk);
+    b.reward = text(amount, "+0", 108.f, kCoinInk);
     b.reward->bold = true;
     b.reward->alignment = Text::Alignment::MiddleLeft;
     card->addComponent<PageShowAni>();
 
     // The two reward buttons are part of the screen but never offered.
-    b.single = button(s, "singleRewardBtn", bottom, {560.f, 160.f}, {0.5f, 0.f}, {0.f, 130.f}, "Claim");
-    b.multy = button(s, "multyRewardBtn", bottom, {560.f, 160.f}, {0.5f, 0.f}, {0.f, 130.f}, "Watch");
-    b.ok = button(s, "okBtn", bottom, {560.f, 160.f}, {0.5f, 0.f}, {0.f, 130.f}, "Claim");
+    b.single = button(s, "singleRewardBtn", bottom, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 70.f}, "Claim");
+    b.multy = button(s, "multyRewardBtn", bottom, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 70.f}, "Watch");
+    b.ok = button(s, "okBtn", bottom, {520.f, 150.f}, {0.5f, 0.f}, {0.f, 70.f}, "Claim");
     return b;
 }
 
@@ -104,6 +107,7 @@ Bottom buildBottom(Scene& s, GameObject* bottom) {
 // that the roll wakes (and the driver finds it) before the overlay hides.
 void buildFarewell(Scene& s, GameObject* root, GameObject* flyCoin, Canvas* canvas) {
     GameObject* overlay = fullScreen(s, "farewell", root);
+    ownLayer(overlay, kDialogLayer);
     image(overlay, {0.08f, 0.06f, 0.12f, 0.55f});
     const glm::vec2 panelSize{820.f, 880.f};
     GameObject* roll = element(s, "roll", overlay, panelSize);
@@ -151,8 +155,8 @@ Finish* buildFinish(Scene& s, GameObject* canvas, GameObject* playPanel) {
     // A faint veil that also holds the touches: the finished model is looked
     // at, no longer turned or coloured.
     image(root, {1.f, 1.f, 1.f, 0.1f});
-    GameObject* top = element(s, "top", root, {1080.f, 640.f}, {0.5f, 1.f});
-    GameObject* bottom = element(s, "bottom", root, {1080.f, 720.f}, {0.5f, 0.f});
+    GameObject* top = element(s, "top", root, {1080.f, 340.f}, {0.5f, 1.f});
+    GameObject* bottom = element(s, "bottom", root, {1080.f, 520.f}, {0.5f, 0.f});
     buildTop(s, top);
     const Bottom b = buildBottom(s, bottom);
 

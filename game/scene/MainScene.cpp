@@ -62,19 +62,37 @@ void addServices(GameObject* services) {
 
 // --- Pin template ---
 
+// A rounded square face in the palette colour with its number; the halo
+// around it while it is the selected one, and the done mark over it once its
+// number is coloured everywhere (ColorPinController).
 GameObject* buildPin(Scene& s, GameObject* parent) {
-    GameObject* pin = element(s, "color pin", parent, {178.f, 178.f}, {0.f, 0.5f});
-    GameObject* shadow = element(s, "shadow", pin, {196.f, 196.f});
-    image(shadow, {0.f, 0.f, 0.f, 0.25f});
-    shadow->setActive(false);
-    image(pin);
+    constexpr float kSide = 178.f;
+    GameObject* pin = element(s, "color pin", parent, {kSide, kSide}, {0.f, 0.5f});
+    panelImage(pin, {1.f, 1.f, 1.f, 1.f});
     pin->addComponent<Button>();
-    text(fullScreen(s, "label", pin), "1", 72.f);
-    GameObject* used = element(s, "Used", pin, {120.f, 120.f});
-    image(used, {0.f, 0.f, 0.f, 1.f});
+    // A faint contour, so that a white pin stands out from the strip too. The
+    // halo's clear middle is the face: it darkens only around it.
+    GameObject* contour = element(s, "contour", pin, glm::vec2(kSide + 48.f));
+    Image* edge = image(contour, {0.1f, 0.08f, 0.16f, 0.16f});
+    edge->setSprite(UiArt::kHalo);
+    edge->type = Image::Type::Sliced;
+    edge->raycastTarget = false;
+    GameObject* shadow = element(s, "shadow", pin, glm::vec2(kSide + 48.f));
+    Image* halo = image(shadow, {0.1f, 0.08f, 0.16f, 0.5f});
+    halo->setSprite(UiArt::kHalo);
+    halo->type = Image::Type::Sliced;
+    halo->raycastTarget = false;
+    shadow->setActive(false);
+    Text* number = text(fullScreen(s, "label", pin), "1", 76.f);
+    number->bold = true;
+    number->outlineWidth = 5.f;
+    GameObject* used = fullScreen(s, "Used", pin);
+    Image* mark = image(used, {0.f, 0.f, 0.f, 1.f});
+    mark->setSprite(UiArt::kDoneMark);
+    mark->raycastTarget = false;
     used->setActive(false);
     auto* controller = pin->addComponent<ColorPinController>();
-    controller->Used = used->getComponent<Image>();
+    controller->Used = mark;
     controller->shadow = shadow;
     return pin;
 }
@@ -165,14 +183,21 @@ struct Pages {
     StoryPageManager* storyPage;
 };
 
+// The tab bar along the bottom edge, as wide as the screen, its three tabs
+// in the middle.
 GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
-    GameObject* bar = element(s, "bottom btns", canvas, {1080.f, 200.f}, {0.5f, 0.f});
-    GameObject* shade = element(s, "shade", bar, {1080.f, 40.f}, {0.5f, 1.f}, {0.f, 20.f});
+    GameObject* bar = element(s, "bottom btns", canvas, {0.f, 200.f}, {0.5f, 0.f});
+    rectOf(bar)->anchorMin.x = 0.f;
+    rectOf(bar)->anchorMax.x = 1.f;
+    GameObject* shade = element(s, "shade", bar, {0.f, 40.f}, {0.5f, 1.f}, {0.f, 20.f});
+    rectOf(shade)->anchorMin.x = 0.f;
+    rectOf(shade)->anchorMax.x = 1.f;
     Image* edge = image(shade, {0.f, 0.f, 0.f, 0.12f});
     edge->setSprite(UiArt::kSoftShadow);
     edge->type = Image::Type::Sliced;
     edge->raycastTarget = false;
-    image(bar);
+    // The bar's face after its shade, so that the shade shows above the bar only.
+    image(fullScreen(s, "bg", bar));
     struct Tab {
         const char* name;
         const char* label;
@@ -212,17 +237,21 @@ Pages buildPages(Scene& s, GameObject* canvas) {
 
 GameObject* buildTransition(Scene& s, GameObject* canvas) {
     GameObject* root = fullScreen(s, "switch pages", canvas);
+    ownLayer(root, kTransitionLayer);
     GameObject* bg = fullScreen(s, "bg", root);
     image(bg, {1.f, 1.f, 1.f, 0.f}); // no cover up
     bg->setActive(false);
     GameObject* circleBg = element(s, "circle_bg", root, {300.f, 300.f});
-    image(circleBg);
+    image(circleBg)->setSprite(UiArt::kCircle);
     circleBg->setActive(false);
     GameObject* circle = element(s, "circle", root, {200.f, 200.f});
-    image(circle);
+    image(circle)->setSprite(UiArt::kCircle);
     circle->setActive(false);
+    // The game's brush on the white cover while it comes and goes.
     GameObject* anim = element(s, "_animation", root, {240.f, 240.f});
-    image(anim, {1.f, 1.f, 1.f, 0.f});
+    Image* mark = image(anim, {1.f, 1.f, 1.f, 0.f});
+    mark->setSprite(UiArt::kBrush);
+    mark->raycastTarget = false;
     anim->setActive(false);
     addWired<SwitchPagesManager>(root, true, [&](SwitchPagesManager& m) {
         m.bg = bg->getComponent<Image>();
@@ -235,6 +264,7 @@ GameObject* buildTransition(Scene& s, GameObject* canvas) {
 
 GameObject* buildTips(Scene& s, GameObject* canvas) {
     GameObject* root = fullScreen(s, "tips", canvas);
+    ownLayer(root, kTipsLayer);
     GameObject* toast = element(s, "TipsGo", root, {800.f, 140.f});
     image(toast, {0.f, 0.f, 0.f, 0.75f});
     Text* line = text(fullScreen(s, "text", toast), "No video is available right now.", 44.f, {1.f, 1.f, 1.f, 1.f});

@@ -16,11 +16,14 @@
 //     prop_Using, modelFinisheEff
 //   canvas                       Canvas (1080 × 1920 reference units)
 //     gameBg, home page, topic page, story page, achievement page, bottom btns,
-//     play panel (totalProgress, progressDesp, colorPinsScroll/content,
-//       bombPropBtn, obtainProp/<seven panels>, the tutorial hands...),
+//     play panel (totalProgress, progressDesp, colorPinsScroll/content and
+//       its fades "fade left", "fade right", bombPropBtn, videoReward/shine/light,
+//       obtainProp/<seven panels>, the tutorial hands...),
 //     finish (farewell/roll), coin (the coin counter), page manager,
 //     switch pages (bg, _animation), tips (TipsGo), reward video (clip)
-// The pin template is the Prefab "color pin".
+// The dialogs (obtainProp, finish/farewell), the reward video, the tips and
+// the page cover are layers of their own over the rest (SceneKit's layers).
+// The pin template is the Prefab "color pin" (contour, shadow, label, Used).
 //
 // Settings, Paths and the key-value store must be set up first: the services
 // read them when they wake; the assets (Resources::current()) too, for the

@@ -3,7 +3,9 @@
 
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/Mask.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollEdgeFade.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
@@ -25,6 +27,13 @@ namespace vb {
 using namespace scenekit;
 
 namespace {
+
+// The palette strip: its height, how far below its top the pins' row starts,
+// its colour and the width of the fades at its ends.
+constexpr float kStripHeight = 290.f;
+constexpr float kPinsTop = 36.f;
+constexpr glm::vec4 kStripColor{0.96f, 0.95f, 0.97f, 1.f};
+constexpr float kFadeWidth = 140.f;
 
 // Icons drawn by code (UiArt).
 constexpr std::string_view kBombSprite = UiArt::kBomb;
@@ -53,7 +62,8 @@ constexpr TipText kTipTexts[] = {
 
 GameObject* buildTipDialog(Scene& s, GameObject* panelRoot) {
     GameObject* dialog = fullScreen(s, "obtainProp", panelRoot);
-    image(dialog, {0.08f, 0.06f, 0.12f, 0.55f}); // dims the model and takes the touches
+    ownLayer(dialog, kDialogLayer);
+    image(dialog, {0.08f, 0.06f, 0.12f, 0.55f}); // dims the model and the counter, and takes the touches
     for (const TipText& tip : kTipTexts) {
         GameObject* panel = element(s, std::string(tip.panel).c_str(), dialog, {860.f, 760.f});
         shadowedFace(s, panel, UiArt::kRoundedRect, kPanel);
@@ -130,21 +140,53 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     text(ui.rotationDesp, "", 30.f);
     ui.rotationDesp->setActive(false);
 
-    // The palette strip along the bottom edge. The controller puts the content
-    // at the strip's own origin and hangs the pins 85 to 105 units below it, so
-    // the strip's pivot (and the content's) is its upper left corner.
-    GameObject* strip = element(s, "colorPinsScroll", root, {1080.f, 260.f}, {0.f, 0.f}, {0.f, 260.f});
-    rectOf(strip)->pivot = {0.f, 1.f};
-    image(strip, {1.f, 1.f, 1.f, 0.85f});
+    // The palette strip along the bottom edge, as wide as the screen. The
+    // controller puts the content at the strip's own origin and hangs the pins
+    // 85 (raised) to 105 units below it, so the origin (the strip's pivot) is
+    // kPinsTop below the strip's top edge: a raised pin and its halo stay
+    // inside the strip, which clips what it scrolls.
+    // A soft shade along its top edge, under it (the strip clips its own children).
+    GameObject* stripShade = element(s, "colorPinsShade", root, {0.f, 40.f}, {0.f, 0.f}, {0.f, kStripHeight - 20.f});
+    rectOf(stripShade)->anchorMax = {1.f, 0.f};
+    Image* edge = image(stripShade, {0.f, 0.f, 0.f, 0.1f});
+    edge->setSprite(UiArt::kSoftShadow);
+    edge->type = Image::Type::Sliced;
+    edge->raycastTarget = false;
+    GameObject* strip = element(s, "colorPinsScroll", root, {0.f, kStripHeight}, {0.f, 0.f});
+    RectTransform* stripRect = rectOf(strip);
+    stripRect->anchorMax = {1.f, 0.f};
+    stripRect->pivot = {0.f, 1.f - kPinsTop / kStripHeight};
+    stripRect->setAnchoredPosition({0.f, kStripHeight - kPinsTop});
+    image(strip, kStripColor); // opaque, and it takes the drags that scroll it
     GameObject* content = s.createObject<RectTransform>("content", strip);
     RectTransform* contentRect = rectOf(content);
-    contentRect->anchorMin = {0.f, 0.f};
-    contentRect->anchorMax = {0.f, 1.f};
-    contentRect->pivot = {0.f, 1.f};
-    contentRect->setSizeDelta({0.f, 0.f});
+    // The pins' row: their anchored height of -14.5 from its middle is the
+    // lowered pin's -105 from its top.
+    contentRect->anchorMin = contentRect->anchorMax = contentRect->pivot = {0.f, 1.f};
+    contentRect->setSizeDelta({0.f, 181.f});
     ui.pins = strip->addComponent<ScrollRect>();
     ui.pins->content = contentRect;
     ui.pins->vertical = false;
+    ui.pins->centerWhenSmaller = true; // a short palette in a wide window sits in the middle
+    // Fades over both ends while more pins lie beyond them.
+    auto fade = [&](const char* name, float anchorX, float turn) {
+        GameObject* f = element(s, name, strip, {kFadeWidth, 0.f}, {anchorX, 0.5f},
+                                {anchorX == 0.f ? kFadeWidth / 2.f : -kFadeWidth / 2.f, 0.f});
+        RectTransform* r = rectOf(f);
+        r->anchorMin.y = 0.f;
+        r->anchorMax.y = 1.f;
+        r->pivot = {0.5f, 0.5f};
+        f->transform()->setLocalEulerAngles({0.f, 0.f, turn});
+        Image* shade = image(f, kStripColor);
+        shade->setSprite(UiArt::kEdgeFade);
+        shade->raycastTarget = false;
+        f->setActive(false);
+        return f;
+    };
+    auto* fades = strip->addComponent<ScrollEdgeFade>();
+    fades->scroll = ui.pins;
+    fades->start = fade("fade left", 0.f, 0.f);
+    fades->end = fade("fade right", 1.f, 180.f);
 
     // The props, stacked on the right above the strip.
     ui.bombPropBtn = roundButton(s, "bombPropBtn", root, 170.f, {1.f, 0.f}, {-30.f, 310.f}, nullptr,
@@ -172,12 +214,16 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     GameObject* brush = element(s, "icon", video, {110.f, 110.f});
     image(brush)->setSprite(kBrushSprite);
     brush->getComponent<Image>()->raycastTarget = false;
-    GameObject* adMark = element(s, "ad", video, {64.f, 64.f}, {1.f, 1.f}, {6.f, 6.f});
-    image(adMark)->setSprite(kVideoSprite);
-    GameObject* streak = element(s, "light", video, {40.f, 220.f});
+    // The light sweeps across the disc only: its holder masks it to the
+    // circle, so the badge and the shadow stay whole.
+    GameObject* shine = fullScreen(s, "shine", video);
+    shine->addComponent<Mask>()->shape = Mask::Shape::Ellipse;
+    GameObject* streak = element(s, "light", shine, {40.f, 220.f});
     Image* light = image(streak, {1.f, 1.f, 1.f, 0.45f});
     light->raycastTarget = false;
     streak->transform()->setLocalEulerAngles({0.f, 0.f, 20.f});
+    GameObject* adMark = element(s, "ad", video, {64.f, 64.f}, {1.f, 1.f}, {6.f, 6.f});
+    image(adMark)->setSprite(kVideoSprite);
     video->getComponent<Button>()->onClick.add([] {
         if (PlayPanel* p = PlayPanel::Instance.get()) p->OnRewardVideoClicked();
     });
@@ -233,6 +279,10 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
     ui.flyCoin = element(s, "flyCoin", root, {80.f, 80.f});
     image(ui.flyCoin)->setSprite(kCoinSprite);
     ui.flyCoin->setActive(false);
+
+    // The timer, the bars and every other picture let touches through to the
+    // tiles under them; the dialog holds them while it is up.
+    letTouchesThrough(root, {dialog});
 
     // The capture camera: the model against black, for its pictures.
     GameObject* captureObj = s.createObject("capture camera");

@@ -15,6 +15,7 @@ using namespace scenekit;
 
 GameObject* buildRewardVideo(Scene& s, GameObject* canvas) {
     GameObject* root = fullScreen(s, "reward video", canvas);
+    ownLayer(root, kRewardVideoLayer);
     GameObject* clip = fullScreen(s, "clip", root);
     image(clip, {0.16f, 0.12f, 0.3f, 1.f}); // covers the game and takes every touch
     GameObject* glow = element(s, "glow", clip, {760.f, 760.f}, {0.5f, 0.5f}, {0.f, 120.f});

@@ -1,13 +1,22 @@
 #include "game/scene/SceneKit.hpp"
 
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "game/common/LocalizationController.hpp"
 
 namespace vb::scenekit {
+
+void ownLayer(GameObject* obj, int order) {
+    auto* layer = obj->addComponent<Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = order;
+}
 
 RectTransform* rectOf(GameObject* obj) {
     return dynamic_cast<RectTransform*>(obj->transform());
@@ -93,6 +102,23 @@ Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec
         rectOf(shadow)->setSizeDelta(size + glm::vec2(10.f));
     }
     return face;
+}
+
+namespace {
+
+void passThrough(GameObject* obj, std::initializer_list<GameObject*> modal) {
+    for (GameObject* m : modal)
+        if (obj == m) return;
+    // A button or a scroll view takes the touches on all of it.
+    if (obj->getComponent<Button>() || obj->getComponent<ScrollRect>()) return;
+    for (Graphic* g : obj->getComponents<Graphic>()) g->raycastTarget = false;
+    for (const auto& child : obj->children()) passThrough(child.get(), modal);
+}
+
+} // namespace
+
+void letTouchesThrough(GameObject* root, std::initializer_list<GameObject*> modal) {
+    passThrough(root, modal);
 }
 
 GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float diameter, glm::vec2 anchor,

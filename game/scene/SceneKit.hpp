@@ -11,6 +11,8 @@
 
 #include <glm/glm.hpp>
 
+#include <initializer_list>
+
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,18 @@ namespace scenekit {
 inline constexpr glm::vec4 kInk{0.2f, 0.18f, 0.25f, 1.f};     // text on light panels
 inline constexpr glm::vec4 kAccent{0.98f, 0.55f, 0.33f, 1.f}; // buttons that act
 inline constexpr glm::vec4 kPanel{1.f, 0.98f, 0.95f, 1.f};    // dialogs and cards
+
+// Layers drawn over the main canvas's tree, whatever their place in it
+// (Canvas::overrideSorting): a dialog covers its page and the coin counter
+// built after it; the reward video covers the dialog that offered it; the
+// toasts and the page cover are over everything.
+inline constexpr int kDialogLayer = 10;
+inline constexpr int kRewardVideoLayer = 20;
+inline constexpr int kTipsLayer = 30;
+inline constexpr int kTransitionLayer = 40;
+
+// Makes the UI element a layer of its own at `order`.
+void ownLayer(GameObject* obj, int order);
 
 RectTransform* rectOf(GameObject* obj);
 
@@ -59,6 +73,12 @@ Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec
 // Button is on the element; its face is the child "face".
 GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float diameter, glm::vec2 anchor,
                         glm::vec2 position, const char* symbol, glm::vec4 color = kAccent);
+
+// Over the 3D model only buttons and scroll views take touches: every other
+// graphic under `root` (labels, panels, bars, pictures) lets them through to
+// the model, except under the objects in `modal` (dialogs, whose veil holds
+// every touch while they are up).
+void letTouchesThrough(GameObject* root, std::initializer_list<GameObject*> modal = {});
 
 // Adds a component whose references must be in place when it wakes: it is
 // added while its object is inactive, wired, and then woken by activating the

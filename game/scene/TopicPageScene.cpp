@@ -37,7 +37,11 @@ struct TopicEntry {
     glm::vec4 cardColor;
 };
 
-// Soft pastels, so the white names with their darker outline read well.
+// Soft pastels, so the white names with their darker outline read well; the
+// other texts on the cards are dark ink or sit on a deep colour of their own,
+// at least 4.5 : 1 against their ground.
+constexpr glm::vec4 kDeepAccent{0.75f, 0.3f, 0.08f, 1.f}; // the accent, deep enough for white text on it and it on white
+constexpr glm::vec4 kBadgeRed{0.8f, 0.18f, 0.25f, 1.f};
 constexpr TopicEntry kTopics[] = {
     {"Home", "Decorate", {1.f, 0.80f, 0.66f, 1.f}},
     {"Garden", "Garden", {0.66f, 0.87f, 0.70f, 1.f}},
@@ -74,7 +78,7 @@ GameObject* buildTopicCard(Scene& s, GameObject* parent) {
     starImage->raycastTarget = false;
     GameObject* count = element(s, "text", done, {230.f, 60.f}, {0.f, 0.5f}, {64.f, 0.f});
     rectOf(count)->pivot = {0.f, 0.5f};
-    Text* countText = text(count, "0/0", 44.f, {1.f, 1.f, 1.f, 1.f});
+    Text* countText = text(count, "0/0", 44.f, kInk);
     countText->bold = true;
     countText->alignment = Text::Alignment::MiddleLeft;
     GameObject* go = element(s, "go", card, {230.f, 92.f}, {0.f, 0.5f}, {60.f, -84.f});
@@ -82,7 +86,7 @@ GameObject* buildTopicCard(Scene& s, GameObject* parent) {
     Image* chip = image(go, {1.f, 1.f, 1.f, 0.92f});
     chip->setSprite(UiArt::kCircle);
     chip->type = Image::Type::Sliced; // a pill
-    Text* play = label(fullScreen(s, "text", go), "Play", 46.f, kAccent);
+    Text* play = label(fullScreen(s, "text", go), "Play", 46.f, kDeepAccent);
     play->bold = true;
 
     GameObject* icon = element(s, "topic icon", card, {340.f, 340.f}, {1.f, 0.5f}, {-40.f, 0.f});
@@ -93,7 +97,7 @@ GameObject* buildTopicCard(Scene& s, GameObject* parent) {
 
     GameObject* badge = element(s, "is new", card, {170.f, 72.f}, {0.f, 1.f}, {-12.f, 18.f});
     rectOf(badge)->pivot = {0.f, 1.f};
-    Image* pill = image(badge, {0.93f, 0.3f, 0.36f, 1.f});
+    Image* pill = image(badge, kBadgeRed);
     pill->setSprite(UiArt::kCircle);
     pill->type = Image::Type::Sliced;
     pill->raycastTarget = false;
@@ -127,7 +131,7 @@ GameObject* buildModelCard(Scene& s, GameObject* parent) {
     Image* dot = image(loading, {0.94f, 0.92f, 0.9f, 1.f});
     dot->setSprite(UiArt::kCircle);
     dot->raycastTarget = false;
-    text(fullScreen(s, "text", loading), "\u2026", 70.f, {0.7f, 0.66f, 0.62f, 1.f})->bold = true;
+    text(fullScreen(s, "text", loading), "\u2026", 70.f, {0.4f, 0.37f, 0.35f, 1.f})->bold = true;
 
     GameObject* icon = element(s, "model icon", views, {380.f, 380.f}, {0.5f, 0.5f}, {0.f, 22.f});
     RawImage* picture = icon->addComponent<RawImage>();
@@ -137,7 +141,7 @@ GameObject* buildModelCard(Scene& s, GameObject* parent) {
 
     GameObject* progress = element(s, "progress", views, {150.f, 62.f}, {0.5f, 0.f}, {0.f, 22.f});
     GameObject* desp = fullScreen(s, "progress desp", progress);
-    Image* pill = image(desp, kAccent);
+    Image* pill = image(desp, kDeepAccent);
     pill->setSprite(UiArt::kCircle);
     pill->type = Image::Type::Sliced;
     pill->raycastTarget = false;

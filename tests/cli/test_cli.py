@@ -158,6 +158,11 @@ def main():
     for size in ["1280", "1280x", "x720", "12x720", "1280x720x", "1280 x 720", "9000x720"]:
         r = run([exe, "--window-size", size])
         check(r.returncode == 2 and "--window-size" in r.stderr, f"--window-size {size!r}: {r}")
+    # A window size that is no size, or too large, is refused like an unknown flag.
+    for bad in ("540", "540x", "10x960", "540x99999", "big"):
+        r = run([exe, "--headless", "--window", bad])
+        check(r.returncode == 2 and r.stdout == "" and bad in r.stderr, f"--window {bad}: {r}")
+    check("--window" in run([exe, "--help"]).stdout, "--help does not list --window")
 
     with tempfile.TemporaryDirectory() as tmp:
         # A data folder that cannot be made stops start-up with a message naming it.

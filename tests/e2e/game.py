@@ -7,13 +7,19 @@ import tempfile
 
 
 class WindowedGame:
-    def __init__(self, exe, assets, extra=()):
+    """The game in a window of `window` = (width, height) pixels (540 x 960
+    unless given), on an X screen large enough to hold it."""
+
+    def __init__(self, exe, assets, extra=(), window=None):
         if not shutil.which("xvfb-run"):
             raise RuntimeError("xvfb-run is missing: scripts/install-deps installs it")
         self.data_dir = tempfile.mkdtemp(prefix="voxbloom-e2e-")
+        self.window = tuple(window) if window else (540, 960)
         env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy")
-        args = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", exe, "--automation",
-                "--data-dir", self.data_dir, "--assets", assets, "--seed", "7", *extra]
+        screen = f"{max(1280, self.window[0])}x{max(1024, self.window[1])}"
+        size = ["--window", f"{self.window[0]}x{self.window[1]}"] if window else []
+        args = ["xvfb-run", "-a", "-s", f"-screen 0 {screen}x24", exe, "--automation",
+                "--data-dir", self.data_dir, "--assets", assets, "--seed", "7", *size, *extra]
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                      bufsize=1, env=env)
 

@@ -78,15 +78,16 @@ def main():
     if not state.get("shown") or state.get("baseRewardText") != "+2":
         failures.append(f"the finish screen is not up as expected: {state}")
 
-    # The finish screen: the reward card in the lower half, a coin beside the
-    # reward on it, the counter still up, and no coin over the model yet.
+    # The finish screen: the reward card near the bottom edge (rows 715..835,
+    # x 90..450), a coin beside the reward on it, the counter still up, and no
+    # coin over the model yet.
     rows = shot("finish.png")
     if distinct_colours(rows) < 20:
         failures.append("a blank finish screen")
-    card = count(rows, lambda px: sum(px[:3]) > 720, 100, 440, 638, 648)
-    if card < 0.9 * 340 * 10:
+    card = count(rows, lambda px: sum(px[:3]) > 720, 100, 440, 826, 833)
+    if card < 0.9 * 340 * 7:
         failures.append(f"no light reward card under the model ({card} light pixels)")
-    if count(rows, gold, 180, 260, 680, 760) < 1000:
+    if count(rows, gold, 185, 260, 760, 825) < 1000:
         failures.append("no coin on the reward card")
     if count(rows, gold, 425, 473, 10, 58) < 300:
         failures.append("no coin counter on the finish screen")

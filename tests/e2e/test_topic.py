@@ -104,8 +104,8 @@ def check_list(rows, failures):
         # The name: white letters in the card's left half.
         if count(rows, lambda p: p[0] > 245 and p[1] > 245 and p[2] > 245, 50, 300, y0 + 20, y0 + 110) < 800:
             failures.append(f"the {name} card shows no name")
-        # The badge: a red pill over the card's upper left corner.
-        if count(rows, lambda p: near(p, (237, 77, 92), 30), 20, 110, y0 - 30, y0 + 20) < 400:
+        # The badge: a deep red pill (white text on it at 4.5 : 1) over the card's upper left corner.
+        if count(rows, lambda p: near(p, (204, 46, 64), 30), 20, 110, y0 - 30, y0 + 20) < 400:
             failures.append(f"the {name} card has no New! badge")
     # The page title: dark ink at the top.
     if count(rows, lambda p: sum(p[:3]) < 200, 150, 390, 30, 100) < 1000:
@@ -129,7 +129,8 @@ def check_grid(rows, failures):
         failures.append("the started card is not white")
     if count(rows, grey, x0, x1, y0, y1) < 3000:
         failures.append("the started card shows no grey thumbnail")
-    if count(rows, lambda p: near(p, (250, 140, 84), 25), x0 + 70, x1 - 70, y1 - 50, y1) < 600:
+    # The pill in the deep accent, under white text at 4.5 : 1.
+    if count(rows, lambda p: near(p, (191, 77, 20), 25), x0 + 70, x1 - 70, y1 - 50, y1) < 600:
         failures.append("the started card has no progress pill")
     # The other cards in view are white with grey thumbnails.
     for box in ((24, 257, 398, 666), (282, 515, 398, 666)):
