@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/platform/Resources.hpp"
@@ -26,10 +27,6 @@ namespace vb {
 //   --- Meshes and materials ---
 //   --- Particles ---
 
-namespace {
-Renderer* gCurrent = nullptr;
-}
-
 // --- Set-up ---
 
 Renderer::Renderer() : Renderer(Options{}) {}
@@ -51,20 +48,16 @@ Renderer::Renderer(Options options) {
     atlas_->setFilter(Texture::Filter::Mipmap);
     // Cells of 64 pixels stop at 8: below that the tiles have faded to their colour.
     atlas_->setMaxMipLevel(3);
-    gCurrent = this;
     Log::info("renderer: shaders use \"{}\"", versionLine_);
 }
 
 Renderer::~Renderer() {
     shaders_.clear();
     particles_.release();
-    if (gCurrent == this) gCurrent = nullptr;
     GlDevice::contextLost();
 }
 
-Renderer* Renderer::current() {
-    return gCurrent;
-}
+Renderer* Renderer::current() { return Current<Renderer>::get(); }
 
 Shader* Renderer::shader(std::string_view name) {
     if (ShaderRegistry::revision() != shaderRevision_) {

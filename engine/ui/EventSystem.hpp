@@ -10,11 +10,11 @@
 // where it touched) and the press clicks nothing. The wheel scrolls the
 // scroll view under the mouse.
 //
-// One lives on the UI (SingleInstance). The frame loop runs it in the gesture
+// One lives on the UI (SingleInstance). The Engine runs it in the gesture
 // phase, before the gesture layer, which leaves touches that started on the UI
 // to the UI:
 //
-//   rt.onGestures.add([] { if (EventSystem::Instance) EventSystem::Instance->processFrame(); });
+//   if (EventSystem::Instance) EventSystem::Instance->processFrame();   // Engine, each frame
 //   ...
 //   if (EventSystem::Instance && EventSystem::Instance->pointerOverUi(e.id)) continue;   // gestures
 //

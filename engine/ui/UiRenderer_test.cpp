@@ -2,6 +2,7 @@
 
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
@@ -125,6 +126,7 @@ protected:
         return i;
     }
 
+    Engine e = Engine::forTests(); // its sprite cache holds the UI's pictures
     Scene scene;
     GameObject* root = scene.createObject<RectTransform>("canvas");
     Canvas* canvas = root->addComponent<Canvas>();

@@ -5,15 +5,11 @@
 #include "game/coloring/ColoringSession.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/platform/KeyValueStore.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/ColoringTestModels.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,34 +21,22 @@ namespace {
 using M = ColoringTestModels;
 using Step = ColoringSession::Step;
 
-// A session on a record the test keeps, with a key-value store of its own
-// for the saves.
+// A session on a record the test keeps, in a test engine whose key-value
+// store takes the saves.
 struct Session {
+    Engine e = Engine::forTests();
+    KeyValueStore* const store = &e.store();
     Shape record;
     ColoringSession s;
-    std::filesystem::path dir;
-    std::unique_ptr<KeyValueStore> store;
-    KeyValueStore* previous = KeyValueStore::instance();
 
     explicit Session(Shape r, bool everything = false) : record(std::move(r)) {
-        static int counter = 0;
-        dir = std::filesystem::temp_directory_path() / fmt::format("vb_session_{}_{}", ::getpid(), ++counter);
-        std::filesystem::create_directories(dir);
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
         record.ShapeID = "7";
         s.begin(record, everything);
         while (s.buildSome()) {
         }
         s.play();
     }
-    ~Session() {
-        s.clear();
-        KeyValueStore::setInstance(previous);
-        store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Session() { s.clear(); }
     // The first number of the layer being coloured, as the strip selects it.
     void selectFirst() { s.select(s.currlayerAllColorNumbers().front()); }
     void colourLayer(int layer) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Clock.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/Point.hpp"
@@ -21,7 +22,8 @@ struct ShapeDescriptionTest : ::testing::Test {
         for (int i = 0; i < 5; ++i)
             clock.beginFrame(); // a start time other than 0
     }
-    Clock clock{true};
+    Engine e = Engine::forTests();
+    Clock& clock = e.runtime.clock;
     CellStore store;
     Point point;
 };
