@@ -44,7 +44,7 @@ private:
 };
 
 // An asset root with an English and a French table and a German one that is
-// not JSON.
+// not JSON; the engine's service, which has not translated anything yet.
 class I18nTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,11 +52,6 @@ protected:
         put("Locales/fr.json",
             R"({"Hello": "Bonjour", "{0} of {1}": "{0} sur {1}", "Braces": "a {b} c", "Number": 3})");
         put("Locales/de.json", R"({"Hello": "Hallo",)");
-        i18n.reset();
-    }
-    void TearDown() override {
-        i18n.reset();
-        i18n._isLoggingMissing = true;
     }
     void put(const std::string& name, const std::string& text) {
         fs::create_directories((root / name).parent_path());

@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only an English table, so every desktop language ends up on it.
+// Only an English table, so every desktop language ends up on it; the
+// engine's translation service has not loaded it yet.
 class LocalizationControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -22,9 +23,7 @@ protected:
         fs::create_directories(root / "Locales");
         std::ofstream(root / "Locales/en.json")
             << R"j({"Settings": "Settings (en)", "<color=#4B707A>Sound</color>": "<color=#4B707A>Sound (en)</color>"})j";
-        I18n::Instance().reset();
     }
-    void TearDown() override { I18n::Instance().reset(); }
     Text* label(const std::string& name, const std::string& content, bool active = true) {
         GameObject* o = rt.scene.createObject(name);
         o->setActive(active);
