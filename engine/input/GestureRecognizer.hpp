@@ -4,8 +4,8 @@
 // drag, a two-finger drag, a pinch and the end of a drag. It knows nothing
 // about what the gestures do.
 //
-//   GestureRecognizer& gestures = *GestureRecognizer::current();   // the Engine's; it runs
-//   ...                                                // processFrame after the UI's, every frame
+//   GestureRecognizer& gestures = *GestureRecognizer::current();   // the Engine's
+//   // The engine calls gestures.processFrame(input) every frame, after the UI's turn.
 //   gestures.drag.add([this](const Gesture& g) { turn(g.deltaPosition); }, this);
 //   gestures.pinch.add([this](const Gesture& g) { zoom(g.deltaPinch / g.fingerDistance); }, this);
 //   gestures.removeOwner(this);

@@ -7,8 +7,9 @@
 // (Clock::current(), KeyValueStore::instance(), SpriteCache::shared(), ...);
 // when it ends the previous ones come back, so engines nest.
 //
+//   auto store = KeyValueStore::open(paths.data / Engine::kStoreFile, {}, error);  // null: refuse to start
 //   Engine engine({.paths = paths, .settings = settings, .assets = assetsDir,
-//                  .frames = {.simulated = headless}});                          // the app
+//                  .store = std::move(store), .frames = {.simulated = headless}});   // the app
 //   engine.startNetwork(UrlCache::Options::forGame(contentHostUrl(), paths.cache / "url"));
 //   while (!engine.runtime.quitRequested()) engine.runtime.runFrame();
 //
@@ -63,7 +64,8 @@ public:
         Settings settings = Settings::defaults();
         // The asset root; none: Resources::current() is null.
         std::optional<std::filesystem::path> assets{};
-        // The key-value store; null: opened at paths.data / kStoreFile.
+        // The key-value store; null: opened at paths.data / kStoreFile, and
+        // it must open (the app opens its own, to refuse to start instead).
         std::unique_ptr<KeyValueStore> store{};
         // Simulated time by default, as headless runs and tests use.
         Runtime::Options frames{};
