@@ -1,23 +1,20 @@
 #include "app/App.hpp"
 
 #include "app/driver/Driver.hpp"
-#include "engine/audio/Audio.hpp"
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/input/GestureRecognizer.hpp"
 #include "engine/net/ContentHost.hpp"
 #include "engine/net/UrlCache.hpp"
 #include "engine/platform/FolderLock.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
 #include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Window.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/UiRenderer.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
@@ -183,25 +180,26 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
     return 0;
 }
 
-int runWindowed(Runtime& rt, const CommandLine& cl) {
+int runWindowed(Engine& engine, const CommandLine& cl) {
+    Runtime& rt = engine.runtime;
     std::string error;
     const Settings::WindowSize size = Settings::current().window();
-    auto window = Window::open({.width = size.width, .height = size.height}, error);
-    if (!window) {
+    if (!engine.openWindow({.width = size.width, .height = size.height}, error)) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
     }
+    Window* window = engine.window();
+    Renderer& renderer = *engine.renderer();
     // The 3D pass, then the UI over it. The frame is drawn by onRender and
     // shown after the frame ends, so a screenshot draws the current state
     // again and reads it before showing.
-    Renderer renderer;
     std::unique_ptr<UiRenderer> ui = UiRenderer::create(error);
     if (!ui) Log::error("the UI cannot be drawn: {}", error);
     enableDrawing(rt.scene);
-    rt.onRender.add([&] {
+    const Event<>::Handle draw = rt.onRender.add([&] {
         const glm::ivec2 size = window->drawableSize();
         // The UI renderer sizes the canvases; the gestures' thresholds follow too.
-        if (GestureRecognizer* g = GestureRecognizer::current()) g->setScreenSize(glm::vec2(size));
+        engine.gestures.setScreenSize(glm::vec2(size));
         renderer.render(rt.scene, size);
         if (ui) ui->render(rt.scene, size);
     });
@@ -253,6 +251,7 @@ int runWindowed(Runtime& rt, const CommandLine& cl) {
     }
     Automation::removeCommand("screenshot");
     Automation::removeCommand("resize");
+    rt.onRender.remove(draw); // the UI renderer ends here, the window with the engine
     return 0;
 }
 
@@ -307,7 +306,6 @@ int runApp(int argc, char** argv) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
     }
-    Paths::setCurrent(paths);
     // One game per data folder: a second one would overwrite this one's
     // progress with its own.
     const std::unique_ptr<FolderLock> folderLock = FolderLock::acquire(paths.data, error);
@@ -317,13 +315,12 @@ int runApp(int argc, char** argv) {
     }
     // The player's progress. A store that cannot keep it (a file that cannot
     // be opened or written, a full disk) stops start-up with the reason,
-    // rather than a game whose progress would be lost.
-    const std::unique_ptr<KeyValueStore> store = KeyValueStore::open(paths.data / "voxbloom.db", {}, error);
+    // rather than a game whose progress would be lost. The engine takes it.
+    std::unique_ptr<KeyValueStore> store = KeyValueStore::open(paths.data / Engine::kStoreFile, {}, error);
     if (!store) {
         std::fprintf(stderr, "voxbloom: %s\n", error.c_str());
         return 1;
     }
-    KeyValueStore::setInstance(store.get());
 
     // Settings: built-in defaults, then the file, then flags.
     Settings settings = Settings::defaults();
@@ -334,7 +331,6 @@ int runApp(int argc, char** argv) {
     if (cl.eventLogHost) settings.set("event_log_host", *cl.eventLogHost);
     if (cl.probeUrl) settings.set("probe_url", *cl.probeUrl);
     if (cl.window) settings.set("window", *cl.window);
-    Settings::setCurrent(settings);
 
     Random::seed(cl.seed ? *cl.seed : std::random_device{}());
 
@@ -343,30 +339,24 @@ int runApp(int argc, char** argv) {
         std::fprintf(stderr, "voxbloom: cannot find the game's assets; give their folder with --assets DIR\n");
         return 1;
     }
-    Resources resources(*assets);
-    Resources::setCurrent(&resources);
-
-    // Sound: the mixer in the window, its silent twin headless (same state).
-    Audio::current().open(cl.headless);
-
     installSignalHandlers();
     int code = 0;
     {
-        Runtime rt({.simulated = cl.headless});
-        rt.onFrameStart.add([] { Audio::current().update(); });
-        // The gesture phase: the UI takes the presses that start on it, the
-        // gestures the rest.
-        GestureRecognizer gestures;
-        rt.onGestures.add([] {
-            if (EventSystem::Instance) EventSystem::Instance->processFrame();
-        });
-        rt.onGestures.add([&] { gestures.processFrame(rt.input); });
+        // The one engine of the run: while it lives its folders, settings,
+        // assets, store, sound and frame loop are the current ones.
+        Engine engine({.paths = paths,
+                       .settings = std::move(settings),
+                       .assets = *assets,
+                       .store = std::move(store),
+                       .frames = {.simulated = cl.headless}});
+        Runtime& rt = engine.runtime;
+        // Sound: the mixer in the window, its silent twin headless (same state).
+        engine.audio.open(cl.headless);
         GameObject* services = buildMainScene(rt.scene);
         // The network: one URL cache (file cache under the cache folder) for
-        // thumbnails and reports. It ends with this block, its worker joined,
+        // thumbnails and reports. The engine ends it, its worker joined,
         // before the scene is torn down.
-        UrlCache net(UrlCache::Options::forGame(contentHostUrl(), paths.cache / "url"));
-        UrlCache::setCurrent(&net);
+        engine.startNetwork(UrlCache::Options::forGame(contentHostUrl(), paths.cache / "url"));
         services->addComponent<ResourcesManager>();
         HttpRequest::registerAutomation();
         NetworkUtils::registerAutomation();
@@ -389,12 +379,9 @@ int runApp(int argc, char** argv) {
         } else if (!cl.headless) {
             openTopicPage();
         }
-        code = cl.headless ? runHeadless(rt, cl) : runWindowed(rt, cl);
+        code = cl.headless ? runHeadless(rt, cl) : runWindowed(engine, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }
-    KeyValueStore::setInstance(nullptr);
-    Audio::current().close();
-    Resources::setCurrent(nullptr);
     return code;
 }
 

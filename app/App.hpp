@@ -1,7 +1,8 @@
 #pragma once
 // The voxbloom application: parses the command line, prepares the folders, the
-// settings, the key-value store and the resources, and runs the frame loop in
-// a window or headless under the automation driver.
+// settings, the key-value store and the resources, makes the one Engine of the
+// run with them, and runs its frame loop in a window or headless under the
+// automation driver.
 
 namespace vb {
 

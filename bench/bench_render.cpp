@@ -23,7 +23,7 @@
 // work and is never copied into the project.
 
 #include "engine/core/Scene.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -112,10 +112,11 @@ const Model& monument() {
 
 // --- Window ---
 
+// The engine's window and renderer; its clock is the one the cells' times are
+// read against.
 struct Stage {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<Runtime> runtime; // the clock the cells' times are read against
+    Window* window = nullptr;
+    Renderer* renderer = nullptr;
     glm::ivec2 size{1280, 720};
 };
 
@@ -336,11 +337,11 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::string error;
     Stage& s = stage();
-    s.runtime = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
-    s.window = Window::open({.width = s.size.x, .height = s.size.y, .title = "bench_render"}, error);
-    if (s.window) {
+    Engine engine = Engine::forTests();
+    if (engine.openWindow({.width = s.size.x, .height = s.size.y, .title = "bench_render"}, error)) {
+        s.window = engine.window();
         s.size = s.window->drawableSize();
-        s.renderer = std::make_unique<Renderer>();
+        s.renderer = engine.renderer();
     } else {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
     }
@@ -351,9 +352,7 @@ int main(int argc, char** argv) {
                     monument().cells.size(), s.size.x, s.size.y, gBatchMedian, gMeshMedian,
                     gMeshMedian > 0 ? gMeshMedian / gBatchMedian : 0.0, gReuploadMedian);
     }
-    s.renderer.reset();
-    s.window.reset();
-    s.runtime.reset();
+    s = Stage{};
     benchmark::Shutdown();
     return 0;
 }

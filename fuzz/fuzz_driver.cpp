@@ -4,6 +4,7 @@
 // frames command still runs after it.
 
 #include "app/driver/Driver.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.find('\n') != std::string::npos) return 0;
     if (line.find_first_not_of(" \t\r") == std::string::npos) return 0; // blank lines get no answer
 
-    vb::Runtime rt({.simulated = true});
+    vb::Engine engine = vb::Engine::forTests(); // a fresh one per line: nothing carries over
+    vb::Runtime& rt = engine.runtime;
     std::vector<std::string> answers;
     vb::Driver driver(rt, [&](const std::string& a) { answers.push_back(a); });
     driver.runToCompletion(line);

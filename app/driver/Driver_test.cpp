@@ -3,6 +3,7 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/testing/FaultVfs.hpp"
 #include "engine/testing/TempDir.hpp"
 #include "engine/ui/Button.hpp"
@@ -20,7 +21,8 @@ using json = nlohmann::json;
 namespace {
 
 struct DriverTest : ::testing::Test {
-    Runtime rt{{.simulated = true}};
+    Engine engine = Engine::forTests(); // runs the EventSystem in its gesture phase
+    Runtime& rt = engine.runtime;
     std::vector<json> answers;
     Driver driver{rt, [this](const std::string& l) { answers.push_back(json::parse(l)); }};
 
@@ -33,9 +35,6 @@ struct DriverTest : ::testing::Test {
 };
 
 TEST_F(DriverTest, ClickTapsTheButtonsCentreThroughTheUiAndObjectReportsState) {
-    rt.onGestures.add([] {
-        if (EventSystem::Instance) EventSystem::Instance->processFrame();
-    });
     GameObject* canvas = rt.scene.createObject<RectTransform>("canvas");
     canvas->addComponent<Canvas>()->setScreenSize({540.f, 960.f});
     canvas->addComponent<EventSystem>();
@@ -323,14 +322,23 @@ TEST_F(DriverTest, QuitAnswersOnlyAfterTheGameHasSaved) {
 
 // kv_set answers what the store did: ok when the value was committed, an
 // error with the store's reason when it was not.
-TEST_F(DriverTest, KvSetAnswersAnErrorWhenTheValueWasNotSaved) {
+TEST(DriverStore, KvSetAnswersAnErrorWhenTheValueWasNotSaved) {
     vb::testing::FaultVfs vfs;
     vb::testing::TempDir dir("vb-driver-kv");
     KeyValueStore::Options options;
     options.vfs = vb::testing::FaultVfs::kName;
     auto kv = KeyValueStore::open(dir / "voxbloom.db", options);
     ASSERT_NE(kv, nullptr);
-    KeyValueStore::setInstance(kv.get());
+    // An engine on the store whose writes the test makes fail, and its driver.
+    Engine engine({.paths = Paths::fromEnvironment(dir.path()), .store = std::move(kv)});
+    std::vector<json> answers;
+    Driver driver{engine.runtime, [&](const std::string& l) { answers.push_back(json::parse(l)); }};
+    auto run = [&](const json& cmd) {
+        answers.clear();
+        driver.runToCompletion(cmd.dump());
+        EXPECT_EQ(answers.size(), 1u) << cmd.dump();
+        return answers.empty() ? json() : answers.back();
+    };
 
     EXPECT_EQ(run({{"cmd", "kv_set"}, {"key", "k"}, {"int", 3}}), json({{"ok", true}}));
     vfs.add({.op = vb::testing::FaultVfs::Op::Write, .times = vb::testing::FaultVfs::kForever, .code = SQLITE_FULL});
@@ -345,7 +353,6 @@ TEST_F(DriverTest, KvSetAnswersAnErrorWhenTheValueWasNotSaved) {
     EXPECT_EQ(run({{"cmd", "kv_get"}, {"key", "k"}})["value"], 3);
     vfs.clear();
     EXPECT_EQ(run({{"cmd", "kv_set"}, {"key", "k"}, {"int", 5}}), json({{"ok", true}}));
-    KeyValueStore::setInstance(nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/audio/Audio.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/platform/Resources.hpp"
@@ -164,8 +165,9 @@ Audio::~Audio() {
 }
 
 Audio& Audio::current() {
-    static Audio audio;
-    return audio;
+    Audio* a = Current<Audio>::get();
+    VB_ASSERT(a && "no Audio: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *a;
 }
 
 bool Audio::open(bool headless) {

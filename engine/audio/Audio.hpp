@@ -53,7 +53,7 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // The one player of the process.
+    // The running engine's player.
     static Audio& current();
 
     // Starts the player from its defaults (closing it first when open).

@@ -2,9 +2,7 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -65,12 +63,11 @@ private:
 };
 
 // An asset root with a few sounds, a two-track play list, a one-file play
-// list, a broken file and a sound outside the root; a simulated frame loop
-// that updates the player at the start of every frame.
+// list, a broken file and a sound outside the root; the engine's simulated
+// frame loop updates the player at the start of every frame.
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = tmp / "assets";
         writeWav(root / "sounds/button.wav", 0.1);
         writeWav(root / "sounds/scene end.wav", 0.2);
         writeWav(root / "sounds/lists/calm/2.wav", 0.25); // natural order: 2 before 10
@@ -78,29 +75,16 @@ protected:
         writeWav(root / "sounds/gamebgm.wav", 1.0);
         std::ofstream(root / "sounds/broken.wav") << "not a sound";
         writeWav(tmp / "outside/secret.wav", 0.1);
-        resources = std::make_unique<Resources>(root);
-        previous = Resources::current();
-        Resources::setCurrent(resources.get());
-        rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
-        rt->onFrameStart.add([] { Audio::current().update(); });
-    }
-    void TearDown() override {
-        Audio::current().close();
-        rt.reset();
-        Resources::setCurrent(previous);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
-            rt->runFrame();
+            e.runtime.runFrame();
     }
 
-    vb::testing::TempDir dir{"vb-audio"};
-    const fs::path& tmp = dir.path();
-    fs::path root;
-    std::unique_ptr<Resources> resources;
-    Resources* previous = nullptr;
-    std::unique_ptr<Runtime> rt;
-    Audio& audio = Audio::current();
+    Engine e = Engine::forTests();
+    const fs::path tmp = e.paths.data;
+    const fs::path root = e.resources()->root();
+    Audio& audio = e.audio;
 };
 
 constexpr double kFps = Clock::kDefaultFrameRate;
@@ -112,7 +96,7 @@ TEST_F(AudioTest, FadesStepWithTheUnscaledFrameClockAndCallBackOnce) {
     const Case cases[] = {{1.f, 0.f, 0.5f, 1.f}, {0.f, 0.5f, 1.5f, 1.f}, {0.2f, 0.9f, 1.f, 0.f}};
     for (const Case& c : cases) {
         audio.open(true);
-        rt->clock.setTimeScale(c.timeScale); // a paused game still fades its music
+        e.runtime.clock.setTimeScale(c.timeScale); // a paused game still fades its music
         audio.fadeListTo(c.from, 0.f);
         int calls = 0;
         audio.fadeListTo(c.to, c.seconds, [&] { ++calls; });
@@ -131,7 +115,7 @@ TEST_F(AudioTest, FadesStepWithTheUnscaledFrameClockAndCallBackOnce) {
         EXPECT_EQ(calls, 1) << "a fade calls back once";
         EXPECT_FALSE(audio.isFading());
         EXPECT_EQ(audio.listVolume(), c.to);
-        rt->clock.setTimeScale(1.f);
+        e.runtime.clock.setTimeScale(1.f);
     }
 }
 

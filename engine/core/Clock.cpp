@@ -1,39 +1,30 @@
 #include "engine/core/Clock.hpp"
 
 #include "engine/core/Assert.hpp"
+#include "engine/core/Current.hpp"
 
 #include <algorithm>
 
 namespace vb {
 
-namespace {
-Clock* gCurrent = nullptr;
-std::optional<std::time_t> gWallOverride;
-} // namespace
-
 std::time_t Clock::wallTime() {
-    if (gWallOverride) return *gWallOverride;
+    if (const Clock* c = Current<Clock>::get(); c && c->pinnedWallTime_) return *c->pinnedWallTime_;
     return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
 }
 
-void Clock::overrideWallTime(std::optional<std::time_t> t) { gWallOverride = t; }
-
 Clock::Clock(bool simulated, double fixedStep)
     : simulated_(simulated), fixedStep_(fixedStep > 0 ? fixedStep : 1.0 / kDefaultFrameRate),
-      start_(SteadyClock::now()), previous_(gCurrent) {
-    gCurrent = this;
-}
+      start_(SteadyClock::now()) {}
 
-Clock::~Clock() {
-    if (gCurrent == this) gCurrent = previous_;
-}
+Clock::~Clock() = default;
 
 Clock& Clock::current() {
-    VB_ASSERT(gCurrent && "no Clock: the frame loop (Runtime) or the test makes one");
-    return *gCurrent;
+    Clock* c = Current<Clock>::get();
+    VB_ASSERT(c && "no Clock: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *c;
 }
 
-bool Clock::hasCurrent() { return gCurrent != nullptr; }
+bool Clock::hasCurrent() { return Current<Clock>::get() != nullptr; }
 
 double Clock::realNow() const {
     return std::chrono::duration<double>(SteadyClock::now() - start_).count();

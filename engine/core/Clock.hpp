@@ -2,6 +2,7 @@
 // Clock: the one reader of the system clock. Everything else (routines, tweens,
 // gestures) reads the snapshot taken at the start of the frame, so headless runs
 // are exact: there the clock is simulated with a fixed step (1/48 s by default).
+// The running Engine's frame loop owns the clock that current() answers.
 //
 //   Clock& c = Clock::current();
 //   pos += speed * c.deltaTime();           // scaled
@@ -23,6 +24,7 @@ public:
     explicit Clock(bool simulated, double fixedStep = 1.0 / kDefaultFrameRate);
     ~Clock();
 
+    // The running engine's clock; hasCurrent() is false when no engine runs.
     static Clock& current();
     static bool hasCurrent();
 
@@ -56,9 +58,11 @@ public:
     double remainingFrameBudget() const;
 
     // The calendar time (seconds since 1970), for things that follow the
-    // player's days. Tests and the driver can pin it.
+    // player's days: the system's, unless the current clock has it pinned.
     static std::time_t wallTime();
-    static void overrideWallTime(std::optional<std::time_t> t);
+    // Pins (or, with nullopt, unpins) the calendar time this clock reports;
+    // tests use it to cross midnight.
+    void pinWallTime(std::optional<std::time_t> t) { pinnedWallTime_ = t; }
 
     // The longest frame step the game sees; a stall (a debugger, a suspended
     // window) does not make everything jump.
@@ -79,7 +83,7 @@ private:
     float timeScale_ = 1.f;
     int targetFrameRate_ = kDefaultFrameRate;
     SteadyClock::time_point start_;
-    Clock* previous_ = nullptr;
+    std::optional<std::time_t> pinnedWallTime_;
 };
 
 } // namespace vb

@@ -1,23 +1,17 @@
 #include "engine/core/Scene.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
 
 namespace vb {
 
-namespace {
-Scene* gCurrent = nullptr;
-}
+Scene::Scene() = default;
 
-Scene::Scene() : previous_(gCurrent) { gCurrent = this; }
+Scene::~Scene() { clear(); }
 
-Scene::~Scene() {
-    clear();
-    if (gCurrent == this) gCurrent = previous_;
-}
-
-Scene* Scene::current() { return gCurrent; }
+Scene* Scene::current() { return Current<Scene>::get(); }
 
 GameObject* Scene::create(std::string name, GameObject* parent, std::unique_ptr<Transform> t) {
     VB_ASSERT((!parent || &parent->scene() == this) && "the parent belongs to another scene");

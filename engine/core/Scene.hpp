@@ -26,7 +26,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene of the running game (the last one constructed that still lives).
+    // The running engine's scene, or null when no engine runs.
     static Scene* current();
 
     // A new, active object under `parent` (nullptr: a root), with a Transform of
@@ -69,7 +69,6 @@ private:
     std::vector<std::weak_ptr<const void>> pendingTokens_;
     std::vector<Object*> pending_;
     unsigned long long updatePass_ = 0;
-    Scene* previous_ = nullptr;
 };
 
 // Destroys at the end of the frame, through the object's own scene.

@@ -1,5 +1,6 @@
 #include "engine/input/GestureRecognizer.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/UiHitTest.hpp"
 
@@ -18,8 +19,6 @@ namespace vb {
 // --- Current recognizer ---
 
 namespace {
-GestureRecognizer* gCurrent = nullptr;
-
 // The UI makes the same hit test for the press at this point, so the order
 // the two run in within the gesture phase does not matter.
 bool overUi(glm::vec2 screen) {
@@ -27,13 +26,11 @@ bool overUi(glm::vec2 screen) {
 }
 } // namespace
 
-GestureRecognizer::GestureRecognizer() : previous_(gCurrent) { gCurrent = this; }
+GestureRecognizer::GestureRecognizer() = default;
 
-GestureRecognizer::~GestureRecognizer() {
-    if (gCurrent == this) gCurrent = previous_;
-}
+GestureRecognizer::~GestureRecognizer() = default;
 
-GestureRecognizer* GestureRecognizer::current() { return gCurrent; }
+GestureRecognizer* GestureRecognizer::current() { return Current<GestureRecognizer>::get(); }
 
 void GestureRecognizer::setScreenSize(glm::vec2 pixels) {
     const float s = std::min(pixels.x / kReferenceScreen.x, pixels.y / kReferenceScreen.y);

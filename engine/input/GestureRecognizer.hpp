@@ -4,9 +4,8 @@
 // drag, a two-finger drag, a pinch and the end of a drag. It knows nothing
 // about what the gestures do.
 //
-//   GestureRecognizer gestures;                        // the current one while it lives
-//   rt.onGestures.add([&] { gestures.processFrame(rt.input); });   // after the EventSystem's hook
-//   ...
+//   GestureRecognizer& gestures = *GestureRecognizer::current();   // the Engine's
+//   // The engine calls gestures.processFrame(input) every frame, after the UI's turn.
 //   gestures.drag.add([this](const Gesture& g) { turn(g.deltaPosition); }, this);
 //   gestures.pinch.add([this](const Gesture& g) { zoom(g.deltaPinch / g.fingerDistance); }, this);
 //   gestures.removeOwner(this);
@@ -85,7 +84,7 @@ public:
     GestureRecognizer(const GestureRecognizer&) = delete;
     GestureRecognizer& operator=(const GestureRecognizer&) = delete;
 
-    // The recognizer the app runs (the latest made that still lives), or null.
+    // The running engine's recognizer, or null when no engine runs.
     static GestureRecognizer* current();
 
     // The screen in pixels; the drag threshold scales by min(w / 1080, h / 1920).
@@ -143,7 +142,6 @@ private:
     glm::vec2 pairStartCentre_{0.f}, pairCentre_{0.f};
     float pairStartDistance_ = 0.f, pairDistance_ = 0.f;
     bool pinching_ = false, panning_ = false;
-    GestureRecognizer* previous_ = nullptr;
 };
 
 } // namespace vb

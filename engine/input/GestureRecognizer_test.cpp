@@ -1,7 +1,7 @@
 #include "engine/input/GestureRecognizer.hpp"
 
 #include "engine/input/Input.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Image.hpp"
@@ -150,7 +150,8 @@ TEST(GestureRecognizer, TheWheelIsAPinchStepAndTheThresholdFollowsTheScreen) {
 }
 
 TEST(GestureRecognizer, TouchesThatStartOnTheUiBelongToIt) {
-    Runtime rt({.simulated = true});
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* root = rt.scene.createObject<RectTransform>("canvas");
     root->addComponent<Canvas>()->setScreenSize({1080, 1920});
     root->addComponent<EventSystem>();
@@ -161,7 +162,7 @@ TEST(GestureRecognizer, TouchesThatStartOnTheUiBelongToIt) {
     rect->setAnchoredPosition({0, -860});
     bar->addComponent<Image>();
 
-    Recorder r;
+    Recorder r; // read after the engine's UI pass, as the engine's own recognizer is
     rt.onGestures.add([&] { r.gestures.processFrame(rt.input); });
     auto frame = [&](Frame f) {
         for (const PointerEvent& e : f) rt.input.queue(e);

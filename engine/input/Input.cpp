@@ -1,21 +1,17 @@
 #include "engine/input/Input.hpp"
 
 #include "engine/core/Assert.hpp"
+#include "engine/core/Current.hpp"
 
 namespace vb {
 
-namespace {
-Input* gCurrent = nullptr;
-}
-
-Input::Input() : previous_(gCurrent) { gCurrent = this; }
-Input::~Input() {
-    if (gCurrent == this) gCurrent = previous_;
-}
+Input::Input() = default;
+Input::~Input() = default;
 
 Input& Input::current() {
-    VB_ASSERT(gCurrent && "no Input: the frame loop (Runtime) makes one");
-    return *gCurrent;
+    Input* in = Current<Input>::get();
+    VB_ASSERT(in && "no Input: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *in;
 }
 
 void Input::beginFrame() {

@@ -18,6 +18,7 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
+    // The running engine's input.
     static Input& current();
 
     void queue(const PointerEvent& e) { queued_.push_back(e); }
@@ -35,7 +36,6 @@ private:
     std::vector<PointerEvent> queued_, frame_;
     std::vector<WheelEvent> queuedWheel_, frameWheel_;
     std::map<int, glm::vec2> down_;
-    Input* previous_ = nullptr;
 };
 
 } // namespace vb

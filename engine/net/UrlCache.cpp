@@ -1,6 +1,7 @@
 #include "engine/net/UrlCache.hpp"
 
 #include "engine/core/Assert.hpp"
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/net/FileCache.hpp"
 #include "engine/net/MemoryCache.hpp"
@@ -31,8 +32,6 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-UrlCache* gCurrent = nullptr;
 
 // curl_global_init must not race other threads using libcurl; the first
 // cache does it on the main thread.
@@ -530,7 +529,7 @@ UrlCache::UrlCache(Options options) : impl_(std::make_shared<Impl>(std::move(opt
     impl_->dispatcher =
         impl_->options.dispatcher ? impl_->options.dispatcher : MainThreadDispatcher::current();
     VB_ASSERT(impl_->dispatcher &&
-              "a UrlCache answers through a dispatcher: make it while a Runtime runs, or pass one");
+              "a UrlCache answers through a dispatcher: make it while an Engine runs, or pass one");
     initCurlOnce();
     initImageDecoders();
     impl_->multi = curl_multi_init();
@@ -544,7 +543,6 @@ UrlCache::UrlCache(Options options) : impl_(std::make_shared<Impl>(std::move(opt
 
 UrlCache::~UrlCache() {
     shutdown();
-    if (gCurrent == this) gCurrent = nullptr;
 }
 
 void UrlCache::shutdown() {
@@ -662,11 +660,6 @@ const UrlCache::Options& UrlCache::options() const {
     return impl_->options;
 }
 
-UrlCache* UrlCache::current() {
-    return gCurrent;
-}
-void UrlCache::setCurrent(UrlCache* cache) {
-    gCurrent = cache;
-}
+UrlCache* UrlCache::current() { return Current<UrlCache>::get(); }
 
 } // namespace vb

@@ -3,8 +3,8 @@
 // worker thread of its own (libcurl); every answer comes back on the main
 // thread, through the MainThreadDispatcher, at the start of a later frame.
 //
-//   UrlCache net(UrlCache::Options::forGame(contentHostUrl(), Paths::current().cache / "url"));
-//   UrlCache::setCurrent(&net);
+//   UrlCache& net = engine.startNetwork(                   // the engine's: UrlCache::current()
+//       UrlCache::Options::forGame(contentHostUrl(), Paths::current().cache / "url"));
 //   net.fetchImage({.url = thumbUrl, .store = UrlCache::Store::File},
 //                  [](DecodedImage image) { ...make a texture... },
 //                  [](const UrlError& e) { Log::warning("thumbnail: {0}", e.message); });
@@ -14,7 +14,7 @@
 //                                     onAnswer, onError);
 //   net.cancel(id);   // no answer comes; a transfer in progress ends
 //   ...
-//   net.shutdown();   // at exit: ends transfers and joins the worker
+//   net.shutdown();   // at exit (the engine does it): ends transfers and joins the worker
 //
 // Stores. Memory keeps the bytes of a URL for the rest of the run (within a
 // byte budget, least recently used first out); File keeps them on disk across
@@ -99,7 +99,7 @@ public:
         std::size_t memoryCacheBytes = std::size_t{64} << 20;
         // Transfers at once; more wait their turn.
         int maxParallel = 6;
-        // Where answers are posted; null: the running Runtime's.
+        // Where answers are posted; null: the running engine's.
         std::shared_ptr<MainThreadDispatcher> dispatcher;
 
         // The game's options: the File store in cacheFolder, and file://
@@ -138,7 +138,7 @@ public:
         std::size_t memoryBytes = 0;
     };
 
-    // Starts the worker. Must be made on the main thread while a Runtime runs,
+    // Starts the worker. Must be made on the main thread while an Engine runs,
     // unless Options::dispatcher is given.
     explicit UrlCache(Options options);
     // shutdown().
@@ -165,10 +165,9 @@ public:
     Stats stats() const;
     const Options& options() const;
 
-    // The cache the running game uses; null when none is set. Not owned. A
-    // cache clears it when it is destroyed while current.
+    // The running engine's cache (Engine::startNetwork); null before it
+    // started one, and when no engine runs.
     static UrlCache* current();
-    static void setCurrent(UrlCache* cache);
 
 private:
     struct Impl;

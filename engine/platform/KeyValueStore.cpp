@@ -1,5 +1,6 @@
 #include "engine/platform/KeyValueStore.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 
 #include <fmt/format.h>
@@ -16,8 +17,6 @@ namespace fs = std::filesystem;
 Event<const KeyValueStore::WriteFailure&> KeyValueStore::writeFailed;
 
 namespace {
-
-std::atomic<KeyValueStore*> g_instance{nullptr};
 
 // The main connection only waits on locks held by another process that opened
 // the same file (our own checkpointer never blocks it); keep that wait short.
@@ -204,8 +203,6 @@ void KeyValueStore::closeDb() {
 }
 
 KeyValueStore::~KeyValueStore() {
-    KeyValueStore* self = this;
-    g_instance.compare_exchange_strong(self, nullptr);
     stopCheckpointer();
     if (!checkpointError_.empty())
         Log::warning("KeyValueStore: background checkpoints of {} failed ({})", file_.string(), checkpointError_);
@@ -429,12 +426,6 @@ std::vector<std::string> KeyValueStore::keys() const {
 
 // ---- current store ------------------------------------------------------------
 
-KeyValueStore* KeyValueStore::instance() {
-    return g_instance.load();
-}
-
-void KeyValueStore::setInstance(KeyValueStore* store) {
-    g_instance.store(store);
-}
+KeyValueStore* KeyValueStore::instance() { return Current<KeyValueStore>::get(); }
 
 } // namespace vb

@@ -5,9 +5,9 @@
 //   std::string error;
 //   auto store = KeyValueStore::open(saveDir / "prefs.db", {}, error);
 //   if (!store) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
-//   KeyValueStore::setInstance(store.get());                  // the app does this
+//   Engine engine({..., .store = std::move(store)});           // the app does this
 //   ...
-//   auto* kv = KeyValueStore::instance();
+//   auto* kv = KeyValueStore::instance();                     // the engine's
 //   kv->setInt("audio/volume", 80);            // false (and writeFailed) when not saved
 //   int volume = kv->getInt("audio/volume", 100);
 //
@@ -204,11 +204,9 @@ public:
     // Every key, sorted (bytewise, as std::string compares).
     std::vector<std::string> keys() const;
 
-    // The process-wide current store: the app sets it, game code reads through
-    // it. May be null (no store set). A store clears it when it is destroyed
-    // while current.
+    // The running engine's store, which game code reads and writes through;
+    // null when no engine runs.
     static KeyValueStore* instance();
-    static void setInstance(KeyValueStore* store);
 
     // The file given to open().
     const std::filesystem::path& file() const { return file_; }

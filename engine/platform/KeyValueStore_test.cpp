@@ -234,19 +234,6 @@ TEST(KeyValueStore, PersistsAcrossCloseAndReopen) {
     EXPECT_EQ(kv->keys().size(), 3u);
 }
 
-TEST(KeyValueStore, InstanceIsSetAndClearedWithTheStore) {
-    TempDir dir;
-    EXPECT_EQ(KeyValueStore::instance(), nullptr);
-    {
-        auto kv = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(kv.get());
-        EXPECT_EQ(KeyValueStore::instance(), kv.get());
-        KeyValueStore::instance()->setInt("x", 1);
-        EXPECT_EQ(kv->getInt("x"), 1);
-    }
-    EXPECT_EQ(KeyValueStore::instance(), nullptr);
-}
-
 TEST(KeyValueStore, GarbageFileIsMovedAsideWithAnError) {
     TempDir dir;
     const fs::path file = dir / "prefs.db";

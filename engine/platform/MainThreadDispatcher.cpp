@@ -1,5 +1,6 @@
 #include "engine/platform/MainThreadDispatcher.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 
 #include <exception>
@@ -68,18 +69,9 @@ std::size_t MainThreadDispatcher::pending() const {
     return jobs_.size();
 }
 
-namespace {
-// Main thread only: the frame loop that drains it installs it.
-std::shared_ptr<MainThreadDispatcher> gCurrent;
-} // namespace
-
 std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::current() {
-    return gCurrent;
-}
-
-std::shared_ptr<MainThreadDispatcher> MainThreadDispatcher::setCurrent(std::shared_ptr<MainThreadDispatcher> d) {
-    std::swap(gCurrent, d);
-    return d;
+    MainThreadDispatcher* d = Current<MainThreadDispatcher>::get();
+    return d ? d->shared_from_this() : nullptr;
 }
 
 } // namespace vb

@@ -4,7 +4,7 @@
 // of the next frame (Runtime drains its dispatcher in the onFrameStart step),
 // so game code never runs off the main thread.
 //
-//   auto jobs = MainThreadDispatcher::current();            // the running Runtime's
+//   auto jobs = MainThreadDispatcher::current();            // the running engine's
 //   std::thread([jobs, id] {
 //       std::vector<std::uint8_t> bytes = fetch(...);       // off the main thread
 //       jobs->post([id, bytes = std::move(bytes)] { deliver(id, bytes); });
@@ -14,8 +14,9 @@
 // being drained (by a job, or by another thread) waits for the next drain, so
 // a job that posts itself again cannot stall a frame.
 //
-// Lifetime. The dispatcher is shared (std::shared_ptr) so that a worker can
-// keep posting safely while the Runtime that owns it ends. close() drops the
+// Lifetime. The dispatcher is shared (std::shared_ptr, always made with
+// std::make_shared) so that a worker can keep posting safely while the
+// Runtime that owns it ends. close() drops the
 // jobs still waiting, on the calling (main) thread, and refuses later posts:
 // post() then destroys the job at once on the posting thread. Jobs should
 // therefore capture only plain data and weak handles, never a callback whose
@@ -31,7 +32,7 @@
 
 namespace vb {
 
-class MainThreadDispatcher {
+class MainThreadDispatcher : public std::enable_shared_from_this<MainThreadDispatcher> {
 public:
     using Job = std::function<void()>;
 
@@ -54,11 +55,9 @@ public:
     // How many jobs wait.
     std::size_t pending() const;
 
-    // The dispatcher of the running frame loop; null when there is none.
+    // Main thread: the dispatcher of the running engine's frame loop; null
+    // when no engine runs.
     static std::shared_ptr<MainThreadDispatcher> current();
-    // Main thread: installs the frame loop's dispatcher (null for none) and
-    // returns the one it replaces, which the loop puts back when it ends.
-    static std::shared_ptr<MainThreadDispatcher> setCurrent(std::shared_ptr<MainThreadDispatcher> d);
 
 private:
     mutable std::mutex mutex_;

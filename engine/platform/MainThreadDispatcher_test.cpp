@@ -1,7 +1,7 @@
 #include "engine/platform/MainThreadDispatcher.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,8 @@ TEST(MainThreadDispatcher, AJobThatThrowsIsLoggedAndTheOthersStillRun) {
 TEST(MainThreadDispatcher, TheRuntimeRunsItsJobsAtTheStartOfAFrameAndClosesAtTheEnd) {
     std::shared_ptr<MainThreadDispatcher> jobs;
     {
-        Runtime rt({.simulated = true});
+        Engine e = Engine::forTests();
+        Runtime& rt = e.runtime;
         jobs = MainThreadDispatcher::current();
         ASSERT_EQ(jobs, rt.dispatcher);
         std::vector<std::string> order;

@@ -1,5 +1,6 @@
 #include "engine/platform/Paths.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 
 #include <cerrno>
@@ -117,21 +118,10 @@ bool Paths::ensureWritable(std::string& error) const {
     return true;
 }
 
-namespace {
-std::optional<Paths>& currentSlot() {
-    static std::optional<Paths> slot;
-    return slot;
-}
-} // namespace
-
 const Paths& Paths::current() {
-    std::optional<Paths>& slot = currentSlot();
-    if (!slot) slot = fromEnvironment(std::nullopt);
-    return *slot;
-}
-
-void Paths::setCurrent(Paths paths) {
-    currentSlot() = std::move(paths);
+    const Paths* p = Current<const Paths>::get();
+    VB_ASSERT(p && "no Paths: the Engine (engine/runtime) holds them; a test makes one with Engine::forTests()");
+    return *p;
 }
 
 } // namespace vb

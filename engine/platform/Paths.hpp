@@ -4,7 +4,7 @@
 //   Paths paths = Paths::fromEnvironment(cli.dataDir);   // std::nullopt unless --data-dir
 //   std::string error;
 //   if (!paths.ensureWritable(error)) { Log::error("{0}", error); return 1; }
-//   Paths::setCurrent(paths);
+//   Engine engine({.paths = paths, ...});                 // Paths::current() is now these
 //
 // data   keeps what must survive (key-value store, pictures of finished models),
 // config holds voxbloom.toml, cache holds the URL file cache (safe to delete).
@@ -34,10 +34,9 @@ struct Paths {
     // game cannot save progress then, so start-up stops with that message.
     bool ensureWritable(std::string& error) const;
 
-    // The folders the running game uses. Until setCurrent is called this is
-    // fromEnvironment(std::nullopt), computed on first use.
+    // The folders of the running engine. There must be one: nothing reads or
+    // writes the player's folders unless an engine was made for them.
     static const Paths& current();
-    static void setCurrent(Paths paths);
 };
 
 } // namespace vb

@@ -159,13 +159,5 @@ TEST_F(PathsTest, EnsureWritableNamesTheFolderThatCannotBeMade) {
     }
 }
 
-TEST_F(PathsTest, CurrentIsWhatWasSet) {
-    Paths saved = Paths::current();
-    Paths::setCurrent(Paths::fromEnvironment(tmp));
-    EXPECT_EQ(Paths::current().data, tmp);
-    EXPECT_EQ(Paths::current().config, tmp / "config");
-    Paths::setCurrent(saved);
-}
-
 } // namespace
 } // namespace vb

@@ -1,5 +1,6 @@
 #include "engine/platform/Resources.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/FileRead.hpp"
 
@@ -257,18 +258,6 @@ bool Resources::naturalLess(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-namespace {
-Resources*& currentSlot() {
-    static Resources* slot = nullptr;
-    return slot;
-}
-} // namespace
-
-Resources* Resources::current() {
-    return currentSlot();
-}
-void Resources::setCurrent(Resources* resources) {
-    currentSlot() = resources;
-}
+Resources* Resources::current() { return Current<Resources>::get(); }
 
 } // namespace vb

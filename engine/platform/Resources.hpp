@@ -1,8 +1,7 @@
 #pragma once
 // Resources: the game's shipped files, read by name from the asset root.
 //
-//   Resources assets("assets");
-//   Resources::setCurrent(&assets);
+//   Engine engine({..., .assets = "assets"});          // the engine's Resources::current()
 //   std::optional<std::string> json = Resources::current()->text("data/12");   // data/12.json
 //   for (auto& [name, text] : Resources::current()->texts("topic models")) ...  // "1", "2", "10"
 //   auto icon = Resources::current()->file("icons/star", {".png", ".jpg"});
@@ -94,9 +93,9 @@ public:
     // Total and stable: names equal as numbers ("01", "1") fall back to plain order.
     static bool naturalLess(std::string_view a, std::string_view b);
 
-    // The assets of the running game; null until set. Not owned.
+    // The assets of the running engine; null when no engine runs or it was
+    // made without assets.
     static Resources* current();
-    static void setCurrent(Resources* resources);
 
 private:
     enum class Kind { Missing, File, Folder, Refused };

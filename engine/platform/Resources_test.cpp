@@ -323,13 +323,5 @@ TEST_F(ResourcesTest, ATextOverTheCapIsRefusedUnread) {
     EXPECT_TRUE(log.contains(LogLevel::Error, "data/huge"));
 }
 
-TEST_F(ResourcesTest, CurrentIsWhatWasSet) {
-    Resources* saved = Resources::current();
-    Resources res(root);
-    Resources::setCurrent(&res);
-    EXPECT_EQ(Resources::current(), &res);
-    Resources::setCurrent(saved);
-}
-
 } // namespace
 } // namespace vb

@@ -1,5 +1,6 @@
 #include "engine/platform/Settings.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/FileRead.hpp"
 
@@ -283,18 +284,10 @@ std::string Settings::get(std::string_view key) const {
     return std::to_string(scrambleKey_);
 }
 
-namespace {
-Settings& currentSettings() {
-    static Settings s = Settings::defaults();
-    return s;
-}
-} // namespace
-
 const Settings& Settings::current() {
-    return currentSettings();
-}
-void Settings::setCurrent(Settings settings) {
-    currentSettings() = std::move(settings);
+    if (const Settings* s = Current<Settings>::get()) return *s;
+    static const Settings builtIn = Settings::defaults();
+    return builtIn;
 }
 
 } // namespace vb

@@ -4,9 +4,9 @@
 //
 //   Settings s = Settings::defaults();
 //   std::string error;
-//   if (!s.loadFile(Paths::current().config / Settings::kFileName, error)) Log::error("{0}", error);
+//   if (!s.loadFile(paths.config / Settings::kFileName, error)) Log::error("{0}", error);
 //   for (auto& [key, value] : cli.overrides) s.set(key, value);   // --set content_host=...
-//   Settings::setCurrent(std::move(s));
+//   Engine engine({.paths = paths, .settings = std::move(s), ...});   // the engine keeps them
 //   ... Settings::current().contentHost() ...
 //
 // The file is a flat TOML table:
@@ -106,9 +106,9 @@ public:
     // The size the window opens at (portrait 540 × 960 unless set).
     WindowSize window() const { return window_; }
 
-    // The settings of the running game; defaults() until setCurrent is called.
+    // The running engine's settings; the built-in defaults() when no engine
+    // runs (tools, benchmarks).
     static const Settings& current();
-    static void setCurrent(Settings settings);
 
 private:
     struct Key;

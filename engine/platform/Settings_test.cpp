@@ -340,14 +340,5 @@ TEST_F(SettingsTest, UnknownKeysInFlagsAndReadsWarn) {
     EXPECT_EQ(allValues(s), allValues(Settings::defaults()));
 }
 
-TEST_F(SettingsTest, CurrentIsWhatWasSet) {
-    const Settings saved = Settings::current();
-    Settings s = Settings::defaults();
-    s.set("content_host", "https://current.invalid");
-    Settings::setCurrent(s);
-    EXPECT_EQ(Settings::current().contentHost(), "https://current.invalid");
-    Settings::setCurrent(saved);
-}
-
 } // namespace
 } // namespace vb

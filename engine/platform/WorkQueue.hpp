@@ -14,7 +14,7 @@
 // Jobs due at the same moment run in the order they were posted; a job may
 // post more. Jobs run on the queue's thread only, so state that only jobs
 // touch needs no lock. A job that throws is an error line in the log (written
-// on the main thread, through the dispatcher of the Runtime that ran when the
+// on the main thread, through the dispatcher of the engine that ran when the
 // queue was made) and the rest still run.
 
 #include <chrono>

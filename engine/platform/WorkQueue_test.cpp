@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,8 @@ TEST(WorkQueue, StopRunsWhatIsDueDropsWhatIsLaterAndRefusesMore) {
 }
 
 TEST(WorkQueue, AJobThatThrowsIsLoggedOnTheMainThreadAndTheRestRun) {
-    const auto jobs = std::make_shared<MainThreadDispatcher>(); // the frame loop's
-    const auto previous = MainThreadDispatcher::setCurrent(jobs);
+    Engine e = Engine::forTests();
+    const auto jobs = e.runtime.dispatcher; // the frame loop's
     Log::Capture log;
     std::promise<void> after;
     {
@@ -93,7 +94,6 @@ TEST(WorkQueue, AJobThatThrowsIsLoggedOnTheMainThreadAndTheRestRun) {
     EXPECT_EQ(log.count(LogLevel::Error), 0u) << "not written from the queue's thread";
     jobs->runPending();
     EXPECT_TRUE(log.contains(LogLevel::Error, "work queue test-throw: a job failed: disk on fire"));
-    MainThreadDispatcher::setCurrent(previous);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/render/ParticleSystem.hpp"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,8 @@ TEST(ParticleSystem, ParticlesFallFadeAndDie) {
 }
 
 TEST(ParticleSystem, PlaysAtItsRateThroughTheFrameLoopAndStopsWhenHidden) {
-    Runtime rt({.simulated = true, .fixedStep = 0.05});
+    Engine e = Engine::forTests({.frames = {.simulated = true, .fixedStep = 0.05}});
+    Runtime& rt = e.runtime;
     GameObject* o = rt.scene.createObject("sparkles");
     auto* ps = o->addComponent<ParticleSystem>();
     ps->rateOverTime = 30.f;

@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/platform/Resources.hpp"
@@ -26,10 +27,6 @@ namespace vb {
 //   --- Meshes and materials ---
 //   --- Particles ---
 
-namespace {
-Renderer* gCurrent = nullptr;
-}
-
 // --- Set-up ---
 
 Renderer::Renderer() : Renderer(Options{}) {}
@@ -53,20 +50,16 @@ Renderer::Renderer(Options options) {
     atlas_->setMaxMipLevel(3);
     // Tiles are mostly seen at a slant: keep their numbers sharp across.
     atlas_->setAnisotropy(8.f);
-    gCurrent = this;
     Log::info("renderer: shaders use \"{}\"", versionLine_);
 }
 
 Renderer::~Renderer() {
     shaders_.clear();
     particles_.release();
-    if (gCurrent == this) gCurrent = nullptr;
     GlDevice::contextLost();
 }
 
-Renderer* Renderer::current() {
-    return gCurrent;
-}
+Renderer* Renderer::current() { return Current<Renderer>::get(); }
 
 Shader* Renderer::shader(std::string_view name) {
     if (ShaderRegistry::revision() != shaderRevision_) {

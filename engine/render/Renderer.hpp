@@ -1,9 +1,9 @@
 #pragma once
-// Renderer: draws the 3D scene with OpenGL. The app makes one when its window
-// exists (headless runs have none: no game logic needs it) and calls render()
-// once a frame; the UI pass draws over it afterwards.
+// Renderer: draws the 3D scene with OpenGL. The engine makes one with its window
+// (Engine::openWindow; headless runs have none: no game logic needs it) and
+// the app calls render() once a frame; the UI pass draws over it afterwards.
 //
-//   Renderer renderer;                                   // a GL context is current
+//   Renderer& renderer = *engine.renderer();              // a GL context is current
 //   rt.onRender.add([&] {
 //       renderer.render(rt.scene, window->drawableSize()); // 3D: cubes, tiles, meshes, particles
 //       uiRenderer.render(rt.scene, window->drawableSize()); // then the UI on top
@@ -77,7 +77,8 @@ public:
     // Layers drawn: bit n for layer n.
     std::uint32_t cullingMask = 0xFFFFFFFFu;
 
-    // The renderer of the running window, or nullptr (headless).
+    // The running engine's renderer (Engine::openWindow made it), or nullptr
+    // (headless).
     static Renderer* current();
 
 private:

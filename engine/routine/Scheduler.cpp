@@ -1,5 +1,6 @@
 #include "engine/routine/Scheduler.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Clock.hpp"
@@ -9,7 +10,6 @@
 namespace vb {
 
 namespace {
-Scheduler* gCurrent = nullptr;
 // Frame times are sums of float steps; a wait that ends exactly on a frame
 // must not slip to the next one by rounding.
 constexpr double kTimeEpsilon = 1e-9;
@@ -93,16 +93,14 @@ void stopRoutines(Component* owner) { Scheduler::current().stopAll(owner); }
 
 // --- Scheduler ---
 
-Scheduler::Scheduler() : previous_(gCurrent) { gCurrent = this; }
+Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() {
-    stopAll();
-    if (gCurrent == this) gCurrent = previous_;
-}
+Scheduler::~Scheduler() { stopAll(); }
 
 Scheduler& Scheduler::current() {
-    VB_ASSERT(gCurrent && "no Scheduler: the frame loop (Runtime) or the test makes one");
-    return *gCurrent;
+    Scheduler* s = Current<Scheduler>::get();
+    VB_ASSERT(s && "no Scheduler: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *s;
 }
 
 RoutineHandle Scheduler::start(Component* owner, Routine routine) {

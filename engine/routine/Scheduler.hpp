@@ -36,6 +36,7 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
+    // The running engine's scheduler (the one startRoutine uses).
     static Scheduler& current();
 
     RoutineHandle start(Component* owner, Routine routine);
@@ -58,7 +59,6 @@ private:
 
     std::vector<std::shared_ptr<RoutineTask>> tasks_;
     int passDepth_ = 0;
-    Scheduler* previous_ = nullptr;
 };
 
 } // namespace vb

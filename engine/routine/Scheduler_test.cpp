@@ -2,6 +2,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/routine/Scheduler.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,12 @@ using namespace vb;
 
 namespace {
 
-// The parts of the frame loop that routines see, in the loop's order.
+// The parts of the engine's frame loop that routines see, in the loop's order.
 struct Loop {
-    Clock clock{true};
-    Scheduler scheduler;
-    Scene scene;
+    Engine engine = Engine::forTests();
+    Clock& clock = engine.runtime.clock;
+    Scheduler& scheduler = engine.runtime.routines;
+    Scene& scene = engine.runtime.scene;
     std::vector<std::string> journal;
     void frame() {
         clock.beginFrame();

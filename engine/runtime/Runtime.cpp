@@ -1,21 +1,17 @@
 #include "engine/runtime/Runtime.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/tween/TweenManager.hpp"
 
 namespace vb {
 
-namespace {
-Runtime* gCurrent = nullptr;
-}
+Runtime::Runtime(Options o) : clock(o.simulated, o.fixedStep), tweensPtr(std::make_unique<TweenManager>()) {}
 
-Runtime::Runtime(Options o)
-    : clock(o.simulated, o.fixedStep), tweensPtr(std::make_unique<TweenManager>()), previous_(gCurrent) {
-    TweenManager::setCurrent(tweensPtr.get());
-    previousDispatcher_ = MainThreadDispatcher::setCurrent(dispatcher);
-    gCurrent = this;
-}
+Runtime::~Runtime() { end(); }
 
-Runtime::~Runtime() {
+void Runtime::end() {
+    if (ended_) return;
+    ended_ = true;
     shutdown();
     // Jobs from other threads may point at objects of this run; none runs now.
     dispatcher->close();
@@ -25,18 +21,15 @@ Runtime::~Runtime() {
     scene.clear();
     routines.stopAll(); // routines started by onDestroy handlers
     tweensPtr->killAll();
-    if (gCurrent == this) {
-        gCurrent = previous_;
-        MainThreadDispatcher::setCurrent(std::move(previousDispatcher_));
-    }
 }
 
 Runtime& Runtime::current() {
-    VB_ASSERT(gCurrent && "no Runtime: the app or the test makes one");
-    return *gCurrent;
+    Runtime* rt = Current<Runtime>::get();
+    VB_ASSERT(rt && "no Runtime: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *rt;
 }
 
-bool Runtime::hasCurrent() { return gCurrent != nullptr; }
+bool Runtime::hasCurrent() { return Current<Runtime>::get() != nullptr; }
 
 void Runtime::runFrame() {
     clock.beginFrame();

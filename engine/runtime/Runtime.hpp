@@ -1,7 +1,7 @@
 #pragma once
-// Runtime: the frame loop and the services every frame needs. One lives for the
-// whole run (tests make their own); while it lives it is the current Clock,
-// Input, Scheduler, TweenManager and Scene.
+// Runtime: the frame loop and the services every frame needs. The Engine
+// (engine/runtime/Engine.hpp) owns the one of a run and makes its clock,
+// input, routines, tweens, scene and main-thread jobs the current ones.
 //
 // One frame, in this order:
 //   clock → onFrameStart (main-thread jobs, then its handlers) → input →
@@ -9,14 +9,15 @@
 //   routines after frame waits → tweens → lateUpdate → onRender →
 //   end-of-frame routines → deferred destroys
 //
-//   Runtime rt({.simulated = true});
+//   Engine engine = Engine::forTests();
+//   Runtime& rt = engine.runtime;
 //   rt.onRender.add([&] { renderer.draw(rt.scene); });
 //   while (!rt.quitRequested()) rt.runFrame();
 
+#include "engine/core/Clock.hpp"
 #include "engine/core/Event.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/core/Clock.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/routine/Scheduler.hpp"
 
@@ -33,11 +34,12 @@ public:
         double fixedStep = 1.0 / Clock::kDefaultFrameRate;
     };
 
-    explicit Runtime(Options options);
+    // end().
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // The running engine's frame loop.
     static Runtime& current();
     static bool hasCurrent();
 
@@ -67,10 +69,16 @@ public:
     Event<> onQuit;
 
 private:
+    friend class Engine;
+    explicit Runtime(Options options);
+    // shutdown(), then closes the dispatcher, stops every routine and tween and
+    // destroys every object of the scene. Idempotent; the Engine calls it while
+    // its other services still run, so that objects can save as they go.
+    void end();
+
     bool quit_ = false;
     bool shutDown_ = false;
-    Runtime* previous_ = nullptr;
-    std::shared_ptr<MainThreadDispatcher> previousDispatcher_;
+    bool ended_ = false;
 };
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/tween/TweenManager.hpp"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,13 @@ void expectVec(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
 
 class TransformTweensTest : public ::testing::Test {
 protected:
-    TransformTweensTest() { TweenManager::setCurrent(&tweens); }
-    ~TransformTweensTest() override { TweenManager::setCurrent(nullptr); }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             tweens.update(kStep, kStep);
     }
 
-    TweenManager tweens;
+    Engine e = Engine::forTests(); // its manager is the one tween() uses
+    TweenManager& tweens = e.runtime.tweens();
     Scene scene;
     GameObject* parent = scene.createObject("pivot");
     GameObject* child = scene.createObject("model", parent);

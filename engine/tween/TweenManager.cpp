@@ -1,27 +1,18 @@
 #include "engine/tween/TweenManager.hpp"
 
 #include "engine/core/Assert.hpp"
+#include "engine/core/Current.hpp"
 
 #include <algorithm>
 
 namespace vb {
 
-namespace {
-TweenManager* gCurrent = nullptr;
-} // namespace
-
-TweenManager::~TweenManager() {
-    if (gCurrent == this) gCurrent = nullptr;
-}
+TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::current() {
-    if (gCurrent) return *gCurrent;
-    static TweenManager processWide;
-    return processWide;
-}
-
-void TweenManager::setCurrent(TweenManager* manager) {
-    gCurrent = manager;
+    TweenManager* m = Current<TweenManager>::get();
+    VB_ASSERT(m && "no TweenManager: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *m;
 }
 
 Tween TweenManager::punch(TweenTarget target, TweenGetter<glm::vec3> getter, TweenSetter<glm::vec3> setter,

@@ -41,10 +41,8 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    // The manager of the running game: the one set last, or else a
-    // process-wide one. setCurrent(nullptr) goes back to the process-wide one.
+    // The running engine's manager, which the free functions below use.
     static TweenManager& current();
-    static void setCurrent(TweenManager* manager);
 
     // Tweens a value from what `getter` reads at the start to `endValue` in
     // `duration` seconds, writing it through `setter`. T: float, glm::vec2,

@@ -1,5 +1,7 @@
 #include "engine/tween/TweenManager.hpp"
 
+#include "engine/runtime/Engine.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -106,27 +108,24 @@ TEST_F(TweenManagerTest, KillAllStopsEverythingWithoutCallbacks) {
     EXPECT_EQ(p.height, -105.f);
 }
 
-TEST_F(TweenManagerTest, FreeFunctionsUseTheCurrentManager) {
-    TweenManager::setCurrent(&tweens);
-    Pin p;
-    int done = 0;
-    tweenTo(
-        &p, [&] { return p.height; }, [&](float h) { p.height = h; }, -85.f, 0.2f);
-    sequence().appendInterval(0.1f).appendCallback([&] { ++done; });
-    EXPECT_EQ(&TweenManager::current(), &tweens);
-    EXPECT_EQ(tweens.count(), 2u);
-    frames(1 + 10);
-    EXPECT_EQ(p.height, -85.f);
-    EXPECT_EQ(done, 1);
-    TweenManager::setCurrent(nullptr);
-    EXPECT_NE(&TweenManager::current(), &tweens);
-}
-
-TEST_F(TweenManagerTest, ADestroyedManagerIsNoLongerCurrent) {
-    auto other = std::make_unique<TweenManager>();
-    TweenManager::setCurrent(other.get());
-    other.reset();
-    EXPECT_NE(&TweenManager::current(), nullptr);
+TEST_F(TweenManagerTest, FreeFunctionsUseTheEnginesManager) {
+    Engine outer = Engine::forTests();
+    {
+        Engine e = Engine::forTests();
+        TweenManager& mine = e.runtime.tweens();
+        Pin p;
+        int done = 0;
+        tweenTo(
+            &p, [&] { return p.height; }, [&](float h) { p.height = h; }, -85.f, 0.2f);
+        sequence().appendInterval(0.1f).appendCallback([&] { ++done; });
+        EXPECT_EQ(&TweenManager::current(), &mine);
+        EXPECT_EQ(mine.count(), 2u);
+        for (int i = 0; i < 1 + 10; ++i) mine.update(kStep, kStep);
+        EXPECT_EQ(p.height, -85.f);
+        EXPECT_EQ(done, 1);
+    }
+    // The ended engine's manager is no longer current; the outer one's is, and works.
+    EXPECT_EQ(&TweenManager::current(), &outer.runtime.tweens());
     TweenManager::current().update(kStep, kStep);
 }
 

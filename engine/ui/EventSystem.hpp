@@ -11,11 +11,11 @@
 // scroll view under the mouse. A button is pressed (Button::pressed) while a
 // finger that went down on it is over it and has not become a scroll.
 //
-// One lives on the UI (SingleInstance). The frame loop runs it in the gesture
+// One lives on the UI (SingleInstance). The Engine runs it in the gesture
 // phase, before the gesture layer, which leaves touches that started on the UI
 // to the UI:
 //
-//   rt.onGestures.add([] { if (EventSystem::Instance) EventSystem::Instance->processFrame(); });
+//   if (EventSystem::Instance) EventSystem::Instance->processFrame();   // Engine, each frame
 //   ...
 //   if (EventSystem::Instance && EventSystem::Instance->pointerOverUi(e.id)) continue;   // gestures
 //

@@ -1,7 +1,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Mask.hpp"
 
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -18,14 +18,14 @@ namespace {
 // A 540 × 960 screen: the canvas scale is 0.5 and the screen centre (270, 480)
 // is the canvas origin.
 struct UiEvents : ::testing::Test {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests(); // runs the EventSystem in its gesture phase
+    Runtime& rt = e.runtime;
     GameObject* root = rt.scene.createObject<RectTransform>("canvas");
     Canvas* canvas = root->addComponent<Canvas>();
     EventSystem* events = root->addComponent<EventSystem>();
 
     UiEvents() {
         canvas->setScreenSize({540, 960});
-        rt.onGestures.add([this] { events->processFrame(); });
     }
     // An element of `size` units centred at `pos` units from its parent's centre.
     GameObject* element(const char* name, GameObject* parent, glm::vec2 pos, glm::vec2 size) {

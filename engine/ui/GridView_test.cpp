@@ -1,6 +1,6 @@
 #include "engine/ui/GridView.hpp"
 
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -20,7 +20,8 @@ namespace {
 // of 2 columns of 400 × 300 cells with 100 between them and 50 above the
 // first row: rows start 50, 450, 850, 1250... below the content's top.
 struct Grid : ::testing::Test {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* root = rt.scene.createObject<RectTransform>("canvas");
     GameObject* view = rt.scene.createObject<RectTransform>("view", root);
     GameObject* content = rt.scene.createObject<RectTransform>("content", view);

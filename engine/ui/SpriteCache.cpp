@@ -1,28 +1,21 @@
 #include "engine/ui/SpriteCache.hpp"
 
+#include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/ui/UiArt.hpp"
 
 namespace vb {
 
-namespace {
-// The asset root and the name, so that two roots never share an entry.
-std::string keyOf(std::string_view name) {
-    const Resources* r = Resources::current();
-    return (r ? r->root().string() : std::string()) + '\n' + std::string(name);
-}
-} // namespace
-
 SpriteCache& SpriteCache::shared() {
-    static SpriteCache cache;
-    return cache;
+    SpriteCache* c = Current<SpriteCache>::get();
+    VB_ASSERT(c && "no SpriteCache: the Engine (engine/runtime) owns it; a test makes one with Engine::forTests()");
+    return *c;
 }
 
 std::shared_ptr<Sprite> SpriteCache::get(std::string_view name) {
     if (name.empty()) return nullptr;
-    const std::string key = keyOf(name);
-    if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+    if (auto it = entries_.find(name); it != entries_.end()) return it->second;
 
     std::shared_ptr<Sprite> sprite;
     const Resources* res = Resources::current();
@@ -35,12 +28,12 @@ std::shared_ptr<Sprite> SpriteCache::get(std::string_view name) {
         sprite = UiArt::builtIn(name);
         if (!sprite) Log::error("no sprite \"{}\" under the assets", name);
     }
-    entries_.emplace(key, sprite);
+    entries_.emplace(std::string(name), sprite);
     return sprite;
 }
 
 void SpriteCache::add(std::string name, std::shared_ptr<Sprite> sprite) {
-    entries_[keyOf(name)] = std::move(sprite);
+    entries_[std::move(name)] = std::move(sprite);
 }
 
 std::size_t SpriteCache::unloadUnused() {

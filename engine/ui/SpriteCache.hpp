@@ -8,8 +8,8 @@
 //   if (icon) image->setSprite(icon);
 //
 // A name that cannot be loaded logs one error and answers nullptr from then
-// on (the UI draws a plain rectangle in its place). Entries are kept per
-// asset root, so switching Resources never hands out a stale picture.
+// on (the UI draws a plain rectangle in its place). Each engine has its own
+// cache over its own assets, so a picture never outlives the run it was for.
 // Main thread only, like everything that touches the scene.
 
 #include "engine/ui/Sprite.hpp"
@@ -23,7 +23,7 @@ namespace vb {
 
 class SpriteCache {
 public:
-    // The cache the UI uses.
+    // The running engine's cache, which the UI uses.
     static SpriteCache& shared();
 
     // The sprite of this name, or nullptr (one error logged) when there is none.

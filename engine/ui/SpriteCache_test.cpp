@@ -2,9 +2,8 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/platform/Resources.hpp"
 #include "engine/render/Texture.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/UiArt.hpp"
@@ -37,25 +36,17 @@ void writePicture(const fs::path& file, int w, int h, bool jpeg = false) {
     SDL_FreeSurface(s);
 }
 
+// The engine's asset root holds a few pictures; `other` is a second, empty root.
 struct Sprites : ::testing::Test {
-    vb::testing::TempDir tmp{"vb-sprites"};
-    fs::path root = tmp / "assets";
-    fs::path other = tmp / "other";
-    std::unique_ptr<Resources> assets;
-    Resources* previous = Resources::current();
+    Engine e = Engine::forTests();
+    fs::path root = e.resources()->root();
+    fs::path other = e.paths.data / "other";
     void SetUp() override {
         writePicture(root / "icons/star.png", 4, 2);
         writePicture(root / "photos/sea.jpg", 8, 8, true);
         writePicture(root / "ui/circle.png", 3, 3); // an artist's circle replaces the drawn one
         std::ofstream(root / "icons/broken.png") << "not a picture";
         fs::create_directories(other);
-        assets = std::make_unique<Resources>(root);
-        Resources::setCurrent(assets.get());
-        SpriteCache::shared().clear();
-    }
-    void TearDown() override {
-        SpriteCache::shared().clear();
-        Resources::setCurrent(previous);
     }
 };
 
@@ -107,14 +98,17 @@ TEST_F(Sprites, MissingAndBrokenPicturesLogOnceAndGiveNothing) {
     EXPECT_EQ(error, "no data");
 }
 
-TEST_F(Sprites, EachAssetRootHasItsOwnEntries) {
+TEST_F(Sprites, EachEngineHasItsOwnEntries) {
     ASSERT_TRUE(SpriteCache::shared().get("icons/star"));
-    Resources elsewhere(other);
-    Resources::setCurrent(&elsewhere);
-    Log::Capture log;
-    EXPECT_FALSE(SpriteCache::shared().get("icons/star")) << "not under this root";
-    Resources::setCurrent(assets.get());
+    EXPECT_EQ(&SpriteCache::shared(), &e.sprites);
+    {
+        Engine elsewhere = Engine::forTests({.assets = other});
+        EXPECT_EQ(&SpriteCache::shared(), &elsewhere.sprites);
+        Log::Capture log;
+        EXPECT_FALSE(SpriteCache::shared().get("icons/star")) << "not under this root";
+    }
     EXPECT_TRUE(SpriteCache::shared().get("icons/star"));
+    EXPECT_EQ(SpriteCache::shared().size(), 1u);
 }
 
 TEST_F(Sprites, UnusedSpritesAreDropped) {

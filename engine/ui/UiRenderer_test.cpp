@@ -3,6 +3,7 @@
 #include "engine/render/GlDevice.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Mask.hpp"
 #include "engine/ui/Image.hpp"
@@ -127,6 +128,7 @@ protected:
         return i;
     }
 
+    Engine e = Engine::forTests(); // its sprite cache holds the UI's pictures
     Scene scene;
     GameObject* root = scene.createObject<RectTransform>("canvas");
     Canvas* canvas = root->addComponent<Canvas>();

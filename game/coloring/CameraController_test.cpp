@@ -2,7 +2,7 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/input/GestureRecognizer.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ namespace {
 // A camera controller in simulated time (1/48 s a frame), with the
 // distances it announced.
 struct Cam {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* obj = rt.scene.createObject("Main Camera");
     CameraController* c = obj->addComponent<CameraController>();
     std::vector<float> heard;
@@ -57,7 +58,8 @@ TEST(CameraController, EnteringASceneClampsTheDistanceAndPlacesTheCamera) {
 }
 
 TEST(CameraController, ItSetsTheGamesFrameRateWhenItStarts) {
-    Runtime rt({.simulated = true});
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     rt.clock.setTargetFrameRate(30);
     rt.scene.createObject("Main Camera")->addComponent<CameraController>();
     rt.runFrame();

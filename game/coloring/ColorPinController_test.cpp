@@ -2,7 +2,7 @@
 
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -17,7 +17,8 @@ namespace vb {
 namespace {
 
 struct PinWorld {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     ColorPinController* make() {
         return instantiate(colorPinPrefab(), rt.scene.createObject("strip"))->getComponent<ColorPinController>();
     }

@@ -7,14 +7,11 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/platform/KeyValueStore.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/ColoringTestModels.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,22 +23,16 @@ namespace {
 using M = ColoringTestModels;
 using Step = ColoringSession::Step;
 
-// A session on a record the test keeps, with a key-value store of its own
-// for the saves.
+// A session on a record the test keeps, in a test engine whose key-value
+// store takes the saves.
 struct Session {
+    Engine e = Engine::forTests();
+    KeyValueStore* const store = &e.store();
     Shape record;
     Scene scene; // its `shapes` object carries the voxel batch the cells live in
     ColoringSession s;
-    std::filesystem::path dir;
-    std::unique_ptr<KeyValueStore> store;
-    KeyValueStore* previous = KeyValueStore::instance();
 
     explicit Session(Shape r, bool everything = false) : record(std::move(r)) {
-        static int counter = 0;
-        dir = std::filesystem::temp_directory_path() / fmt::format("vb_session_{}_{}", ::getpid(), ++counter);
-        std::filesystem::create_directories(dir);
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
         record.ShapeID = "7";
         s.cells().bind(scene.createObject("shapes")->addComponent<VoxelBatch>());
         s.begin(record, everything);
@@ -49,13 +40,7 @@ struct Session {
         }
         s.play();
     }
-    ~Session() {
-        s.clear();
-        KeyValueStore::setInstance(previous);
-        store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~Session() { s.clear(); }
     // The first number of the layer being coloured, as the strip selects it.
     void selectFirst() { s.select(s.currlayerAllColorNumbers().front()); }
     void colourLayer(int layer) {

@@ -1,9 +1,9 @@
 #pragma once
-// ColoringTestWorld: the whole main scene in simulated time, on a fresh asset
-// folder and key-value store, for the colouring controller's tests. Models
-// (made with ColoringTestModels) are placed straight into PixelBuilderModel's
-// caches (or shipped, scrambled, into the asset folder), entered, and driven
-// frame by frame.
+// ColoringTestWorld: the whole main scene in a test engine (simulated time, a
+// fresh asset folder and key-value store), for the colouring controller's
+// tests. Models (made with ColoringTestModels) are placed straight into
+// PixelBuilderModel's caches (or shipped, scrambled, into the asset folder),
+// entered, and driven frame by frame.
 //
 //   ColoringTestWorld w;
 //   w.putStory(0, ColoringTestWorld::layers({{0, 1}, {1}}));   // two layers
@@ -13,11 +13,7 @@
 // Test code only: nothing in the game includes it.
 
 #include "engine/core/Random.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Paths.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/platform/Settings.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/ColoringTestModels.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
@@ -25,7 +21,6 @@
 #include "game/scene/MainScene.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,46 +34,19 @@ namespace vb {
 
 class ColoringTestWorld : public ColoringTestModels {
 public:
-    explicit ColoringTestWorld(bool tutorialDone = true) {
-        namespace fs = std::filesystem;
-        static int counter = 0;
-        dir = fs::temp_directory_path() / fmt::format("vb_coloring_{}_{}", ::getpid(), ++counter);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "assets");
-        savedPaths = Paths::current();
-        Paths::setCurrent({dir, dir / "config", dir / "cache"});
-        savedSettings = Settings::current();
-        Settings::setCurrent(Settings::defaults());
-        previousStore = KeyValueStore::instance();
-        previousAssets = Resources::current();
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
+    // `options`: the test engine's (its store on a failing file system, say).
+    explicit ColoringTestWorld(bool tutorialDone = true, Engine::TestOptions options = {})
+        : engine(Engine::forTests(std::move(options))) {
         put("pixel_camera_data.json", "[]");
-        assets = std::make_unique<Resources>(dir / "assets");
-        Resources::setCurrent(assets.get());
-        PixelBuilderModel::resetForTests();
         Random::seed(7);
         PixelBuilderModel::FingerTutorFinished(tutorialDone);
-        rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
         buildMainScene(rt->scene);
-    }
-    ~ColoringTestWorld() {
-        rt.reset();
-        PixelBuilderModel::resetForTests();
-        Resources::setCurrent(previousAssets);
-        KeyValueStore::setInstance(previousStore);
-        assets.reset();
-        store.reset();
-        Settings::setCurrent(savedSettings);
-        Paths::setCurrent(savedPaths);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     ColoringTestWorld(const ColoringTestWorld&) = delete;
     ColoringTestWorld& operator=(const ColoringTestWorld&) = delete;
 
     PixelBuilderManager& game() { return *PixelBuilderManager::Instance; }
-    KeyValueStore& kv() { return *store; }
+    KeyValueStore& kv() { return engine.store(); }
 
     // --- Models ---
     // (model() and layers() make records: ColoringTestModels.)
@@ -94,7 +62,7 @@ public:
         put(fmt::format("data/{}.json", modeId + 1), scrambleText(text, Settings::current().scrambleKey()));
     }
     void put(const std::string& name, const std::string& content) {
-        const std::filesystem::path path = dir / "assets" / name;
+        const std::filesystem::path path = engine.resources()->root() / name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
@@ -118,22 +86,23 @@ public:
 
     // The saved record of story mode modeId, parsed; nullopt when none.
     std::optional<Shape> saved(int modeId) {
-        const std::string text = store->getString(std::to_string(modeId + 1) + "_save");
+        const std::string text = kv().getString(std::to_string(modeId + 1) + "_save");
         if (text.empty()) return std::nullopt;
         std::string error;
         return Shape::fromJson(text, "saved", error);
     }
 
-    std::unique_ptr<Runtime> rt;
-
 private:
-    std::filesystem::path dir;
-    std::unique_ptr<KeyValueStore> store;
-    std::unique_ptr<Resources> assets;
-    KeyValueStore* previousStore = nullptr;
-    Resources* previousAssets = nullptr;
-    Paths savedPaths;
-    Settings savedSettings;
+    // The game's model caches start empty and are emptied again once the
+    // engine's scene is gone (declared before the engine, so it ends after).
+    struct ModelCaches {
+        ModelCaches() { PixelBuilderModel::resetForTests(); }
+        ~ModelCaches() { PixelBuilderModel::resetForTests(); }
+    } caches_;
+
+public:
+    Engine engine;
+    Runtime* const rt = &engine.runtime;
 };
 
 } // namespace vb

@@ -26,13 +26,13 @@ using P = PointerEvent::Phase;
 // is tilted by 20° and turned by 330°, as the default view has it.
 Shape row() { return W::layers({{0, 0, 1, 0, 0}, {1}}); }
 
-// The colouring scene with the gesture layer running, as the app has it.
+// The colouring scene with the gesture layer running, as the app has it (the
+// engine runs the UI's and the gestures' phase every frame).
 struct Touch {
     W w;
-    GestureRecognizer gestures; // after w: it goes first, with the handlers on it
+    GestureRecognizer& gestures = w.engine.gestures;
 
     explicit Touch(Shape s = row()) {
-        w.rt->onGestures.add([this] { gestures.processFrame(w.rt->input); });
         w.putStory(0, std::move(s));
         w.enterStory(0);
         Haptics::resetCounts();

@@ -34,10 +34,8 @@ bool loggedEvent(const nlohmann::json& drained, const std::string& name) {
 Shape bombModel() { return W::layers({{3, 1, 3, 3, 0}, {2}}, 5); }
 
 struct Props {
-    W w;
-    GestureRecognizer gestures;
+    W w; // its engine runs the gesture phase, as the app's does
     explicit Props(Shape s = bombModel(), bool tutorialDone = true) : w(tutorialDone) {
-        w.rt->onGestures.add([this] { gestures.processFrame(w.rt->input); });
         w.putStory(0, std::move(s));
         w.enterStory(0);
         Automation::drainEvents();

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/render/VoxelLook.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/coloring/VertexAOUtils.hpp"
 #include "game/model/Point.hpp"
@@ -25,8 +26,9 @@ struct ShapeDescriptionTest : ::testing::Test {
             clock.beginFrame(); // a start time other than 0
     }
     VoxelBatch& batch() { return *store.batch(); }
-    Clock clock{true};
-    Scene scene;
+    Engine e = Engine::forTests();
+    Clock& clock = e.runtime.clock;
+    Scene& scene = e.runtime.scene;
     CellStore store;
     Point point;
 };

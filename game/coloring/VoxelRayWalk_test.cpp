@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/coloring/CellStore.hpp"
 #include "game/model/Point.hpp"
 
@@ -116,7 +116,8 @@ TEST(VoxelRayWalk, HiddenCellsAreNotMet) {
 }
 
 TEST(VoxelRayWalk, AWorldRayFindsEveryTileThroughTheTurnedRig) {
-    Runtime rt({.simulated = true});
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* tilt = rt.scene.createObject("rotateFlage");
     GameObject* turn = rt.scene.createObject("shapeParentTrans", tilt);
     GameObject* centre = rt.scene.createObject("shapes", turn);

@@ -4,6 +4,7 @@
 #include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/common/LanguageHelper.hpp"
 
 namespace vb {
@@ -13,19 +14,18 @@ constexpr const char* kFallbackLocale = "en";
 }
 
 I18n& I18n::Instance() {
-    static I18n service;
     static const bool registered = [] {
         Automation::addCall("I18n.__", [](const nlohmann::json& args) {
             std::vector<std::string> rest;
             for (std::size_t i = 1; i < args.size(); ++i)
                 rest.push_back(args.at(i).get<std::string>());
-            return nlohmann::json(service.__(args.at(0).get<std::string>(), rest));
+            return nlohmann::json(Instance().__(args.at(0).get<std::string>(), rest));
         });
-        Automation::addInspect("I18n", [] { return service.inspect(); });
+        Automation::addInspect("I18n", [] { return Instance().inspect(); });
         return true;
     }();
     (void)registered;
-    return service;
+    return Engine::current().service<I18n>();
 }
 
 std::optional<nlohmann::json> I18n::readTable(const std::string& code) const {

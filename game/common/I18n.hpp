@@ -19,8 +19,9 @@ namespace vb {
 
 class I18n {
 public:
-    // The one service of the run; made on first use, when it also registers
-    // its driver call ("I18n.__") and inspect target ("I18n").
+    // The running engine's service (Engine::service), made on first use; the
+    // first use in the process also registers the driver call ("I18n.__") and
+    // the inspect target ("I18n").
     static I18n& Instance();
 
     // The loaded table; null until the first translation.

@@ -2,10 +2,8 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Resources.hpp"
-
 #include "engine/core/GameObject.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/common/LocalizationController.hpp"
@@ -46,7 +44,7 @@ private:
 };
 
 // An asset root with an English and a French table and a German one that is
-// not JSON.
+// not JSON; the engine's service, which has not translated anything yet.
 class I18nTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,25 +52,14 @@ protected:
         put("Locales/fr.json",
             R"({"Hello": "Bonjour", "{0} of {1}": "{0} sur {1}", "Braces": "a {b} c", "Number": 3})");
         put("Locales/de.json", R"({"Hello": "Hallo",)");
-        resources = std::make_unique<Resources>(root);
-        previous = Resources::current();
-        Resources::setCurrent(resources.get());
-        i18n.reset();
-    }
-    void TearDown() override {
-        i18n.reset();
-        i18n._isLoggingMissing = true;
-        Resources::setCurrent(previous);
     }
     void put(const std::string& name, const std::string& text) {
         fs::create_directories((root / name).parent_path());
         std::ofstream(root / name) << text;
     }
 
-    vb::testing::TempDir tmp{"vb-i18n"};
-    const fs::path& root = tmp.path();
-    std::unique_ptr<Resources> resources;
-    Resources* previous = nullptr;
+    Engine e = Engine::forTests();
+    const fs::path root = e.resources()->root();
     I18n& i18n = I18n::Instance();
 };
 

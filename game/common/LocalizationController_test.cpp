@@ -2,9 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <gtest/gtest.h>
@@ -16,21 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Only an English table, so every desktop language ends up on it.
+// Only an English table, so every desktop language ends up on it; the
+// engine's translation service has not loaded it yet.
 class LocalizationControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const fs::path root = e.resources()->root();
         fs::create_directories(root / "Locales");
         std::ofstream(root / "Locales/en.json")
             << R"j({"Settings": "Settings (en)", "<color=#4B707A>Sound</color>": "<color=#4B707A>Sound (en)</color>"})j";
-        resources = std::make_unique<Resources>(root);
-        previous = Resources::current();
-        Resources::setCurrent(resources.get());
-        I18n::Instance().reset();
-    }
-    void TearDown() override {
-        I18n::Instance().reset();
-        Resources::setCurrent(previous);
     }
     Text* label(const std::string& name, const std::string& content, bool active = true) {
         GameObject* o = rt.scene.createObject(name);
@@ -41,11 +33,8 @@ protected:
         return t;
     }
 
-    vb::testing::TempDir dir{"vb-l10n"};
-    const fs::path& root = dir.path();
-    std::unique_ptr<Resources> resources;
-    Resources* previous = nullptr;
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
 };
 
 TEST_F(LocalizationControllerTest, TranslatesItsTextWhenItStarts) {

@@ -2,20 +2,19 @@
 
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/runtime/Engine.hpp"
 
 namespace vb {
 
 namespace {
+// What this run played; the running engine keeps it.
 struct PlayListState {
     std::string name;
     bool playing = false;
     std::string lastSound;
     int sounds = 0;
 };
-PlayListState& state() {
-    static PlayListState s;
-    return s;
-}
+PlayListState& state() { return Engine::current().service<PlayListState>(); }
 std::function<bool()>& musicSwitch() {
     static std::function<bool()> isOn;
     return isOn;

@@ -3,8 +3,9 @@
 // music switch (PixelBuilderModel::music_on, which installs itself as the
 // switch MusicController reads), plays through the engine's Audio
 // (sounds by name, the play-list player with its volume fades), and keeps
-// what the game asked for: which play list is on and whether it should play
-// (the player reaches that after its fades).
+// what the game asked for in this run (the running engine keeps it): which
+// play list is on and whether it should play (the player reaches that after
+// its fades).
 //
 //   MusicController::PlaySoundPlayList("gamebgm");   // silent while music is off
 //   MusicController::StopPlayListSound();            // stops even while music is off

@@ -1,7 +1,7 @@
 #include "game/effects/ObjectPool.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/effects/PixelCoinPool.hpp"
@@ -31,7 +31,8 @@ protected:
         p->parentTransform = custom->transform();
         return p;
     }
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject *holder = nullptr, *custom = nullptr, *coin = nullptr, *poolObj = nullptr;
 };
 

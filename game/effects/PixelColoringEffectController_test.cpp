@@ -1,6 +1,6 @@
 #include "game/effects/PixelColoringEffectController.hpp"
 
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ int framesShown(Runtime& rt, GameObject* effect) {
 }
 
 TEST(PixelColoringEffectController, HidesItsObjectOneSecondAfterEachShowing) {
-    Runtime rt({.simulated = true});
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* effect = rt.scene.createObject("burst");
     effect->setActive(false);
     effect->addComponent<PixelColoringEffectController>();

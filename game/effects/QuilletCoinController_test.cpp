@@ -1,9 +1,7 @@
 #include "game/effects/QuilletCoinController.hpp"
 
 #include "engine/core/Automation.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
@@ -18,13 +16,10 @@ namespace {
 
 using M = PixelBuilderModel;
 
-// A counter on a fresh key-value store, shown.
+// A counter on a fresh key-value store (the test engine's), shown.
 class CoinCounter : public ::testing::Test {
 protected:
     CoinCounter() {
-        previousStore = KeyValueStore::instance();
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
         M::resetForTests();
         M::CointNumber(120);
         coin = rt.scene.createObject<RectTransform>("coin");
@@ -37,13 +32,10 @@ protected:
     ~CoinCounter() override {
         rt.scene.clear();
         M::resetForTests();
-        KeyValueStore::setInstance(previousStore);
     }
 
-    testing::TempDir dir{"vb-coin-counter"};
-    std::unique_ptr<KeyValueStore> store;
-    KeyValueStore* previousStore = nullptr;
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* coin = nullptr;
     Text* number = nullptr;
     QuilletCoinController* counter = nullptr;

@@ -1,7 +1,7 @@
 #include "game/effects/StarFlashEff.hpp"
 
 #include "engine/core/Random.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 
@@ -21,7 +21,8 @@ protected:
         star->setActive(false);
         star->addComponent<StarFlashEff>();
     }
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* star = nullptr;
     Image* img = nullptr;
 };

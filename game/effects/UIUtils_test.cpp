@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -58,7 +58,8 @@ protected:
         return n;
     }
 
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* canvasObj = nullptr;
     Canvas* canvas = nullptr;
     RectTransform* target = nullptr;

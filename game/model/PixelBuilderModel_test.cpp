@@ -3,10 +3,7 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Clock.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/platform/Settings.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/common/MusicController.hpp"
 #include "game/services/OvixADManager.hpp"
@@ -14,8 +11,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,36 +25,18 @@ namespace fs = std::filesystem;
 using M = PixelBuilderModel;
 using json = nlohmann::json;
 
-// Every test gets its own asset folder and key-value store, and starts with
-// empty caches and an empty camera table.
+// Every test gets its own engine (asset folder and key-value store), and
+// starts with empty caches and an empty camera table.
 class PixelBuilderModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / fmt::format("vb_pbm_{}_{}", ::getpid(), ++counter);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "assets");
-        previousStore = KeyValueStore::instance();
-        previousAssets = Resources::current();
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
-        assets = std::make_unique<Resources>(dir / "assets");
-        Resources::setCurrent(assets.get());
         M::resetForTests();
         put("pixel_camera_data.json", "[]");
     }
-    void TearDown() override {
-        M::resetForTests();
-        Clock::overrideWallTime(std::nullopt);
-        Resources::setCurrent(previousAssets);
-        KeyValueStore::setInstance(previousStore);
-        assets.reset();
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { M::resetForTests(); }
 
     void put(const std::string& name, const std::string& content) {
-        const fs::path path = dir / "assets" / name;
+        const fs::path path = e.resources()->root() / name;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
@@ -92,12 +69,9 @@ protected:
         return nullptr;
     }
 
-    static inline int counter = 0;
-    fs::path dir;
-    std::unique_ptr<KeyValueStore> store;
-    std::unique_ptr<Resources> assets;
-    KeyValueStore* previousStore = nullptr;
-    Resources* previousAssets = nullptr;
+    Engine e = Engine::forTests();
+    const fs::path dir = e.paths.data; // the assets are its "assets"
+    KeyValueStore* const store = &e.store();
 };
 
 // --- Ids, keys and where a record comes from ---
@@ -224,15 +198,15 @@ TEST_F(PixelBuilderModelTest, TheCurrentModelIsTheCachedRecordItself) {
 TEST_F(PixelBuilderModelTest, ASecondStoryLoadParsesNothingButReleasesResources) {
     shipStory(1, model("one"));
     ASSERT_TRUE(M::checkStoryDic(0));
-    EXPECT_EQ(assets->cachedCount(), 0u); // the file and the camera table were let go
+    EXPECT_EQ(e.resources()->cachedCount(), 0u); // the file and the camera table were let go
     put("data/1.json", "not a model any more");
-    std::shared_ptr<const std::string> held = assets->load("pixel_camera_data");
-    assets->load("data/1"); // loaded and dropped at once
-    EXPECT_EQ(assets->cachedCount(), 2u);
+    std::shared_ptr<const std::string> held = e.resources()->load("pixel_camera_data");
+    e.resources()->load("data/1"); // loaded and dropped at once
+    EXPECT_EQ(e.resources()->cachedCount(), 2u);
     Log::Capture log;
     EXPECT_TRUE(M::checkStoryDic(0));
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
-    EXPECT_EQ(assets->cachedCount(), 1u); // only what someone holds stays
+    EXPECT_EQ(e.resources()->cachedCount(), 1u); // only what someone holds stays
     EXPECT_EQ(M::allShapes_story.at(1).Name, "one");
 }
 
@@ -561,17 +535,17 @@ TEST_F(PixelBuilderModelTest, TheBombAllowanceFollowsTheLocalDay) {
         t.tm_isdst = -1;
         return std::mktime(&t);
     };
-    Clock::overrideWallTime(local(2026, 12, 23, 0, 0, 0));
+    e.runtime.clock.pinWallTime(local(2026, 12, 23, 0, 0, 0));
     EXPECT_EQ(M::bombDayKey(), "2026-12-23 00:00:00");
     EXPECT_EQ(M::Prop_BombRemained(), 3);
     M::Prop_BombRemained(2);
     EXPECT_EQ(store->getInt("2026-12-23 00:00:00", -1), 2);
-    Clock::overrideWallTime(local(2026, 12, 23, 23, 59, 59));
+    e.runtime.clock.pinWallTime(local(2026, 12, 23, 23, 59, 59));
     EXPECT_EQ(M::Prop_BombRemained(), 2);
-    Clock::overrideWallTime(local(2026, 12, 24, 0, 0, 0));
+    e.runtime.clock.pinWallTime(local(2026, 12, 24, 0, 0, 0));
     EXPECT_EQ(M::bombDayKey(), "2026-12-24 00:00:00");
     EXPECT_EQ(M::Prop_BombRemained(), 3);
-    Clock::overrideWallTime(local(2027, 1, 1, 12, 0, 0));
+    e.runtime.clock.pinWallTime(local(2027, 1, 1, 12, 0, 0));
     EXPECT_EQ(M::bombDayKey(), "2027-01-01 00:00:00");
     EXPECT_TRUE(store->has("2026-12-23 00:00:00")); // old days are kept
 }
@@ -589,9 +563,9 @@ TEST_F(PixelBuilderModelTest, StoryQueriesCountVoxelsAndReleaseResources) {
     Shape forty = model("forty", 40, 10);
     forty.FinishedCount = 7;
     shipStory(1, forty);
-    assets->load("pixel_camera_data"); // loaded and dropped
+    e.resources()->load("pixel_camera_data"); // loaded and dropped
     EXPECT_EQ(M::getCubesCount_story(0), 40);
-    EXPECT_EQ(assets->cachedCount(), 0u);
+    EXPECT_EQ(e.resources()->cachedCount(), 0u);
     EXPECT_EQ(M::getFinishedCubesCount_story(0), 7);
     Log::Capture log;
     EXPECT_EQ(M::getCubesCount_story(4), 0);
@@ -643,15 +617,11 @@ TEST_F(PixelBuilderModelTest, ATopicIndexOutOfRangeKeepsTheCurrentModel) {
 TEST_F(PixelBuilderModelTest, TheUnscrambleStepUsesTheSettingsKey) {
     const std::string text = "{\"Name\":\"\xc3\xa9\xe6\xa4\x85\xf0\x9f\x8c\xb7\"}";
     EXPECT_EQ(M::____(scrambleText(text, kDefaultScrambleKey)), text);
-    const Settings saved = Settings::current();
-    Settings other = Settings::defaults();
-    ASSERT_TRUE(other.set("scramble_key", "0x33"));
-    Settings::setCurrent(other);
+    ASSERT_TRUE(e.settings.set("scramble_key", "0x33"));
     EXPECT_EQ(M::____(scrambleText(text, 0x33)), text);
     // Files are read with the key of the settings too.
     put("data/1.json", scrambleText(model("other key").toJson(), 0x33));
     EXPECT_TRUE(M::checkStoryDic(0));
-    Settings::setCurrent(saved);
 }
 
 TEST_F(PixelBuilderModelTest, RewardVideosAreAskedOfTheAdService) {
@@ -659,7 +629,8 @@ TEST_F(PixelBuilderModelTest, RewardVideosAreAskedOfTheAdService) {
     EXPECT_FALSE(M::isRewardAdReady("reward", true)); // no ad service
     EXPECT_EQ(M::lastADShowTime, -1.f);
 
-    Runtime rt({.simulated = true, .fixedStep = 0.25});
+    Engine quarterSeconds = Engine::forTests({.frames = {.simulated = true, .fixedStep = 0.25}});
+    Runtime& rt = quarterSeconds.runtime;
     OvixADManager* ads = rt.scene.createObject("services")->addComponent<OvixADManager>();
     for (int i = 0; i < 3; ++i)
         rt.runFrame();

@@ -1,11 +1,9 @@
 #include "game/model/Shape.hpp"
 
-#include "engine/platform/KeyValueStore.hpp"
+#include "engine/runtime/Engine.hpp"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -226,21 +224,9 @@ TEST(ShapeTest, FinishedAndChanged) {
     EXPECT_EQ(s.FinishedLayerID, 3);
 }
 
+// Records are saved to the engine's store.
 class ShapeSaveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / fmt::format("vb_shape_{}_{}", ::getpid(), ++counter);
-        fs::create_directories(dir);
-        previous = KeyValueStore::instance();
-        store = KeyValueStore::open(dir / "prefs.db");
-        KeyValueStore::setInstance(store.get());
-    }
-    void TearDown() override {
-        KeyValueStore::setInstance(previous);
-        store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     std::optional<Shape> saved(const std::string& key) {
         if (!store->has(key)) return std::nullopt;
         std::string error;
@@ -249,10 +235,8 @@ protected:
         return s;
     }
 
-    static inline int counter = 0;
-    fs::path dir;
-    KeyValueStore* previous = nullptr;
-    std::unique_ptr<KeyValueStore> store;
+    Engine e = Engine::forTests();
+    KeyValueStore* const store = &e.store();
 };
 
 TEST_F(ShapeSaveTest, SaveDataCopiesTheMapAndWritesTheWholeRecord) {

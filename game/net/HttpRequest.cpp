@@ -5,6 +5,7 @@
 #include "engine/core/Utf8.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <utility>
 
@@ -41,10 +42,7 @@ UrlCache::Store storeOf(CacheType cacheType) {
     return UrlCache::Store::None;
 }
 
-HttpRequest& HttpRequest::Instance() {
-    static HttpRequest instance;
-    return instance;
-}
+HttpRequest& HttpRequest::Instance() { return Engine::current().service<HttpRequest>(); }
 
 std::shared_ptr<Texture> HttpRequest::makeTexture(const DecodedImage& image, std::string& error) {
     auto texture = Texture::fromPixels(image.width, image.height, image.rgba, error);

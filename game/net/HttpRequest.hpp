@@ -7,8 +7,8 @@
 //       [view](std::shared_ptr<Texture> t) { if (view) view->texture = t; },
 //       [url](const UrlError& e) { Log::warning("{0}: {1}", url, e.message); });
 //
-// Underneath is the engine's UrlCache (UrlCache::current(), made by the app
-// at start-up). It holds the two stores the game fetches through: the file
+// Underneath is the engine's UrlCache (UrlCache::current(), which the app
+// starts with Engine::startNetwork). It holds the two stores the game fetches through: the file
 // cache (on disk, kept across launches) and the memory cache (this run). A
 // fetch succeeds on a complete reply with status 200 or 304, and its body is
 // the result; anything else, including a picture that does not decode as PNG
@@ -43,7 +43,7 @@ public:
     using TextureCallback = std::function<void(std::shared_ptr<Texture>)>;
     using TextCallback = std::function<void(std::string)>;
 
-    // The one instance, made on first use.
+    // The running engine's fetcher (Engine::service), made on first use.
     static HttpRequest& Instance();
 
     // MEMORY through the memory cache, FILE through the file cache, None a
@@ -76,7 +76,6 @@ public:
     nlohmann::json inspectState() const;
 
 private:
-    HttpRequest() = default;
     void fetchBytes(UrlCache::Request request, std::function<void(Bytes)> onBytes, ErrorCallback onError);
 };
 

@@ -115,9 +115,7 @@ TEST(HttpRequest, ABatchAnswersInTheOrderOfItsUrlsOrWithOneError) {
 }
 
 TEST(HttpRequest, WithoutANetworkEveryRequestFailsOnALaterFrame) {
-    NetTestWorld w;
-    w.net.reset();
-    UrlCache::setCurrent(nullptr);
+    NetTestWorld w({.settings = {}, .network = false});
     Outcome o;
     HttpRequest::Instance().RequestBytes(
         w.server.url("/x"), CacheType::MEMORY, [&](HttpRequest::Bytes) { ++o.calls, o.ok = true; },

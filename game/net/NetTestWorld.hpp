@@ -1,8 +1,8 @@
 #pragma once
-// NetTestWorld: a running frame loop with the game's network on a loopback
-// server, for the tests of game/net. Settings point every host at the test
-// server; the file cache, the key-value store and the assets live in a fresh
-// folder. Test code only: nothing in the game includes it.
+// NetTestWorld: a test engine with the game's network on a loopback server,
+// for the tests of game/net. Its settings point every host at the test
+// server; the file cache, the key-value store and the assets live in the
+// engine's fresh folder. Test code only: nothing in the game includes it.
 //
 //   NetTestWorld w;
 //   w.server.route("/quillet/headimg_color/Home_1.png", {.body = png});
@@ -15,12 +15,7 @@
 #include "engine/net/FileCache.hpp"
 #include "engine/net/TestHttpServer.hpp"
 #include "engine/net/UrlCache.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Paths.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/platform/Settings.hpp"
-#include "engine/testing/TempDir.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -29,37 +24,22 @@
 
 namespace vb {
 
+struct NetTestOptions {
+    // Changes to the settings, made before the network starts.
+    std::function<void(Settings&)> settings;
+    // False: no URL cache runs (UrlCache::current() is null).
+    bool network = true;
+};
+
 class NetTestWorld {
 public:
-    NetTestWorld() {
-        std::filesystem::create_directories(dir / "assets");
-        savedPaths = Paths::current();
-        Paths::setCurrent({dir.path(), dir / "config", dir / "cache"});
-        savedSettings = Settings::current();
-        Settings s = Settings::defaults();
-        s.set("content_host", server.base());
-        s.set("event_log_host", server.base());
-        s.set("probe_url", server.url("/generate_204"));
-        Settings::setCurrent(s);
-        previousStore = KeyValueStore::instance();
-        store = KeyValueStore::open(dir / "voxbloom.db");
-        KeyValueStore::setInstance(store.get());
-        previousAssets = Resources::current();
-        assets = std::make_unique<Resources>(dir / "assets");
-        Resources::setCurrent(assets.get());
-        rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
-        net = std::make_unique<UrlCache>(shortLimits());
-        previousNet = UrlCache::current();
-        UrlCache::setCurrent(net.get());
-    }
-    ~NetTestWorld() {
-        net.reset();
-        UrlCache::setCurrent(previousNet);
-        rt.reset();
-        Resources::setCurrent(previousAssets);
-        KeyValueStore::setInstance(previousStore);
-        Settings::setCurrent(savedSettings);
-        Paths::setCurrent(savedPaths);
+    NetTestWorld() : NetTestWorld(NetTestOptions{}) {}
+    explicit NetTestWorld(const NetTestOptions& options) {
+        engine.settings.set("content_host", server.base());
+        engine.settings.set("event_log_host", server.base());
+        engine.settings.set("probe_url", server.url("/generate_204"));
+        if (options.settings) options.settings(engine.settings);
+        if (options.network) net = &engine.startNetwork(shortLimits());
     }
     NetTestWorld(const NetTestWorld&) = delete;
     NetTestWorld& operator=(const NetTestWorld&) = delete;
@@ -101,19 +81,14 @@ public:
         return std::filesystem::exists(FileCache(dir / "cache" / "url").entryPath(url));
     }
 
-    testing::TempDir dir{"vb-net"};
     testing::TestHttpServer server;
-    std::unique_ptr<KeyValueStore> store;
-    std::unique_ptr<Resources> assets;
-    std::unique_ptr<Runtime> rt;
-    std::unique_ptr<UrlCache> net;
-
-private:
-    Paths savedPaths;
-    Settings savedSettings;
-    KeyValueStore* previousStore = nullptr;
-    Resources* previousAssets = nullptr;
-    UrlCache* previousNet = nullptr;
+    Engine engine = Engine::forTests();
+    // The engine's data folder; the assets are its "assets".
+    const std::filesystem::path dir = engine.paths.data;
+    KeyValueStore* const store = &engine.store();
+    Runtime* const rt = &engine.runtime;
+    // The engine's URL cache; null with NetTestOptions::network false.
+    UrlCache* net = nullptr;
 };
 
 } // namespace vb

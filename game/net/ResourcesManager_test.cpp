@@ -51,16 +51,12 @@ TEST(ResourcesManager, TopicThumbnailsComeFromTheColourOrGreyFolderOfTheContentH
 }
 
 TEST(ResourcesManager, ByDefaultTheThumbnailsShippedWithTheGameAreShownOffline) {
-    NetTestWorld w;
-    Settings s = Settings::current();
-    s.set("content_host", "");
-    Settings::setCurrent(s);
+    // No content host: the network starts as the app starts it, reading file:// below the assets.
+    NetTestWorld w({.settings = [](Settings& s) { s.set("content_host", ""); }});
     std::filesystem::create_directories(w.dir / "assets/quillet/headimg_color");
     const auto png = testing::encodeImage(3, 2, testing::Format::Png);
     std::ofstream(w.dir / "assets/quillet/headimg_color/Sea_0.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    w.net = std::make_unique<UrlCache>(w.shortLimits()); // as the app makes it: file:// below the assets
-    UrlCache::setCurrent(w.net.get());
 
     auto* res = w.addComponent<ResourcesManager>();
     RawImage* view = makeView(w);

@@ -1,15 +1,22 @@
 #include "game/pages/HomePageManager.hpp"
 
-#include "game/coloring/ColoringTestWorld.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace vb {
 namespace {
 
+// The page alone: it reads its group table from the assets when it wakes.
+HomePageManager& homePage(Engine& e) {
+    return *e.runtime.scene.createObject("home page")->addComponent<HomePageManager>();
+}
+
 TEST(HomePageManager, AStoryBelongsToTheFirstGroupThatHoldsIt) {
-    ColoringTestWorld w;
-    HomePageManager& home = *HomePageManager::Instance;
+    Engine e = Engine::forTests();
+    HomePageManager& home = homePage(e);
     home.groupInfo = {{0, 1}, {2, 1}, {3}};
     home.groupNames = {"Forest", "Seaside"};
     struct Case {
@@ -54,11 +61,9 @@ TEST(HomePageManager, TheGroupTableIsAnArrayOfArraysOfStoryIds) {
 }
 
 TEST(HomePageManager, TheGroupTableIsReadFromTheAssetsWhenThePageWakes) {
-    ColoringTestWorld w;
-    w.put("pixel_group_data.json", "[[4, 5], [6]]");
-    w.rt.reset();
-    w.rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
-    buildMainScene(w.rt->scene);
+    Engine e = Engine::forTests();
+    std::ofstream(e.resources()->root() / "pixel_group_data.json") << "[[4, 5], [6]]";
+    homePage(e);
     EXPECT_EQ(HomePageManager::Instance->groupInfo, (std::vector<std::vector<int>>{{4, 5}, {6}}));
     EXPECT_EQ(HomePageManager::Instance->groupIndexOf(6), 1);
 }

@@ -2,7 +2,7 @@
 #include "game/pages/PageShowAni.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -15,7 +15,8 @@ namespace vb {
 namespace {
 
 struct PageAnimations : ::testing::Test {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* canvas = rt.scene.createObject<RectTransform>("canvas");
     PageAnimations() { canvas->addComponent<Canvas>(); }
 

@@ -1,21 +1,21 @@
 #include "game/pages/PageManager.hpp"
 
-#include "game/coloring/ColoringTestWorld.hpp"
+#include "engine/runtime/Engine.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace vb {
 namespace {
 
 TEST(PageManager, StoryNamesComeFromTheStoryTableAndDefaultOtherwise) {
-    ColoringTestWorld w;
-    w.put("pixel_story_modeIDs.json",
-          R"({"0": {"modesID": [0, 1], "storyName": "Log Cabin", "isCoinUnlock": false, "unlockPrice": 0},
-              "3": {"modesID": [7], "storyName": "Campfire", "isCoinUnlock": true, "unlockPrice": 300}})");
-    w.rt.reset();
-    w.rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true});
-    buildMainScene(w.rt->scene);
-    const PageManager& pages = *PageManager::Instance;
+    Engine e = Engine::forTests();
+    std::ofstream(e.resources()->root() / "pixel_story_modeIDs.json")
+        << R"({"0": {"modesID": [0, 1], "storyName": "Log Cabin", "isCoinUnlock": false, "unlockPrice": 0},
+              "3": {"modesID": [7], "storyName": "Campfire", "isCoinUnlock": true, "unlockPrice": 300}})";
+    // The page manager alone: it reads the story table when it wakes.
+    const PageManager& pages = *e.runtime.scene.createObject("page manager")->addComponent<PageManager>();
     EXPECT_EQ(pages.GetModeNameByStoryID(0), "Log Cabin");
     EXPECT_EQ(pages.GetModeNameByStoryID(3), "Campfire");
     EXPECT_EQ(pages.GetModeNameByStoryID(1), "default");

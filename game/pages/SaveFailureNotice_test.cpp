@@ -16,12 +16,7 @@ using testing::FaultVfs;
 // fails in another way: one notice per run of failures, with its reason.
 TEST(SaveFailureNotice, TellsThePlayerOncePerRunOfFailedSaves) {
     FaultVfs vfs;
-    ColoringTestWorld w;
-    KeyValueStore::Options options;
-    options.vfs = FaultVfs::kName;
-    auto store = KeyValueStore::open(w.kv().file().parent_path() / "failing.db", options);
-    ASSERT_NE(store, nullptr);
-    KeyValueStore::setInstance(store.get());
+    ColoringTestWorld w(/*tutorialDone=*/true, {.store = {.vfs = FaultVfs::kName}}); // its store on the failing disk
     SaveFailureNotice& notice = *SaveFailureNotice::Instance;
     GameObject* box = w.rt->scene.find("canvas/save notice/notice");
     ASSERT_NE(box, nullptr);
@@ -54,7 +49,6 @@ TEST(SaveFailureNotice, TellsThePlayerOncePerRunOfFailedSaves) {
     EXPECT_EQ(PixelBuilderModel::CointNumber(), 40);
 
     vfs.clear();
-    KeyValueStore::setInstance(&w.kv());
 }
 
 } // namespace

@@ -2,19 +2,49 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Image.hpp"
-#include "game/coloring/ColoringTestWorld.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 #include <gtest/gtest.h>
 
 namespace vb {
 namespace {
 
+// The page cover alone, wired as the main scene wires it: under "switch
+// pages" the white cover "bg", the two circles and "_animation", all hidden.
 struct Cover {
-    ColoringTestWorld w;
-    SwitchPagesManager& pages = *SwitchPagesManager::Instance;
-    GameObject* bg = w.rt->scene.find("canvas/switch pages/bg");
-    GameObject* anim = w.rt->scene.find("canvas/switch pages/_animation");
+    struct World {
+        Engine e = Engine::forTests();
+        void advance(double seconds) {
+            const double end = e.runtime.clock.time() + seconds;
+            while (e.runtime.clock.time() + 1e-9 < end) e.runtime.runFrame();
+        }
+    } w;
+    Scene& scene = w.e.runtime.scene;
+    GameObject* root = scene.createObject<RectTransform>("switch pages");
+    GameObject* bg = part("bg", {1.f, 1.f, 1.f, 0.f});
+    GameObject* circleBg = part("circle_bg");
+    GameObject* circle = part("circle");
+    GameObject* anim = part("_animation", {1.f, 1.f, 1.f, 0.f});
+    SwitchPagesManager& pages = wire();
+
+    GameObject* part(const char* name, glm::vec4 color = glm::vec4(1.f)) {
+        GameObject* o = scene.createObject<RectTransform>(name, root);
+        o->addComponent<Image>()->color = color;
+        o->setActive(false);
+        return o;
+    }
+    SwitchPagesManager& wire() {
+        root->setActive(false); // references in place before it wakes
+        auto* m = root->addComponent<SwitchPagesManager>();
+        m->bg = bg->getComponent<Image>();
+        m->circle_bg = circleBg->getComponent<Image>();
+        m->circle = circle->getComponent<Image>();
+        m->_animation = anim;
+        root->setActive(true);
+        return *m;
+    }
     float alpha() const { return bg->getComponent<Image>()->color.a; }
 };
 

@@ -3,8 +3,8 @@
 // scene tree, built once at start-up. Its object names are part of the scene
 // contract (pages and the driver find objects by path).
 //
-//   Runtime rt({.simulated = true});
-//   buildMainScene(rt.scene);
+//   Engine engine = Engine::forTests();
+//   buildMainScene(engine.runtime.scene);
 //   OvixADManager::Instance->IsRewardReady("reward", "tessmora");
 //   PixelBuilderManager::Instance->GoToLevel(0, "normal");
 //
@@ -25,9 +25,9 @@
 // the page cover are layers of their own over the rest (SceneKit's layers).
 // The pin template is the Prefab "color pin" (contour, shadow, label, Used).
 //
-// Settings, Paths and the key-value store must be set up first: the services
-// read them when they wake; the assets (Resources::current()) too, for the
-// tables the pages read.
+// The engine (its settings, folders, key-value store and assets) must exist
+// first: the services read them when they wake, the pages read their tables
+// from the assets.
 
 #include "engine/core/Scene.hpp"
 

@@ -3,6 +3,7 @@
 #include "engine/net/TestHttpServer.hpp"
 #include "engine/net/UrlCache.hpp"
 #include "engine/platform/MainThreadDispatcher.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/testing/TempDir.hpp"
 #include "game/services/AnalyticsQueue.hpp"
 
@@ -163,19 +164,11 @@ protected:
     void SetUp() override {
         // A proxy in the environment must not stand between us and our own server.
         ::setenv("no_proxy", "127.0.0.1", 1);
-        // The game's network: the URL cache, answering on the main thread.
+        // The game's network: the engine's URL cache, answering on the main thread.
         gMainThread = jobs;
-        UrlCache::Options o;
-        o.dispatcher = jobs;
-        net = std::make_unique<UrlCache>(o);
-        previousNet = UrlCache::current();
-        UrlCache::setCurrent(net.get());
+        net = &e.startNetwork(UrlCache::Options{});
     }
-    void TearDown() override {
-        UrlCache::setCurrent(previousNet);
-        net.reset();
-        gMainThread = nullptr;
-    }
+    void TearDown() override { gMainThread = nullptr; }
     AnalyticsUploader::Options options(const std::string& endpoint = {}) {
         AnalyticsUploader::Options o;
         o.database = dir / "voxbloom.db";
@@ -216,9 +209,10 @@ protected:
 
     vb::testing::TempDir tmp{"vb-uploader"};
     const fs::path& dir = tmp.path();
-    std::shared_ptr<MainThreadDispatcher> jobs = std::make_shared<MainThreadDispatcher>();
-    std::unique_ptr<UrlCache> net;
-    UrlCache* previousNet = nullptr;
+    Engine e = Engine::forTests();
+    // The engine's frame-loop jobs, which the test runs by hand.
+    std::shared_ptr<MainThreadDispatcher> jobs = e.runtime.dispatcher;
+    UrlCache* net = nullptr;
 };
 
 TEST_F(AnalyticsUploaderTest, SendsWhatEarlierRunsQueuedInBatchesOfThirty) {
@@ -363,7 +357,8 @@ TEST_F(AnalyticsUploaderTest, StopEndsATransferInProgressAndItsBatchGoesAgainNex
 
 TEST_F(AnalyticsUploaderTest, WithoutTheNetworkRunningABatchWaitsAsAfterAFailure) {
     queueEarlier(2);
-    UrlCache::setCurrent(nullptr);
+    Engine offline = Engine::forTests(); // an engine whose network never started
+    ASSERT_EQ(UrlCache::current(), nullptr);
     AnalyticsUploader up(options("http://127.0.0.1:9/v1/batch"));
     ASSERT_TRUE(eventually([&] { return up.stats().failures >= 2; }));
     EXPECT_EQ(up.stats().queued, 2u);

@@ -1,7 +1,7 @@
 #include "game/services/OvixADManager.hpp"
 
 #include "engine/core/Automation.hpp"
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/platform/Settings.hpp"
 
 #include <gtest/gtest.h>
@@ -27,21 +27,12 @@ struct Asker : Component {
 class OvixADManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = Settings::current();
-        Settings s = Settings::defaults();
-        ASSERT_TRUE(s.set("ad_video_seconds", "1"));
-        ASSERT_TRUE(s.set("ad_ready_delay_seconds", "0.5"));
-        Settings::setCurrent(s);
-        // Steps of 1/8 s add up exactly: 1 s of video is 8 frames.
-        rt = std::make_unique<Runtime>(Runtime::Options{.simulated = true, .fixedStep = 0.125});
+        ASSERT_TRUE(e.settings.set("ad_video_seconds", "1"));
+        ASSERT_TRUE(e.settings.set("ad_ready_delay_seconds", "0.5"));
         asker = rt->scene.createObject("page")->addComponent<Asker>();
         asker->answers = &askerAnswers;
         ads = rt->scene.createObject("services")->addComponent<OvixADManager>();
         rt->runFrame();
-    }
-    void TearDown() override {
-        rt.reset();
-        Settings::setCurrent(saved);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -55,8 +46,9 @@ protected:
     json command(const json& cmd) { return (*Automation::findCommand("ads"))(cmd); }
     json inspect() { return (*Automation::findInspect("OvixADManager"))(); }
 
-    Settings saved;
-    std::unique_ptr<Runtime> rt;
+    // Steps of 1/8 s add up exactly: 1 s of video is 8 frames.
+    Engine e = Engine::forTests({.frames = {.simulated = true, .fixedStep = 0.125}});
+    Runtime* const rt = &e.runtime;
     Asker* asker = nullptr;
     std::vector<bool> askerAnswers;
     OvixADManager* ads = nullptr;
@@ -208,7 +200,8 @@ TEST_F(OvixADManagerTest, TheDriverInspectsAndCloses) {
     EXPECT_EQ(state["ready"]["reward"], true);
     EXPECT_EQ((*Automation::findCall("OvixADManager.IsRewardReady"))(json::array({"reward"})), true);
 
-    rt.reset();
+    destroy(ads->gameObject()); // the service ends, as it does with the game
+    frames(1);
     EXPECT_EQ(Automation::findCommand("ads"), nullptr);
     EXPECT_EQ(Automation::findInspect("OvixADManager"), nullptr);
 }

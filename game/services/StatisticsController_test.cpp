@@ -2,18 +2,12 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/Scene.hpp"
-#include "engine/core/Clock.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Paths.hpp"
-#include "engine/platform/Settings.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "game/net/NetTestWorld.hpp"
 #include "game/net/NetworkUtils.hpp"
 #include "game/services/AnalyticsQueue.hpp"
-#include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 
@@ -26,31 +20,17 @@ using json = nlohmann::json;
 class StatisticsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedPaths = Paths::current();
-        Paths::setCurrent({dir, dir / "config", dir / "cache"});
-        savedSettings = Settings::current();
-        Settings::setCurrent(Settings::defaults()); // no endpoint: nothing leaves the machine
-        store = KeyValueStore::open(dir / "voxbloom.db");
-        KeyValueStore::setInstance(store.get());
-        Clock::overrideWallTime(1700000000);
+        e.runtime.clock.pinWallTime(1700000000);
         Automation::drainEvents();
         scene = std::make_unique<Scene>();
         stats = scene->createObject("services")->addComponent<StatisticsController>();
     }
-    void TearDown() override {
-        scene.reset();
-        Clock::overrideWallTime(std::nullopt);
-        KeyValueStore::setInstance(nullptr);
-        store.reset();
-        Settings::setCurrent(savedSettings);
-        Paths::setCurrent(savedPaths);
-    }
+    void TearDown() override { scene.reset(); }
 
-    vb::testing::TempDir tmp{"vb-stats"};
-    const fs::path& dir = tmp.path();
-    Paths savedPaths;
-    Settings savedSettings;
-    std::unique_ptr<KeyValueStore> store;
+    // The default settings have no endpoint: nothing leaves the machine.
+    Engine e = Engine::forTests();
+    const fs::path dir = e.paths.data;
+    KeyValueStore* const store = &e.store();
     std::unique_ptr<Scene> scene;
     StatisticsController* stats = nullptr;
 };

@@ -3,7 +3,7 @@
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
-#include "engine/platform/Resources.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/testing/TempDir.hpp"
 #include "tools/voxtool/VoxTool.hpp"
 
@@ -171,9 +171,7 @@ TEST(SoundSynth, EverySoundAndPlayListTheGameUsesIsShipped) {
         EXPECT_NE(std::find(madeLists.begin(), madeLists.end(), l), madeLists.end())
             << "list " << l << " is not made";
 
-    Resources assets(fs::path(VB_SOURCE_DIR) / "assets");
-    Resources* previous = Resources::current();
-    Resources::setCurrent(&assets);
+    Engine e = Engine::forTests({.assets = fs::path(VB_SOURCE_DIR) / "assets"});
     Audio& audio = Audio::current();
     audio.open(true);
     {
@@ -189,8 +187,6 @@ TEST(SoundSynth, EverySoundAndPlayListTheGameUsesIsShipped) {
         for (const LogLine& line : log.lines())
             ADD_FAILURE() << "the player said: " << line.text;
     }
-    audio.close();
-    Resources::setCurrent(previous);
 }
 
 } // namespace

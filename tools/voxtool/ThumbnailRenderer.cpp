@@ -3,14 +3,10 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/platform/KeyValueStore.hpp"
-#include "engine/platform/Paths.hpp"
-#include "engine/platform/Resources.hpp"
-#include "engine/runtime/Runtime.hpp"
-#include "engine/platform/Settings.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/VoxelLook.hpp"
 #include "engine/render/Window.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/routine/Routine.hpp"
 #include "engine/net/ImageDecoder.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
@@ -49,41 +45,17 @@ public:
     fs::path path;
 };
 
-// Everything the game reads while it runs points at the scratch folder and
-// the assets, and back at what it was when done.
-class GameSession {
+// The game's models start from nothing while the tool renders, and the
+// caches it filled are dropped when it is done.
+class ModelCaches {
 public:
-    GameSession(const fs::path& data, const fs::path& assets) : resources_(assets) {
-        savedPaths_ = Paths::current();
-        Paths::setCurrent({data, data / "config", data / "cache"});
-        savedSettings_ = Settings::current();
-        Settings::setCurrent(Settings::defaults());
-        previousStore_ = KeyValueStore::instance();
-        store_ = KeyValueStore::open(data / "voxbloom.db");
-        KeyValueStore::setInstance(store_.get());
-        previousAssets_ = Resources::current();
-        Resources::setCurrent(&resources_);
+    ModelCaches() {
         PixelBuilderModel::resetForTests();
         PixelBuilderModel::FingerTutorFinished(true); // no hand over the model
     }
-    ~GameSession() {
-        PixelBuilderModel::resetForTests();
-        Resources::setCurrent(previousAssets_);
-        KeyValueStore::setInstance(previousStore_);
-        store_.reset();
-        Settings::setCurrent(savedSettings_);
-        Paths::setCurrent(savedPaths_);
-    }
-    GameSession(const GameSession&) = delete;
-    GameSession& operator=(const GameSession&) = delete;
-
-private:
-    Resources resources_;
-    std::unique_ptr<KeyValueStore> store_;
-    Paths savedPaths_;
-    Settings savedSettings_;
-    KeyValueStore* previousStore_ = nullptr;
-    Resources* previousAssets_ = nullptr;
+    ~ModelCaches() { PixelBuilderModel::resetForTests(); }
+    ModelCaches(const ModelCaches&) = delete;
+    ModelCaches& operator=(const ModelCaches&) = delete;
 };
 
 bool runUntil(Runtime& rt, int maxFrames, const std::function<bool()>& done) {
@@ -178,20 +150,28 @@ bool ThumbnailRenderer::run(const Options& o, const std::vector<Job>& jobs, Repo
         return false;
     }
     std::string error;
-    auto window = Window::open({.width = 540, .height = 960, .title = "voxtool thumbnails", .hidden = true}, error);
-    if (!window) {
-        report.errors.push_back(fmt::format("no GL window ({}); on a machine without a display run it under "
-                                            "xvfb-run",
-                                            error));
-        return false;
-    }
-    initImageDecoders();
     bool ok = true;
     {
-        GameSession session(scratch.path, o.assets);
-        Renderer renderer;
+        ModelCaches models; // emptied again after the engine's scene is gone
+        // The game's engine on the scratch folder and the assets; its store
+        // starts empty.
+        std::unique_ptr<KeyValueStore> store = KeyValueStore::open(scratch.path / Engine::kStoreFile, {}, error);
+        if (!store) {
+            report.errors.push_back(error);
+            return false;
+        }
+        Engine engine({.paths = {scratch.path, scratch.path / "config", scratch.path / "cache"},
+                       .assets = o.assets,
+                       .store = std::move(store)});
+        if (!engine.openWindow({.width = 540, .height = 960, .title = "voxtool thumbnails", .hidden = true},
+                               error)) {
+            report.errors.push_back(fmt::format(
+                "no GL window ({}); on a machine without a display run it under xvfb-run", error));
+            return false;
+        }
+        initImageDecoders();
         {
-            Runtime rt({.simulated = true});
+            Runtime& rt = engine.runtime;
             buildMainScene(rt.scene);
             enableDrawing(rt.scene);
             if (PlayPanel* panel = PlayPanel::Instance.get()) panel->captureSize = o.captureSize;
