@@ -2,6 +2,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/runtime/Runtime.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/render/VoxelLook.hpp"
 #include "engine/tween/Ease.hpp"
 
@@ -318,7 +319,8 @@ TEST(VoxelBatchLook, GlyphTurnFollowsTheCameraAQuarterTurnAtATime) {
 // Nothing draws a headless run's batch: its frames still end the animations
 // that are over, so their lists stay as short as in a drawn one.
 TEST(VoxelBatchFrames, AnimationsEndWithoutDrawing) {
-    Runtime rt({.simulated = true});
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     VoxelBatch* batch = rt.scene.createObject("shapes")->addComponent<VoxelBatch>();
     VoxelBatch::Cell tile;
     tile.burst = true;

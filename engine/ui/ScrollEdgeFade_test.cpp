@@ -1,6 +1,6 @@
 #include "engine/ui/ScrollEdgeFade.hpp"
 
-#include "engine/runtime/Runtime.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -14,7 +14,8 @@ namespace {
 // A horizontal strip 1000 wide whose content, anchored at its upper left
 // corner, holds items 200 wide side by side.
 struct Strip : ::testing::Test {
-    Runtime rt{{.simulated = true}};
+    Engine e = Engine::forTests();
+    Runtime& rt = e.runtime;
     GameObject* root = rt.scene.createObject<RectTransform>("canvas");
     GameObject* view = rt.scene.createObject<RectTransform>("strip", root);
     GameObject* content = rt.scene.createObject<RectTransform>("content", view);

@@ -43,13 +43,15 @@ std::optional<glm::vec4> Finish::turningModelBounds(int steps) {
     const glm::vec3 pivot = turn->position();
     glm::vec2 lo{1e30f}, hi{-1e30f};
     std::vector<glm::vec3> corners;
-    game->session().cells().forEach([&](const ShapeDescription& c) {
-        if (!c.point()) return;
+    const CellStore& cells = game->session().cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const ShapeDescription c = cells.cell(i);
+        if (!cells.contains(c)) continue;
         for (int k = 0; k < 8; ++k) {
             const glm::vec3 d{k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f};
             corners.push_back(parent->transformPoint(c.pos() + d));
         }
-    });
+    }
     for (int i = 0; i < steps; ++i) {
         const glm::quat q = glm::angleAxis(glm::radians(360.f * static_cast<float>(i) / static_cast<float>(steps)),
                                            glm::vec3(0.f, 1.f, 0.f));

@@ -20,6 +20,9 @@ struct Cover {
             const double end = e.runtime.clock.time() + seconds;
             while (e.runtime.clock.time() + 1e-9 < end) e.runtime.runFrame();
         }
+        void frames(int n) {
+            for (int i = 0; i < n; ++i) e.runtime.runFrame();
+        }
     } w;
     Scene& scene = w.e.runtime.scene;
     GameObject* root = scene.createObject<RectTransform>("switch pages");
