@@ -2,10 +2,14 @@
 
 #include "engine/core/Current.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/MainThreadDispatcher.hpp"
+#include "engine/platform/WorkQueue.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -79,6 +83,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, const O
     }
     if (result != OpenResult::Ok) return refuse(reason);
     store->startCheckpointer();
+    store->writer_ = std::make_unique<WorkQueue>("kv-writer");
     return store;
 }
 
@@ -203,6 +208,8 @@ void KeyValueStore::closeDb() {
 }
 
 KeyValueStore::~KeyValueStore() {
+    flush();
+    if (writer_) writer_->stop();
     stopCheckpointer();
     if (!checkpointError_.empty())
         Log::warning("KeyValueStore: background checkpoints of {} failed ({})", file_.string(), checkpointError_);
@@ -278,7 +285,24 @@ void KeyValueStore::checkpointLoop(std::unique_ptr<Database> db) {
 
 // ---- values -----------------------------------------------------------------
 
+const std::string* KeyValueStore::pendingValue(std::string_view key) const {
+    const auto it = pending_.find(key);
+    return it == pending_.end() ? nullptr : &it->second.value;
+}
+
 std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) const {
+    Database::Error error;
+    std::optional<Value> value = get(key, error);
+    if (error) Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), error.message);
+    return value;
+}
+
+std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key, Database::Error& error) const {
+    error = {};
+    if (pendingCount_.load(std::memory_order_acquire) != 0) {
+        std::lock_guard pending(pendingMutex_);
+        if (const std::string* v = pendingValue(key)) return Value{*v};
+    }
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
@@ -303,8 +327,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) con
             return std::nullopt;
         }
     }
-    if (step == Database::Step::Failed)
-        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
+    if (step == Database::Step::Failed) error = select_.error();
     return std::nullopt;
 }
 
@@ -329,6 +352,10 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view def)
 }
 
 bool KeyValueStore::has(std::string_view key) const {
+    if (pendingCount_.load(std::memory_order_acquire) != 0) {
+        std::lock_guard pending(pendingMutex_);
+        if (pendingValue(key)) return true;
+    }
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
@@ -339,26 +366,42 @@ bool KeyValueStore::has(std::string_view key) const {
 }
 
 std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key) const {
+    Database::Error error;
+    const std::optional<Database::Type> type = typeOf(key, error);
+    if (error) Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), error.message);
+    return type;
+}
+
+std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key, Database::Error& error) const {
+    error = {};
+    if (pendingCount_.load(std::memory_order_acquire) != 0) {
+        std::lock_guard pending(pendingMutex_);
+        if (pendingValue(key)) return Database::Type::Text;
+    }
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
     const Database::Step step = select_.step();
     if (step == Database::Step::Row) return select_.columnType(0);
-    if (step == Database::Step::Failed)
-        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
+    if (step == Database::Step::Failed) error = select_.error();
     return std::nullopt;
 }
 
 // Binds, steps and resets one write statement under the lock; a failure is
 // logged and told to writeFailed once the lock is released (a handler may use
-// the store).
-template <class Bind>
+// the store). `before` runs under the lock first: it drops the background
+// writes that this write supersedes, or says (false) that there is nothing
+// to write. With `deferred`, the failure is handed
+// back instead of logged and told.
+template <class Bind, class Before>
 KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, std::string_view key,
-                                                   const char* what, Bind bind) {
+                                                   const char* what, Bind bind, Before before,
+                                                   std::optional<WriteFailure>* deferred) {
     std::optional<WriteFailure> failure;
     WriteResult result;
     {
         std::lock_guard lock(mutex_);
+        if (!before()) return result;
         Database::Statement::Scope scope(stmt);
         bind(stmt);
         if (stmt.step() == Database::Step::Done) {
@@ -371,9 +414,113 @@ KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, st
     result.ok = false;
     result.diskFull = failure->diskFull();
     result.error = fmt::format("could not {} '{}' in {}: {}", what, key, file_.string(), failure->error.message);
+    if (deferred) {
+        *deferred = std::move(failure);
+        return result;
+    }
     Log::error("KeyValueStore: {}", result.error);
     writeFailed.invoke(*failure);
     return result;
+}
+
+template <class Bind>
+KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, std::string_view key,
+                                                   const char* what, Bind bind) {
+    return runWrite(stmt, key, what, bind, [this, key] {
+            dropPending(key);
+            return true;
+        },
+        nullptr);
+}
+
+// ---- background writes ------------------------------------------------------
+
+void KeyValueStore::dropPending(std::string_view key) {
+    if (pendingCount_.load(std::memory_order_acquire) == 0) return;
+    {
+        std::lock_guard pending(pendingMutex_);
+        if (const auto it = pending_.find(key); it != pending_.end()) pending_.erase(it);
+        pendingCount_.store(pending_.size(), std::memory_order_release);
+    }
+    pendingDrained_.notify_all();
+}
+
+void KeyValueStore::setStringLater(std::string_view key, std::string value) {
+    bool post = false;
+    {
+        std::lock_guard pending(pendingMutex_);
+        reportTo_ = MainThreadDispatcher::current();
+        auto it = pending_.find(key);
+        if (it == pending_.end()) {
+            it = pending_.emplace(std::string(key), Pending{}).first;
+            post = true; // else the job already posted for the key writes the new value
+        }
+        it->second.value = std::move(value);
+        it->second.generation = ++generation_;
+        pendingCount_.store(pending_.size(), std::memory_order_release);
+    }
+    if (!post) return;
+    std::string k(key);
+    if (writer_ && writer_->post([this, k] { writePending(k); })) return;
+    writePending(k); // no writer thread (it is stopping): written here
+}
+
+// The writer thread: commits the pending value of `key`, again while it was
+// replaced during the write, and drops it once written (or failed).
+void KeyValueStore::writePending(const std::string& key) {
+    for (bool again = true; again;) {
+        again = false;
+        std::string value;
+        std::uint64_t generation = 0;
+        std::shared_ptr<MainThreadDispatcher> reportTo;
+        std::optional<WriteFailure> failure;
+        const WriteResult result = runWrite(
+            upsert_, key, "write",
+            [&](Database::Statement& s) {
+                s.bindText(1, key);
+                s.bindText(2, value);
+            },
+            [&] {
+                // Under the store's lock: a set or delete of the key made
+                // meanwhile has dropped it, and nothing is written.
+                std::lock_guard pending(pendingMutex_);
+                const auto it = pending_.find(key);
+                if (it == pending_.end()) return false;
+                value = it->second.value;
+                generation = it->second.generation;
+                reportTo = reportTo_;
+                return true;
+            },
+            &failure);
+        {
+            std::lock_guard pending(pendingMutex_);
+            const auto it = pending_.find(key);
+            if (it != pending_.end()) {
+                if (it->second.generation == generation)
+                    pending_.erase(it);
+                else
+                    again = true; // replaced while it was written: write the new value
+            }
+            pendingCount_.store(pending_.size(), std::memory_order_release);
+        }
+        pendingDrained_.notify_all();
+        if (!failure) continue;
+        auto report = [f = *failure, error = result.error] {
+            Log::error("KeyValueStore: {} (a background write)", error);
+            writeFailed.invoke(f);
+        };
+        if (reportTo && reportTo->post(report)) continue;
+        report();
+    }
+}
+
+void KeyValueStore::flush() {
+    std::unique_lock pending(pendingMutex_);
+    pendingDrained_.wait(pending, [this] { return pending_.empty(); });
+}
+
+std::size_t KeyValueStore::pendingWrites() const {
+    return pendingCount_.load(std::memory_order_acquire);
 }
 
 KeyValueStore::WriteResult KeyValueStore::setInt(std::string_view key, int value) {
@@ -402,25 +549,64 @@ KeyValueStore::WriteResult KeyValueStore::deleteKey(std::string_view key) {
 }
 
 KeyValueStore::WriteResult KeyValueStore::deleteAll() {
-    return runWrite(deleteAll_, "*", "delete", [](Database::Statement&) {});
+    return runWrite(
+        deleteAll_, "*", "delete", [](Database::Statement&) {},
+        [this] {
+            {
+                std::lock_guard pending(pendingMutex_);
+                pending_.clear();
+                pendingCount_.store(0, std::memory_order_release);
+            }
+            pendingDrained_.notify_all();
+            return true;
+        },
+        nullptr);
 }
 
 KeyValueStore::WriteResult KeyValueStore::renameKey(std::string_view from, std::string_view to) {
-    return runWrite(rename_, from, "rename", [&](Database::Statement& s) {
-        s.bindText(1, from);
-        s.bindText(2, to);
-    });
+    // A value of `from` still waiting for the writer is what moves: it is
+    // committed here first.
+    std::optional<std::string> waiting;
+    if (pendingCount_.load(std::memory_order_acquire) != 0) {
+        std::lock_guard pending(pendingMutex_);
+        if (const std::string* v = pendingValue(from)) waiting = *v;
+    }
+    if (waiting)
+        if (WriteResult r = setString(from, *waiting); !r) return r;
+    return runWrite(
+        rename_, from, "rename",
+        [&](Database::Statement& s) {
+            s.bindText(1, from);
+            s.bindText(2, to);
+        },
+        [this, to] {
+            dropPending(to);
+            return true;
+        },
+        nullptr);
 }
 
 std::vector<std::string> KeyValueStore::keys() const {
-    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    Database::Statement::Scope scope(keys_);
-    Database::Step step;
-    while ((step = keys_.step()) == Database::Step::Row)
-        out.push_back(keys_.columnText(0));
-    if (step == Database::Step::Failed)
-        Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), keys_.error().message);
+    {
+        std::lock_guard lock(mutex_);
+        Database::Statement::Scope scope(keys_);
+        Database::Step step;
+        while ((step = keys_.step()) == Database::Step::Row)
+            out.push_back(keys_.columnText(0));
+        if (step == Database::Step::Failed)
+            Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), keys_.error().message);
+    }
+    if (pendingCount_.load(std::memory_order_acquire) != 0) {
+        std::vector<std::string> waiting;
+        {
+            std::lock_guard pending(pendingMutex_);
+            for (const auto& [key, p] : pending_) waiting.push_back(key);
+        }
+        std::vector<std::string> both;
+        std::set_union(out.begin(), out.end(), waiting.begin(), waiting.end(), std::back_inserter(both));
+        out = std::move(both);
+    }
     return out;
 }
 

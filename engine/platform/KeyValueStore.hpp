@@ -99,13 +99,28 @@
 // KeyValueStore_fault_test.cpp checks this with writes, syncs, opens and
 // reads failing at every point of a scripted session.
 //
+// Background writes. setStringLater() hands a value to the store's writer
+// thread (a WorkQueue) and returns at once: for records large enough that a
+// commit would show in a frame (the open model's autosave). The last write of
+// a key wins, whichever way it came: a later set, delete or rename of the key
+// drops a background write not yet made, and a later setStringLater replaces
+// its value. Until it is committed, every read of the key (get, has, typeOf,
+// keys) answers the pending value. flush() waits for every pending write;
+// the destructor flushes first. A background write that fails is logged and
+// goes to writeFailed like any other, on the main thread (through the
+// MainThreadDispatcher that was current when it was handed over; on the
+// writer thread when there was none); the key then reads its last committed
+// value again.
+//
 // Threads. All calls lock one mutex, so the store may be used from any
 // thread, but it is meant for the main thread; a get is a prepared point
 // lookup (a few microseconds). writeFailed runs on the thread whose write
-// failed, with no lock held.
+// failed, with no lock held (background writes: see above).
 
 #include "engine/core/Event.hpp"
 #include "engine/platform/Database.hpp"
+
+#include <map>
 
 #include <atomic>
 #include <condition_variable>
@@ -121,6 +136,9 @@
 #include <vector>
 
 namespace vb {
+
+class MainThreadDispatcher;
+class WorkQueue;
 
 class KeyValueStore {
 public:
@@ -187,6 +205,21 @@ public:
     WriteResult setFloat(std::string_view key, float value);
     WriteResult setString(std::string_view key, std::string_view value);
 
+    // Hands `value` to the writer thread and returns before it is committed
+    // (see "Background writes"). Main thread.
+    void setStringLater(std::string_view key, std::string value);
+    // Waits until every write handed to setStringLater is committed or has
+    // failed. Main thread.
+    void flush();
+    // Background writes not yet committed.
+    std::size_t pendingWrites() const;
+
+    // Reads that tell a failed read from a missing key: nullopt with `error`
+    // set when SQLite could not read (an I/O error), nullopt with `error`
+    // empty when the key is missing.
+    std::optional<Database::Type> typeOf(std::string_view key, Database::Error& error) const;
+    std::optional<Value> get(std::string_view key, Database::Error& error) const;
+
     bool has(std::string_view key) const;
     // The SQLite type of the value of `key` (BLOB included); nullopt when it is missing.
     std::optional<Database::Type> typeOf(std::string_view key) const;
@@ -230,6 +263,13 @@ private:
     void requestCheckpoint();
     template <class Bind>
     WriteResult runWrite(Database::Statement& stmt, std::string_view key, const char* what, Bind bind);
+    template <class Bind, class Before>
+    WriteResult runWrite(Database::Statement& stmt, std::string_view key, const char* what, Bind bind,
+                         Before before, std::optional<WriteFailure>* deferred);
+    void writePending(const std::string& key);
+    // The pending value of `key`, if any (under pendingMutex_).
+    const std::string* pendingValue(std::string_view key) const;
+    void dropPending(std::string_view key);
 
     std::filesystem::path file_;
     Options options_;
@@ -244,6 +284,20 @@ private:
     Database::Statement rename_;
     mutable Database::Statement keys_;
     bool failing_ = false; // the last write failed
+
+    // Background writes: key -> the value to write and its generation (a
+    // replaced value gets a new one, so the writer only drops what it wrote).
+    struct Pending {
+        std::string value;
+        std::uint64_t generation = 0;
+    };
+    mutable std::mutex pendingMutex_; // guards pending_, generation_, reportTo_
+    std::condition_variable pendingDrained_;
+    std::map<std::string, Pending, std::less<>> pending_;
+    std::atomic<std::size_t> pendingCount_{0}; // pending_.size(), read without the lock
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<MainThreadDispatcher> reportTo_;
+    std::unique_ptr<WorkQueue> writer_;
 
     // Background checkpointer.
     std::thread checkpointer_;

@@ -1,6 +1,7 @@
 #include "engine/runtime/Runtime.hpp"
 
 #include "engine/core/Current.hpp"
+#include "engine/platform/KeyValueStore.hpp"
 #include "engine/tween/TweenManager.hpp"
 
 namespace vb {
@@ -52,6 +53,9 @@ void Runtime::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     onQuit();
+    // Quitting ends once what the game handed to the store's writer is
+    // committed too.
+    if (KeyValueStore* kv = KeyValueStore::instance()) kv->flush();
 }
 
 } // namespace vb

@@ -48,7 +48,8 @@ public:
     // Asks the loop to end after this frame; onQuit runs once, before teardown.
     void requestQuit();
     bool quitRequested() const { return quit_; }
-    // Runs onQuit (once) — the game saves what is open. Called by the app
+    // Runs onQuit (once) — the game saves what is open — and waits for the
+    // key-value store's background writes. Called by the app
     // whichever way the run ends (window closed, signal, the driver's quit).
     void shutdown();
 

@@ -343,6 +343,13 @@ bool ColoringSession::save() {
     return true;
 }
 
+bool ColoringSession::autosave() {
+    if (!record_ || currLayerIndex_ < record_->FinishedLayerID) return false;
+    if (currLayerIndex_ <= 0 && status_->empty()) return false; // an untouched model is not saved
+    record_->writeSavedLater({currLayerIndex_, status_, colouredCount()});
+    return true;
+}
+
 void ColoringSession::saveFinished() {
     if (!record_) return;
     record_->FinishedLayerID = record_->Size.y;

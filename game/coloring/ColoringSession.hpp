@@ -157,6 +157,11 @@ public:
     // FinishedLayerID, the record takes it, the status map and the coloured
     // count, and is written. False when nothing was saved.
     bool save();
+    // The autosave while playing: the record with the progress so far (the
+    // layer, the count, the layer's status map) is handed to the store's
+    // writer. The cached record and the session stay as they are. False when
+    // nothing was saved (nothing coloured yet, or no model).
+    bool autosave();
     // The model is finished: FinishedLayerID = Size.y, and the record is written.
     void saveFinished();
 

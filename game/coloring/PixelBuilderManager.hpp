@@ -289,14 +289,26 @@ public:
     static void registerInputAutomation();
     const char* typeName() const override { return "PixelBuilderManager"; }
 
+    // Progress is autosaved this long (unscaled game seconds) after the first
+    // cell coloured since the last save, and in the frame after a layer is
+    // finished (the finish sequence saves a finished model itself).
+    static constexpr double kAutosaveAfter = 1.0;
+    // A frame waits for an autosave still not committed this long after it
+    // was handed over, so that no colouring older than
+    // kAutosaveAfter + kAutosaveWait is ever lost to a killed game.
+    static constexpr double kAutosaveWait = 1.0;
+
 protected:
     void awake() override;
+    void update() override;
 
 private:
     Routine enterLevel(int lvid, std::string topicId, int index);
     void leaveAfterFailure();
     void showOriginPage(bool hideFinishAfter);
     void saveProgress();
+    // Hands the progress to the store's writer now (see kAutosaveAfter).
+    void autosave();
     void placeFloor();
     void registerHandlers();
     void unregisterHandlers();
@@ -355,6 +367,11 @@ private:
     bool buildFailed_ = false;
     bool modelOpen_ = false;
     bool finishSaved_ = false; // the finish sequence has saved the record
+    // Unscaled game time of the first cell coloured since the last save, and
+    // of the last autosave handed to the store; -1 for none.
+    double unsavedSince_ = -1.0;
+    bool autosaveDue_ = false; // a layer was finished: autosave in the next frame
+    double autosaveHandedAt_ = -1.0;
     bool gesturesRegistered_ = false;
     float tileCameraDistance_ = 0.f;
 };

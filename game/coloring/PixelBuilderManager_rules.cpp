@@ -41,6 +41,7 @@ void PixelBuilderManager::touchColours() {
     MusicController::PlayMusicByName("paint");
     modelRotating_ = false;
     isColoring_ = true;
+    if (unsavedSince_ < 0.0 && Clock::hasCurrent()) unsavedSince_ = Clock::current().unscaledTime();
 }
 
 void PixelBuilderManager::colorOneCube(const ShapeDescription& cubeDesp) {
@@ -77,6 +78,7 @@ void PixelBuilderManager::afterStep(ColoringSession::Step step) {
 // --- A raised layer ---
 
 void PixelBuilderManager::onLayerRaised() {
+    autosaveDue_ = true; // in the next frame, unless the model was finished by then
     const bool prop = session_.propClicked_Coloring();
     for (const Ref<ColorPinController>& ref : colorPins_) {
         ColorPinController* pin = ref.get();

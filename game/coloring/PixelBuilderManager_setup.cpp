@@ -171,11 +171,31 @@ void PixelBuilderManager::setProgressDisplay() {
 void PixelBuilderManager::saveProgress() {
     Shape* shape = record();
     if (!shape) return;
+    unsavedSince_ = -1.0;
+    autosaveDue_ = false;
     session_.save();
     if (KeyValueStore* kv = KeyValueStore::instance())
         kv->setFloat(kColorTimeKey + shape->ShapeID, getColorTime(shape->ShapeID));
     else
         Log::error("no key-value store: the colouring time of {0} is not kept", shape->ShapeID);
+}
+
+void PixelBuilderManager::autosave() {
+    unsavedSince_ = -1.0;
+    autosaveDue_ = false;
+    if (!modelOpen_ || success_ || finishSaved_) return;
+    if (session_.autosave() && Clock::hasCurrent()) autosaveHandedAt_ = Clock::current().unscaledTime();
+}
+
+void PixelBuilderManager::update() {
+    if (!Clock::hasCurrent()) return;
+    const double now = Clock::current().unscaledTime();
+    if (autosaveDue_ || (unsavedSince_ >= 0.0 && now - unsavedSince_ >= kAutosaveAfter)) autosave();
+    if (autosaveHandedAt_ >= 0.0 && now - autosaveHandedAt_ >= kAutosaveWait) {
+        // Only a writer stalled for a second of play holds up this frame.
+        autosaveHandedAt_ = -1.0;
+        if (KeyValueStore* kv = KeyValueStore::instance()) kv->flush();
+    }
 }
 
 void PixelBuilderManager::showOriginPage(bool hideFinishAfter) {
@@ -284,6 +304,8 @@ void PixelBuilderManager::unregisterHandlers() {
 
 void PixelBuilderManager::releaseScene() {
     unregisterHandlers();
+    unsavedSince_ = -1.0;
+    autosaveDue_ = false;
     if (PlayPanel* panel = refs_.playPanel.get()) panel->HideCountDown();
     // A finish turn or a layer glide still running would go on moving the next model.
     for (const Ref<Transform>& t : {refs_.rotateFlage, refs_.shapeParentTrans, refs_.shapes})

@@ -161,11 +161,21 @@ void PixelBuilderModel::applyCameraTable(Shape& shape) {
     }
 }
 
-std::optional<std::string> PixelBuilderModel::savedText(const std::string& recordId) {
+std::optional<std::string> PixelBuilderModel::savedText(const std::string& recordId, bool& readFailed) {
+    readFailed = false;
     const KeyValueStore* kv = KeyValueStore::instance();
     if (kv == nullptr) return std::nullopt;
     const std::string key = recordId + "_save";
-    const std::optional<Database::Type> type = kv->typeOf(key);
+    Database::Error error;
+    auto failed = [&] {
+        readFailed = true;
+        Log::error("{0}: the saved record could not be read ({1}); the model is not opened, so that its "
+                   "progress is not overwritten",
+                   key, error.message);
+        return std::nullopt;
+    };
+    const std::optional<Database::Type> type = kv->typeOf(key, error);
+    if (error) return failed();
     if (!type) return std::nullopt;
     if (*type != Database::Type::Text) {
         // Not what a save writes: kept like an unreadable record, so that
@@ -174,10 +184,12 @@ std::optional<std::string> PixelBuilderModel::savedText(const std::string& recor
         keepAside(recordId, fmt::format("{0}: the saved record is {1}, not text", key, what));
         return std::nullopt;
     }
-    std::string text = kv->getString(key);
+    std::optional<KeyValueStore::Value> value = kv->get(key, error);
+    if (error) return failed();
+    std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
     // An empty saved record counts as none.
-    if (text.empty()) return std::nullopt;
-    return text;
+    if (text == nullptr || text->empty()) return std::nullopt;
+    return std::move(*text);
 }
 
 std::optional<Shape> PixelBuilderModel::parseSaved(const std::string& recordId, const std::string& text) {
@@ -229,10 +241,12 @@ bool PixelBuilderModel::checkStoryDic(int lvid) {
         if (allShapes_story.contains(id)) return true;
         const std::string recordId = std::to_string(id);
         std::optional<Shape> shape;
-        if (std::optional<std::string> saved = savedText(recordId)) {
+        bool readFailed = false;
+        if (std::optional<std::string> saved = savedText(recordId, readFailed)) {
             Log::info("load from local{0}", lvid);
             shape = parseSaved(recordId, *saved);
         }
+        if (readFailed) return false; // nothing cached: the next try reads again
         if (!shape) {
             const std::string name = "data/" + recordId;
             Resources* res = Resources::current();
@@ -280,7 +294,10 @@ bool PixelBuilderModel::checkDic(const std::string& topicId) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string recordId = topicId + std::to_string(i);
         std::optional<Shape> shape;
-        if (std::optional<std::string> saved = savedText(recordId)) shape = parseSaved(recordId, *saved);
+        bool readFailed = false;
+        if (std::optional<std::string> saved = savedText(recordId, readFailed)) shape = parseSaved(recordId, *saved);
+        // The topic is not cached without it: the next try reads again.
+        if (readFailed) return false;
         if (!shape) {
             std::string error;
             shape = parseShipped(*files[i].second, folder + "/" + files[i].first, error);

@@ -182,7 +182,10 @@ private:
     static void applyCameraTable(Shape& shape);
     // The saved text of recordId when there is a non-empty one. A saved
     // record that is not text (a BLOB, a number) is kept aside as unreadable.
-    static std::optional<std::string> savedText(const std::string& recordId);
+    // `readFailed` is set (and an error logged) when the store could not
+    // read it: the record may be there, so the model must not be opened
+    // from its shipped file, whose next save would overwrite it.
+    static std::optional<std::string> savedText(const std::string& recordId, bool& readFailed);
     // The saved record parsed and its progress checked against its size;
     // when it cannot be used, it is kept aside and nullopt returned.
     static std::optional<Shape> parseSaved(const std::string& recordId, const std::string& text);

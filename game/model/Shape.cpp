@@ -43,11 +43,26 @@ void Shape::writeSaved() const {
     store->setString(saveKey(), toJson());
 }
 
+void Shape::writeSavedLater(const Progress& progress) const {
+    KeyValueStore* store = KeyValueStore::instance();
+    if (store == nullptr) {
+        Log::error("no key-value store: the record {0} is not saved", saveKey());
+        return;
+    }
+    store->setStringLater(saveKey(), toJson(progress));
+}
+
 // --- Writing JSON ---
 
 std::string Shape::toJson() const {
+    return toJson({FinishedLayerID, &lastLayerStatus, FinishedCount});
+}
+
+std::string Shape::toJson(const Progress& progress) const {
+    static const std::map<int, bool> kNone;
+    const std::map<int, bool>& status = progress.layerStatus ? *progress.layerStatus : kNone;
     const std::size_t estimate =
-        Points.cells().size() * 4 + Palette.size() * 48 + lastLayerStatus.size() * 12 + 512;
+        Points.cells().size() * 4 + Palette.size() * 48 + status.size() * 12 + 512;
     JsonWriter out(estimate);
     out.beginObject();
     out.key("ShapeID");
@@ -84,7 +99,7 @@ std::string Shape::toJson() const {
     out.endArray();
     out.key("lastLayerStatus");
     out.beginObject();
-    for (const auto& [cell, coloured] : lastLayerStatus) {
+    for (const auto& [cell, coloured] : status) {
         char name[16];
         auto [end, ec] = std::to_chars(name, name + sizeof name, cell);
         out.key(std::string_view(name, static_cast<std::size_t>(end - name)));
@@ -92,7 +107,7 @@ std::string Shape::toJson() const {
     }
     out.endObject();
     out.key("FinishedLayerID");
-    out.integer(FinishedLayerID);
+    out.integer(progress.finishedLayer);
     out.key("Name");
     out.string(Name);
     out.key("cameraData");
@@ -101,7 +116,7 @@ std::string Shape::toJson() const {
     else
         out.null();
     out.key("FinishedCount");
-    out.integer(FinishedCount);
+    out.integer(progress.finishedCount);
     out.endObject();
     return out.take();
 }

@@ -41,6 +41,13 @@ struct Shape {
     // would otherwise take seconds and hundreds of megabytes).
     static constexpr int kMaxLayerCells = kMaxSide * kMaxSide;
 
+    // Progress to write in place of the record's own.
+    struct Progress {
+        int finishedLayer = 0;
+        const std::map<int, bool>* layerStatus = nullptr;
+        int finishedCount = 0;
+    };
+
     std::string ShapeID; // record id: "12" for story model 12, "Home3" for topic model 3 of Home
     VoxelGrid Points;    // [x][z][y]; 255 = no voxel, else a palette number
     ShapeSize Size;      // the extent; y is the number of layers to colour
@@ -80,8 +87,9 @@ struct Shape {
     // Empties lastLayerStatus and writes the record.
     void ClearData();
 
-    // The JSON text of the record.
+    // The JSON text of the record (with `progress` in place of its own).
     std::string toJson() const;
+    std::string toJson(const Progress& progress) const;
     // Parses and validates a record. nullopt with "source: reason" in error
     // when the text is not JSON, a member has the wrong type, or the record
     // breaks a rule of validationError().
@@ -104,6 +112,11 @@ struct Shape {
     // The saved record under saveKey(), written now (an error line when there
     // is no key-value store).
     void writeSaved() const;
+    // The record with `progress` in place of its own, serialised now and
+    // handed to the store's writer thread: the autosave while the model is
+    // coloured, which a frame must not wait for. The record itself is left
+    // as it is; it takes the progress when the player leaves.
+    void writeSavedLater(const Progress& progress) const;
 };
 
 } // namespace vb

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""A game killed while the player colours loses at most the last 3 s of it.
+
+The headless game colours a saved model cell by cell through the driver, with
+game time passing between cells, and is killed with SIGKILL at 50 random
+moments (after an answer, or while a command is still being handled). After
+each restart the saved record must parse and hold every cell whose colouring
+was answered more than 3 s of game time before the kill; colouring then goes
+on from what was saved.
+
+usage: test_kill_autosave.py VOXBLOOM ASSETS [SEED]
+"""
+import json
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+
+KILLS = 50
+LOSS_LIMIT = 3.0  # seconds of game time
+MODE = 40  # a mode id no shipped model uses; its record is "41_save"
+KEY = f"{MODE + 1}_save"
+WIDTH, LAYERS = 6, 3  # one row of WIDTH cells per layer, all of colour 0
+
+
+def fresh_record():
+    points = [[[0] * LAYERS] for _ in range(WIDTH)]  # Points[x][z][y]
+    return json.dumps({
+        "ShapeID": str(MODE + 1), "Points": points,
+        "Size": {"x": WIDTH, "y": LAYERS, "z": 1, "magnitude": 0, "sqrMagnitude": 0},
+        "Palette": [{"r": 200, "g": 60, "b": 60, "a": 255}],
+        "lastLayerStatus": {}, "FinishedLayerID": 0, "Name": "row",
+        "cameraData": {"shapeID": str(MODE + 1), "distance": 120, "rx": 20, "ry": 330, "isvideo": 0},
+        "FinishedCount": 0,
+    }, separators=(",", ":"))
+
+
+class Game:
+    def __init__(self, exe, assets, data):
+        self.p = subprocess.Popen([exe, "--headless", "--data-dir", data, "--assets", assets],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  text=True, bufsize=1)
+
+    def send(self, cmd):
+        self.p.stdin.write(json.dumps(cmd) + "\n")
+        self.p.stdin.flush()
+
+    def answer(self):
+        line = self.p.stdout.readline()
+        if not line:
+            raise RuntimeError(f"the game ended (exit {self.p.wait()})")
+        return json.loads(line)
+
+    def ask(self, cmd):
+        self.send(cmd)
+        a = self.answer()
+        if not a.get("ok"):
+            raise RuntimeError(f"{cmd} -> {a}")
+        return a
+
+    def kill(self):
+        self.p.send_signal(signal.SIGKILL)
+        self.p.wait()
+        self.p.stdin.close()
+        self.p.stdout.close()
+
+
+def saved_cells(text):
+    """The cells (x, layer) the record says are coloured; raises on a torn record."""
+    rec = json.loads(text)
+    done = rec["FinishedLayerID"]
+    assert isinstance(done, int) and 0 <= done <= LAYERS, rec
+    cells = {(x, y) for y in range(done) for x in range(WIDTH)}
+    if done < LAYERS:
+        cells |= {(int(i), done) for i, on in rec["lastLayerStatus"].items() if on}
+    return cells, done
+
+
+def main():
+    exe, assets = sys.argv[1], sys.argv[2]
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else random.randrange(1 << 30)
+    rng = random.Random(seed)
+    failures = []
+    with tempfile.TemporaryDirectory() as data:
+        game = Game(exe, assets, data)
+        game.ask({"cmd": "kv_set", "key": KEY, "string": fresh_record()})
+        game.ask({"cmd": "quit"})
+        game.p.wait()
+        acked = {}  # (x, layer) -> game time of the answer, in the run just killed
+        checked_cells = 0
+        for kill in range(KILLS):
+            game = Game(exe, assets, data)
+            text = game.ask({"cmd": "kv_get", "key": KEY})["value"]
+            try:
+                cells, done = saved_cells(text)
+            except (ValueError, KeyError, TypeError, AssertionError) as e:
+                failures.append(f"kill {kill}: the record is torn ({e}): {text!r}")
+                break
+            lost = [c for c, t in acked.items() if t is not None and c not in cells]
+            if lost:
+                failures.append(f"kill {kill} (seed {seed}): cells {sorted(lost)} were coloured more than "
+                                f"{LOSS_LIMIT} s before the kill and are not in the record {text}")
+            checked_cells += sum(1 for t in acked.values() if t is not None)
+            if done == LAYERS:
+                game.ask({"cmd": "kv_set", "key": KEY, "string": fresh_record()})
+                cells, done = set(), 0
+            game.ask({"cmd": "call", "fn": "StoryPageManager.Show", "args": [0, "Row", [MODE]]})
+            a = game.ask({"cmd": "call", "fn": "PixelBuilderManager.GoToLevel", "args": [MODE, "normal"]})
+            if a["result"].get("buildFailed"):
+                failures.append(f"kill {kill}: the saved record does not open: {a}")
+                break
+            now = game.ask({"cmd": "advance", "seconds": 0.5})["time"]
+            todo = [(x, y) for y in range(LAYERS) for x in range(WIDTH) if (x, y) not in cells]
+            times = {}  # cells answered in this run -> their game time
+            steps = rng.randint(1, 14)
+            for step in range(steps):
+                # A cell, or only time passing; the last step may be cut off mid-command.
+                last = step == steps - 1
+                if todo and rng.random() < 0.6:
+                    cell = todo.pop(0)
+                    cmd = {"cmd": "call", "fn": "PixelBuilderManager.colorCell", "args": [cell[0], cell[1], 0]}
+                else:
+                    cell = None
+                    cmd = {"cmd": "advance", "seconds": round(rng.uniform(0.05, 2.5), 3)}
+                if last and rng.random() < 0.4:
+                    game.send(cmd)  # killed while it runs: nothing is known of it
+                    break
+                a = game.ask(cmd)
+                if cell is not None:
+                    times[cell] = now
+                else:
+                    now = a["time"]
+            game.kill()
+            # Cells answered more than LOSS_LIMIT before the last known moment
+            # of the run (the kill came at it or later) must have been kept.
+            acked = {c: (t if now - t > LOSS_LIMIT else None) for c, t in times.items()}
+        game = Game(exe, assets, data)
+        text = game.ask({"cmd": "kv_get", "key": KEY})["value"]
+        cells, _ = saved_cells(text)
+        lost = [c for c, t in acked.items() if t is not None and c not in cells]
+        if lost:
+            failures.append(f"last kill (seed {seed}): cells {sorted(lost)} are not in the record {text}")
+        game.ask({"cmd": "quit"})
+        game.p.wait()
+    if checked_cells == 0:
+        failures.append(f"seed {seed}: no cell was old enough at a kill to be checked")
+    for f in failures:
+        print("FAIL:", f)
+    print(f"{KILLS} kills, {checked_cells} cells checked, seed {seed}: {'failed' if failures else 'ok'}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
