@@ -25,16 +25,17 @@ the network, in real time); it fails after "timeout" seconds (default 20).
 
 usage: run.py VOXBLOOM SCRIPT [--assets DIR]
 """
-import functools
-import http.server
 import json
 import os
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from content_host import ContentHost  # noqa: E402
+
 
 CHECK_KEYS = ("expect", "expect_ok", "expect_error", "kill_after")
 
@@ -76,27 +77,6 @@ def substitute(value, last):
             got = got[int(part)] if isinstance(got, list) else got[part]
         return got
     return value
-
-
-class ContentHost:
-    """The asset folder over HTTP on 127.0.0.1, on a port of its own."""
-
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}"
-        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self.thread.start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join(timeout=10)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 class Game:
