@@ -212,14 +212,38 @@ def save_in_flight(exe, assets, data, rng, failures):
     game = Game(exe, assets, data)
     text = game.ask({"cmd": "kv_get", "key": BIG_KEY})["value"]
     try:
-        if big_cells(text) not in allowed:
+        cells = big_cells(text)
+        if cells not in allowed:
             failures.append("large model, last kill: the record holds cells no save wrote")
     except (ValueError, KeyError, TypeError, AssertionError) as e:
         failures.append(f"large model, last kill: the record is torn ({e})")
+        cells = None
+    # Whether a kill 0-30 ms after the hand-over finds the save committed depends
+    # on how busy the machine is, so the proof that the large save is written at
+    # all is a quit, which waits for the writer: the restart must find the newest
+    # cells.
+    if cells is not None:
+        open_big(game)
+        todo = [(x, z) for x in range(BIG_W) for z in range(BIG_W) if x * BIG_W + z not in cells]
+        rng.shuffle(todo)
+        newest = set(cells)
+        for x, z in todo[:3]:
+            colour_big(game, x, z)
+            newest.add(x * BIG_W + z)
+        game.ask({"cmd": "call", "fn": "PixelBuilderManager.ReturnLevelsPanel", "args": []})
     game.ask({"cmd": "quit"})
     game.p.wait()
-    if kept == 0:
-        failures.append("large model: no kill left the newest save in the record, so nothing was saved")
+    if cells is not None:
+        game = Game(exe, assets, data)
+        text = game.ask({"cmd": "kv_get", "key": BIG_KEY})["value"]
+        game.ask({"cmd": "quit"})
+        game.p.wait()
+        try:
+            if big_cells(text) != frozenset(newest):
+                failures.append("large model: after a save and a quit the record does not hold the newest cells")
+        except (ValueError, KeyError, TypeError, AssertionError) as e:
+            failures.append(f"large model, after a quit: the record is torn ({e})")
+    print(f"large model: {kept} of {BIG_KILLS - 1} kills found the newest save already committed")
     return in_flight
 
 
