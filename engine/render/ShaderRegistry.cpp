@@ -141,9 +141,9 @@ void main() {
 // The story shader: a diorama's voxel meshes (VoxelMesh: palette colour in
 // r g b, the corner's occlusion in a), lit by the main light, the ambient and
 // up to four point lights that reach the mesh (per pixel, so a lamp's pool of
-// light is round). "_WhiteScale" blends the colours from white (0) to full
+// light is round). "_WhiteScale" takes the colours from white (0) to full
 // (1): an unfinished diorama shows at 0.15, a light grey that keeps its
-// shading and a hint of its colours.
+// shading and a hint of its colours, and tweens to 1 when it is complete.
 const std::string kStoryVertex = std::string(kCommon) + kMeshInputs + R"(
 out vec2 vUv;
 out vec4 vColor;
@@ -176,7 +176,15 @@ in vec3 vNormal;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 base = texture(_MainTex, vUv) * _Color;
-    vec3 albedo = mix(vec3(1.0), base.rgb * vColor.rgb, clamp(_WhiteScale, 0.0, 1.0)) * vColor.a;
+    // White at 0, the true colour at 1. On the way the white gives way
+    // quickly (by 0.15 it is a light grey that shows the shading well) while
+    // the colour comes in slowly (a hint of it at 0.15).
+    float w = clamp(_WhiteScale, 0.0, 1.0);
+    float away = 1.0 - pow(1.0 - w, 3.0);
+    float saturation = pow(w, 0.7);
+    vec3 rgb = base.rgb * vColor.rgb;
+    vec3 grey = vec3(dot(rgb, vec3(0.2126, 0.7152, 0.0722)));
+    vec3 albedo = mix(vec3(1.0), mix(grey, rgb, saturation), away) * vColor.a;
     vec3 n = normalize(vNormal);
     vec3 light = vLight;
     for (int i = 0; i < VB_MAX_POINT_LIGHTS; ++i) {
