@@ -66,6 +66,7 @@ std::shared_ptr<Mesh> VoxelMesh::build(const VoxelBox& box) {
     mesh->setNormals(std::move(normals));
     mesh->setColors(std::move(colors));
     mesh->setTriangles(std::move(triangles));
+    mesh->bounds(); // kept from now on, before the mesh is shared
     return mesh;
 }
 
