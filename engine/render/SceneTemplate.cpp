@@ -76,14 +76,15 @@ json tidy(glm::vec3 v) { return json::array({tidy(v.x), tidy(v.y), tidy(v.z)}); 
 json tidy(glm::vec4 v) { return json::array({tidy(v.x), tidy(v.y), tidy(v.z), tidy(v.w)}); }
 
 // --- Field readers ---
-// Each takes the object holding the member and the object's path; a missing
+// Bounds are doubles, so a bound written in a file (0.001) is inside its own
+// range. Each takes the object holding the member and the object's path; a missing
 // member leaves `out` as it is, a present one must have the right type and
 // range.
 
-constexpr float kBig = 1e6f;
+constexpr double kBig = 1e6;
 
-bool readFloat(Sink& s, const json& obj, std::string_view path, std::string_view key, float& out, float lo,
-               float hi) {
+bool readFloat(Sink& s, const json& obj, std::string_view path, std::string_view key, float& out, double lo,
+               double hi) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
     if (!it->is_number()) return s.fail(join(path, key), "expected a number");
@@ -122,7 +123,7 @@ bool readString(Sink& s, const json& obj, std::string_view path, std::string_vie
 // An array of n numbers, each in lo..hi.
 template <int N>
 bool readVec(Sink& s, const json& obj, std::string_view path, std::string_view key, glm::vec<N, float>& out,
-             float lo, float hi, std::string_view shape) {
+             double lo, double hi, std::string_view shape) {
     auto it = obj.find(key);
     if (it == obj.end()) return true;
     const std::string here = join(path, key);
@@ -145,8 +146,8 @@ bool readColor(Sink& s, const json& obj, std::string_view path, std::string_view
 }
 
 // [min, max] with min ≤ max.
-bool readRange(Sink& s, const json& obj, std::string_view path, std::string_view key, glm::vec2& out, float lo,
-               float hi) {
+bool readRange(Sink& s, const json& obj, std::string_view path, std::string_view key, glm::vec2& out, double lo,
+               double hi) {
     glm::vec2 v = out;
     if (!readVec<2>(s, obj, path, key, v, lo, hi, "[min, max]")) return false;
     if (v.x > v.y) return s.fail(join(path, key), "min is above max");
@@ -258,7 +259,7 @@ struct Parser {
         }
         return readColor(sink, v, path, "color", out.color) &&
                readFloat(sink, v, path, "intensity", out.intensity, 0.f, 100.f) &&
-               readFloat(sink, v, path, "range", out.range, 0.001f, 10000.f);
+               readFloat(sink, v, path, "range", out.range, 0.001, 10000.0);
     }
 
     bool particles(const json& v, const std::string& path, SceneTemplate::ParticleData& p) {

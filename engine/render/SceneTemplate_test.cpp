@@ -123,6 +123,8 @@ TEST(SceneTemplate, RefusesABadFileNamingThePathInIt) {
          "root/children/0/children/0/mesh: no mesh named \"rock\" in meshes"},
         {"range below zero", [](json& d) { d["root"]["children"][0]["children"][2]["light"]["range"] = -1; },
          "root/children/0/children/2/light/range: expected a number in 0.001..10000"},
+        {"range just below its least", [](json& d) { d["root"]["children"][0]["children"][2]["light"]["range"] = 0.00099; },
+         "root/children/0/children/2/light/range: expected a number in 0.001..10000"},
         {"range a string", [](json& d) { d["root"]["children"][0]["children"][2]["light"]["range"] = "far"; },
          "root/children/0/children/2/light/range: expected a number"},
         {"spot light", [](json& d) { d["root"]["children"][0]["children"][2]["light"]["type"] = "spot"; },
@@ -170,6 +172,9 @@ TEST(SceneTemplate, RefusesABadFileNamingThePathInIt) {
     }
     std::string error;
     EXPECT_TRUE(parse(storyDoc(), error)) << error;
+    json least = storyDoc();
+    least["root"]["children"][0]["children"][2]["light"]["range"] = 0.001;
+    EXPECT_TRUE(parse(least, error)) << "a bound is in its range: " << error;
 
     // Text that is not a template at all.
     const std::string deep = std::string(100, '[') + std::string(100, ']');
