@@ -11,7 +11,7 @@
 //           return true;
 //       });
 //
-//   SceneTemplateCache cache;                           // kept for the run
+//   SceneTemplateCache& cache = engine.service<SceneTemplateCache>();   // kept for the run
 //   std::string error;
 //   std::shared_ptr<const SceneTemplate> t = cache.get(*Resources::current(), "stories_complete/story_3", error);
 //   GameObject* story = t ? t->instantiate(scene, parent, error) : nullptr;
