@@ -14,7 +14,10 @@
 // layer of `cullingMask` is drawn, depth-tested: opaque mesh renderers and the
 // voxel batches' cubes and tiles, then transparent mesh renderers far to near,
 // the batches' bursts and the particle systems, blended. The main light is the
-// first enabled Light in the scene; the ambient is Light::ambient().
+// first enabled directional Light in the scene; the ambient is
+// Light::ambient(). Shaders that take point lights (the story shader) get, for
+// each mesh, the switched-on point lights that reach its bounds, strongest
+// first, up to Light::kMaxPointLights.
 
 #include "engine/render/GeometryBuffer.hpp"
 #include "engine/render/RenderContext.hpp"

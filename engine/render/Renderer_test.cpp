@@ -8,6 +8,7 @@
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/VoxelBatch.hpp"
 #include "engine/render/VoxelLook.hpp"
+#include "engine/render/VoxelMesh.hpp"
 #include "engine/testing/TempDir.hpp"
 
 #include <epoxy/gl.h>
@@ -364,6 +365,96 @@ TEST_F(RenderGLRenderer, WhatIsDrawnCanBeSavedAsPngAndTheWindowPassLeavesAUiRead
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(camera->pixelSize(), glm::vec2(64.f)) << "the main camera takes the window's size";
     EXPECT_TRUE(GlDevice::checkErrors("the renderer test"));
+}
+
+// The story shader under the colouring scene's light: the top of an open
+// cube shows its palette colour exactly (ambient 0.72 plus the light's share
+// 0.28 from 35° off vertical), as the colouring cubes do. At "_WhiteScale"
+// 0.15 the same diorama is a light, nearly even grey that keeps its shading
+// and a hint of each colour.
+TEST_F(RenderGLRenderer, TheStoryShaderShowsTrueColoursAtOneAndALightGreyAtTheGreyScale) {
+    Light::ambient().setFlat(glm::vec4(0.72f));
+    light->transform()->setEulerAngles({90.f - 35.f, 30.f, 0.f});
+    light->intensity = 0.28f / std::cos(glm::radians(35.f));
+    camera->transform()->setPosition({0, 7, -4});
+    camera->transform()->lookAt({0, 1, 0});
+
+    const glm::ivec3 oak{0xc0, 0x8a, 0x52}, blue{90, 150, 220};
+    VoxelBox box{.size = {2, 1, 1}, .palette = {glm::vec4(glm::vec3(oak) / 255.f, 1.f), glm::vec4(glm::vec3(blue) / 255.f, 1.f)},
+                 .cells = {0, 1}};
+    auto* r = scene.createObject("part")->addComponent<MeshRenderer>();
+    r->mesh = VoxelMesh::build(box);
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kStoryDiffuse);
+    const glm::vec3 oakTop{-0.5f, 1.f, 0.f}, blueTop{0.5f, 1.f, 0.f}, oakFront{-0.5f, 0.5f, -0.5f};
+    draw();
+    EXPECT_RGB_NEAR(at(oakTop), oak, 2) << "true colour on a lit top";
+    EXPECT_RGB_NEAR(at(blueTop), blue, 2);
+    const glm::u8vec4 side = at(oakFront);
+    EXPECT_LT(side.r, oak.r - 10) << "the sides are darker";
+
+    r->sharedMaterial->setFloat("_WhiteScale", 0.15f);
+    draw();
+    const glm::u8vec4 greyOak = at(oakTop), greyBlue = at(blueTop), greySide = at(oakFront);
+    for (glm::u8vec4 p : {greyOak, greyBlue}) {
+        EXPECT_GE(std::min({p.r, p.g, p.b}), 170) << "light, not a dark smudge";
+        EXPECT_LE(std::max({p.r, p.g, p.b}), 235) << "grey, not white";
+        EXPECT_LE(std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}), 40) << "nearly even grey";
+    }
+    EXPECT_GT(greyOak.r, greyOak.b) << "a hint of oak";
+    EXPECT_GT(greyBlue.b, greyBlue.r) << "a hint of blue";
+    EXPECT_LT(greySide.r + 10, greyOak.r) << "the shading stays";
+
+    // The occlusion is in the mesh's vertex alpha: a cube on top darkens the
+    // corner beside it, in colour and in grey alike.
+    VoxelBox step{.size = {2, 2, 1}, .palette = box.palette, .cells = {0, 0, VoxelBox::kEmpty, 0}};
+    r->mesh = VoxelMesh::build(step);
+    draw();
+    const glm::u8vec4 open = at({-0.9f, 1.f, 0.f}), shaded = at({-0.1f, 1.f, 0.f});
+    EXPECT_LT(shaded.r + 8, open.r) << "the corner next to the cube above is darker";
+}
+
+// Point lights: each reaches as far as its range, fading as Light::falloff
+// says; one switched off, or out of range, gives nothing.
+TEST_F(RenderGLRenderer, PointLightsLightTheStoryShaderWithinTheirRange) {
+    Light::ambient().setFlat(glm::vec4(0.f));
+    light->setEnabled(false);
+    auto* r = scene.createObject("part")->addComponent<MeshRenderer>();
+    r->mesh = Mesh::makeCube(); // white, its front face at z = -0.5 facing the camera
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kStoryDiffuse);
+    GameObject* lampObj = scene.createObject("lamp");
+    lampObj->transform()->setPosition({0, 0, -2.5f});
+    auto* lamp = lampObj->addComponent<Light>();
+    lamp->type = Light::Type::Point;
+    lamp->color = {1.f, 0.5f, 0.25f, 1.f};
+    const glm::vec3 front{0, 0, -0.5f};
+    const struct {
+        float range;
+        bool on;
+        glm::vec3 expect;
+    } rows[] = {
+        {4.f, true, glm::vec3(1.f, 0.5f, 0.25f) * Light::falloff(2.f, 4.f)}, // 2 from the face
+        {8.f, true, glm::vec3(1.f, 0.5f, 0.25f) * Light::falloff(2.f, 8.f)},
+        {1.5f, true, glm::vec3(0.f)}, // the face is beyond its range
+        {4.f, false, glm::vec3(0.f)}, // switched off
+    };
+    for (const auto& row : rows) {
+        lamp->range = row.range;
+        lamp->setEnabled(row.on);
+        draw();
+        EXPECT_RGB_NEAR(at(front), rgb(row.expect), 3) << "range " << row.range << (row.on ? "" : ", off");
+    }
+    // Off to the side, the light falls on the face at a slant and from further.
+    lamp->setEnabled(true);
+    lamp->range = 4.f;
+    lampObj->transform()->setPosition({1.5f, 0, -2.5f});
+    draw();
+    const glm::vec3 toLight = glm::vec3(1.5f, 0, -2.5f) - front;
+    const float expect = Light::falloff(glm::length(toLight), 4.f) * glm::normalize(toLight).z * -1.f;
+    EXPECT_RGB_NEAR(at(front), rgb(glm::vec3(1.f, 0.5f, 0.25f) * expect), 3);
+    // The Diffuse shader takes only the main light: point lights are the story's.
+    r->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kDiffuse);
+    draw();
+    EXPECT_RGB_NEAR(at(front), rgb(glm::vec3(0.f)), 1);
 }
 
 } // namespace

@@ -4,14 +4,17 @@
 // properties headless; the Renderer compiles a source the first time it draws
 // with it.
 //
-//   const ShaderSource* s = ShaderRegistry::find("Voxbloom/StoryDiffuse");
+//   const ShaderSource* s = ShaderRegistry::find("Ovix/StoryDiffuse");
 //   float w = s->property("_WhiteScale")->value.x;     // 1: full colour
 //   ShaderRegistry::add({.name = "Game/Glow", .vertex = ..., .fragment = ...});
 //
 // Built in:
 //   Voxbloom/Unlit         texture × "_Color" × vertex colour, no lighting
 //   Voxbloom/Diffuse       the same, lit by the main light and the ambient
-//   Voxbloom/StoryDiffuse  Diffuse whose colour blends from white (0) to full (1) by "_WhiteScale"
+//   Ovix/StoryDiffuse      a diorama's voxel meshes: vertex colour r g b darkened by the
+//                          occlusion in its alpha, blended from white (0) to full (1) by
+//                          "_WhiteScale", lit by the main light, the ambient and up to
+//                          Light::kMaxPointLights point lights that reach the mesh
 //   Voxbloom/Cube          a cell cube mesh: vertex colour r g b darkened by the occlusion
 //                          factor in its alpha, times "_Color", lit
 //   Voxbloom/Tile          a number tile mesh, drawn as the batch draws its tiles
@@ -65,7 +68,7 @@ class ShaderRegistry {
 public:
     static constexpr const char* kUnlit = "Voxbloom/Unlit";
     static constexpr const char* kDiffuse = "Voxbloom/Diffuse";
-    static constexpr const char* kStoryDiffuse = "Voxbloom/StoryDiffuse";
+    static constexpr const char* kStoryDiffuse = "Ovix/StoryDiffuse";
     static constexpr const char* kCube = "Voxbloom/Cube";
     static constexpr const char* kTile = "Voxbloom/Tile";
     static constexpr const char* kParticle = "Voxbloom/Particle";

@@ -3,6 +3,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "game/coloring/CellStore.hpp"
+#include "engine/render/VoxelMesh.hpp"
 #include "game/model/Point.hpp"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,38 @@ TEST(VertexAOUtils, FastCodesMatchTheLookUpRule) {
                     for (int v = 0; v < 24; ++v)
                         ASSERT_EQ(VertexAOUtils::aoFactor(codes[v]), colors[v].a)
                             << "(" << x << ", " << y << ", " << z << ") vertex " << v;
+                }
+    }
+}
+
+// The story's static meshes shade their corners exactly like the colouring
+// cubes: the same factor on every visible face of every cube.
+TEST(VertexAOUtils, StoryMeshesShadeLikeTheColouringCubes) {
+    Random::seed(23);
+    for (int round = 0; round < 3; ++round) {
+        Model m({5, 4, 6});
+        VoxelBox box{.size = {5, 4, 6}, .palette = {{1.f, 1.f, 1.f, 1.f}}, .cells = {}};
+        box.cells.assign(box.cellCount(), VoxelBox::kEmpty);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                for (int z = 0; z < 6; ++z)
+                    if (Random::chance(0.5f)) {
+                        m.cube(x, y, z);
+                        box.cells[box.index(x, y, z)] = 0;
+                    }
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                for (int z = 0; z < 6; ++z) {
+                    if (!box.filled(x, y, z)) continue;
+                    const auto codes = VertexAOUtils::aoCodesAt(m.store.paintedShape, {x, y, z});
+                    for (int f = 0; f < VoxelCube::kFaces; ++f) {
+                        const glm::ivec3 n = VoxelCube::kFaceNormals[static_cast<std::size_t>(f)];
+                        if (box.filled(x + n.x, y + n.y, z + n.z)) continue; // hidden: not in the mesh
+                        const auto ao = VoxelMesh::faceOcclusion(box, {x, y, z}, f);
+                        for (std::size_t k = 0; k < 4; ++k)
+                            ASSERT_EQ(ao[k], VertexAOUtils::aoFactor(codes[VoxelCube::kFaceVertices[f][k]]))
+                                << "(" << x << ", " << y << ", " << z << ") face " << f << " corner " << k;
+                    }
                 }
     }
 }
