@@ -20,7 +20,7 @@
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/net/HttpRequest.hpp"
 #include "game/net/NetworkUtils.hpp"
-#include "game/net/ResourcesManager.hpp"
+#include "game/story/ResourcesManager.hpp"
 #include "game/pages/TopicPageManager.hpp"
 #include "game/scene/MainScene.hpp"
 

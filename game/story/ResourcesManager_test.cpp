@@ -1,4 +1,4 @@
-#include "game/net/ResourcesManager.hpp"
+#include "game/story/ResourcesManager.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/net/ContentHost.hpp"
