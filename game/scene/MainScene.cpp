@@ -34,6 +34,7 @@
 #include "game/pages/TopicPageManager.hpp"
 #include "game/services/OvixADManager.hpp"
 #include "game/services/StatisticsController.hpp"
+#include "game/story/ResourcesManager.hpp"
 
 #include <cmath>
 
@@ -53,11 +54,12 @@ namespace {
 
 // --- Services ---
 
-// First, so that everything built after it can log and ask for videos while
-// it wakes.
+// First, so that everything built after it can log, ask for videos and read
+// the story tables while it wakes.
 void addServices(GameObject* services) {
     services->addComponent<StatisticsController>();
     services->addComponent<OvixADManager>();
+    services->addComponent<ResourcesManager>();
 }
 
 // --- Pin template ---
