@@ -43,6 +43,13 @@ void Scene::destroy(Component* c) {
     pendingTokens_.push_back(c->lifeToken());
 }
 
+void Scene::discard(GameObject* obj) {
+    if (!obj) return;
+    VB_ASSERT(&obj->scene() == this && !obj->activeInHierarchy() &&
+              "discard only gives up an inactive tree of this scene; destroy() the others");
+    teardown(obj);
+}
+
 void destroy(GameObject* obj) {
     if (obj) obj->scene().destroy(obj);
 }

@@ -40,6 +40,10 @@ public:
     // end of the frame. Destroying twice is harmless.
     void destroy(GameObject* obj);
     void destroy(Component* c);
+    // Removes at once an object that is not active in the hierarchy and whose
+    // components never woke (a tree being built that is given up): none of
+    // their callbacks run, and nothing of it is left for the end of the frame.
+    void discard(GameObject* obj);
 
     // A root's subtree by path: find("canvas/play panel/bg"). Inactive objects are found too.
     GameObject* find(std::string_view path) const;

@@ -1,6 +1,7 @@
 #include "engine/render/Light.hpp"
 
 #include "engine/core/Scene.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,18 @@ glm::vec3 Light::direction() const {
 glm::vec3 Light::radiance() const {
     if (!isActiveAndEnabled()) return glm::vec3(0.f);
     return glm::vec3(color) * intensity;
+}
+
+float Light::falloff(float distance, float range) {
+    if (!(range > 0.f) || !(distance < range)) return 0.f; // also NaN
+    const float q = distance / range;
+    const float f = 1.f - q * q;
+    return f * f;
+}
+
+glm::vec3 Light::radianceAt(glm::vec3 p) const {
+    if (type != Type::Point) return glm::vec3(0.f);
+    return radiance() * falloff(glm::distance(p, transform()->position()), range);
 }
 
 void Light::Ambient::setFlat(glm::vec4 c) {
@@ -41,12 +54,14 @@ Light::Ambient& Light::ambient() {
 Light* Light::mainIn(const Scene& scene) {
     for (const auto& root : scene.roots())
         for (Light* l : root->getComponentsInChildren<Light>())
-            if (l->enabled()) return l;
+            if (l->enabled() && l->type == Type::Directional) return l;
     return nullptr;
 }
 
 void Light::inspect(nlohmann::json& out) const {
+    out["type"] = type == Type::Point ? "point" : "directional";
     out["lightColor"] = {color.r, color.g, color.b, color.a};
+    if (type == Type::Point) out["range"] = range;
     out["intensity"] = intensity;
     out["enabled"] = enabled();
 }

@@ -1,16 +1,25 @@
 #pragma once
-// Light: a directional light shining along its transform's forward (+z), and
-// the scene's ambient light, flat or a sky / equator / ground gradient. The
-// renderer lights with the first enabled Light that is active in the
-// hierarchy (the main light) plus the ambient.
+// Light: a directional light shining along its transform's forward (+z), or
+// a point light shining from its position out to its range; and the scene's
+// ambient light, flat or a sky / equator / ground gradient. The renderer
+// lights with the first enabled directional Light that is active in the
+// hierarchy (the main light) plus the ambient; the story shader also takes
+// the point lights that reach each mesh (up to kMaxPointLights, the
+// strongest at the mesh first).
 //
 //   auto* sun = scene.createObject("light")->addComponent<Light>();
 //   sun->transform()->setEulerAngles({50, -30, 0});
 //   sun->intensity = 0.5f;
+//   auto* lamp = scene.createObject("lamp", diorama)->addComponent<Light>();
+//   lamp->type = Light::Type::Point;
+//   lamp->range = 6.f;
 //   Light::ambient().setGradient(sky, equator, ground);     // colours 0..1
 //   Light::ambient().setFlat(glm::vec4(204.f / 255.f));
 //
-// Lit colour = albedo × (ambient(normal) + colour × intensity × max(0, n · −direction)).
+// Lit colour = albedo × (ambient(normal) + colour × intensity × max(0, n · −direction)
+//                        + Σ point: colour × intensity × falloff(d, range) × max(0, n · to the light)).
+// A point light's fall-off is (1 − (d / range)²)², clamped to 0..1: full at
+// the light, smooth to nothing at its range.
 
 #include "engine/core/Component.hpp"
 
@@ -22,8 +31,20 @@ class Scene;
 
 class Light : public Component {
 public:
+    enum class Type { Directional, Point };
+    static constexpr int kMaxPointLights = 4;
+
+    Type type = Type::Directional;
     glm::vec4 color{1.f, 1.f, 1.f, 1.f};
     float intensity = 1.f;
+    // Point lights: the distance in world units at which the light is gone.
+    float range = 10.f;
+
+    // The share of a point light's radiance that reaches distance d (0..1).
+    static float falloff(float distance, float range);
+    // What a point light gives at a world point (radiance × falloff); zero
+    // for a directional light or a switched-off one.
+    glm::vec3 radianceAt(glm::vec3 worldPoint) const;
 
     // The world direction the light travels (unit length).
     glm::vec3 direction() const;
@@ -48,8 +69,8 @@ public:
     // The one ambient setting of the game.
     static Ambient& ambient();
 
-    // The main light of a scene: the first enabled Light active in the
-    // hierarchy, depth first; nullptr when there is none.
+    // The main light of a scene: the first enabled directional Light active
+    // in the hierarchy, depth first; nullptr when there is none.
     static Light* mainIn(const Scene& scene);
 
     void inspect(nlohmann::json& out) const override;

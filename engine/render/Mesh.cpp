@@ -26,6 +26,7 @@ std::shared_ptr<Mesh> Mesh::clone() const {
 void Mesh::setPositions(std::vector<glm::vec3> p) {
     positions_ = std::move(p);
     dirty_ = true;
+    boundsKnown_ = false;
 }
 void Mesh::setNormals(std::vector<glm::vec3> n) {
     normals_ = std::move(n);
@@ -53,6 +54,7 @@ std::vector<std::uint32_t>& Mesh::editTriangles() {
 }
 std::vector<glm::vec3>& Mesh::editPositions() {
     dirty_ = true;
+    boundsKnown_ = false;
     return positions_;
 }
 
@@ -95,14 +97,18 @@ void Mesh::recalculateNormals() {
     setNormals(std::move(n));
 }
 
-glm::vec3 Mesh::boundsCenter() const {
-    if (positions_.empty()) return glm::vec3(0.f);
-    glm::vec3 lo = positions_.front(), hi = lo;
-    for (const glm::vec3& p : positions_) {
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
+const Mesh::Bounds& Mesh::bounds() const {
+    if (boundsKnown_) return bounds_;
+    bounds_ = {};
+    if (!positions_.empty()) {
+        bounds_.min = bounds_.max = positions_.front();
+        for (const glm::vec3& p : positions_) {
+            bounds_.min = glm::min(bounds_.min, p);
+            bounds_.max = glm::max(bounds_.max, p);
+        }
     }
-    return (lo + hi) * 0.5f;
+    boundsKnown_ = true;
+    return bounds_;
 }
 
 std::shared_ptr<Mesh> Mesh::makeCube() {

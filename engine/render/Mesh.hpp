@@ -58,8 +58,16 @@ public:
     bool validate(std::string& error) const;
     // Per-vertex normals averaged from the faces around each vertex.
     void recalculateNormals();
-    // The centre of the positions' bounding box (transparent sorting).
-    glm::vec3 boundsCenter() const;
+    // The positions' axis-aligned bounding box in the mesh's own space; all
+    // zero for a mesh without vertices. Kept until the positions change.
+    struct Bounds {
+        glm::vec3 min{0.f}, max{0.f};
+        glm::vec3 center() const { return (min + max) * 0.5f; }
+        glm::vec3 size() const { return max - min; }
+    };
+    const Bounds& bounds() const;
+    // The centre of the bounding box (transparent sorting).
+    glm::vec3 boundsCenter() const { return bounds().center(); }
 
     // The cell cube: vertex i at VoxelCube::corner(i) with its face normal,
     // white, with the default triangle order.
@@ -85,6 +93,8 @@ private:
     std::vector<std::uint32_t> triangles_;
     bool dirty_ = true;
     bool invalid_ = false;
+    mutable Bounds bounds_;
+    mutable bool boundsKnown_ = false;
     GeometryBuffer gpu_;
 };
 

@@ -65,6 +65,11 @@ glm::vec4 ParticleSystem::colorOf(const Particle& p) const {
     return c;
 }
 
+void ParticleSystem::play() {
+    if (burst > 0) emit(burst);
+    playing_ = true;
+}
+
 void ParticleSystem::onEnable() {
     if (playOnEnable) play();
 }

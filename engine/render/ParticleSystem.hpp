@@ -58,12 +58,14 @@ public:
     bool fadeOut = true;
     bool playOnEnable = false;
     bool additive = false;
+    // Particles each play() emits at once, before the continuous emission.
+    int burst = 0;
     std::size_t maxParticles = 4000;
     // Optional sprite, multiplied with the round shape; white when unset.
     std::shared_ptr<Texture> texture;
 
-    // Starts the continuous emission (rateOverTime).
-    void play() { playing_ = true; }
+    // Emits the burst and starts the continuous emission (rateOverTime).
+    void play();
     // Stops emitting; particles already out live on.
     void stop() { playing_ = false; }
     bool isPlaying() const { return playing_; }

@@ -12,7 +12,9 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace vb {
 
@@ -36,6 +38,21 @@ struct RenderContext {
     glm::vec3 lightDirection{0.f, -1.f, 0.f}; // the way the light travels
     glm::vec3 lightColor{0.f};                // colour × intensity
     glm::vec3 ambientSky{0.5f}, ambientEquator{0.5f}, ambientGround{0.5f};
+
+    // A point light of the pass, in world space.
+    struct PointLight {
+        glm::vec3 position{0.f};
+        glm::vec3 color{0.f}; // colour × intensity
+        float range = 1.f;
+    };
+    // Every point light of the pass that gives light (switched on, active).
+    std::vector<PointLight> pointLights;
+    // The point lights that reach a sphere (a mesh's world bounds), strongest
+    // at its nearest point first, at most Light::kMaxPointLights.
+    std::vector<PointLight> pointLightsFor(glm::vec3 centre, float radius) const;
+    // Sets uPointLightCount, uPointLightPosition[], uPointLightColor[] and
+    // uPointLightRange[] of a program that declares them.
+    void applyPointLights(const Shader& shader, std::span<const PointLight> lights) const;
 
     Renderer* renderer = nullptr;
     RenderStats* stats = nullptr;

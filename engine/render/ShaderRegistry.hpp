@@ -4,7 +4,7 @@
 // properties headless; the Renderer compiles a source the first time it draws
 // with it.
 //
-//   const ShaderSource* s = ShaderRegistry::find("Voxbloom/StoryDiffuse");
+//   const ShaderSource* s = ShaderRegistry::find("Ovix/StoryDiffuse");
 //   float w = s->property("_WhiteScale")->value.x;     // 1: full colour
 //   ShaderRegistry::add({.name = "Game/Glow", .vertex = ..., .fragment = ...});
 //
@@ -65,7 +65,7 @@ class ShaderRegistry {
 public:
     static constexpr const char* kUnlit = "Voxbloom/Unlit";
     static constexpr const char* kDiffuse = "Voxbloom/Diffuse";
-    static constexpr const char* kStoryDiffuse = "Voxbloom/StoryDiffuse";
+    static constexpr const char* kStoryDiffuse = "Ovix/StoryDiffuse";
     static constexpr const char* kCube = "Voxbloom/Cube";
     static constexpr const char* kTile = "Voxbloom/Tile";
     static constexpr const char* kParticle = "Voxbloom/Particle";

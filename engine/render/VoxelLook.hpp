@@ -44,6 +44,26 @@ struct VoxelLook {
     // glyph's edge, 1/16 is one atlas pixel of a 64-pixel cell).
     static constexpr float kOutlineWidth = 0.2f;
 
+    // --- Ambient occlusion ---
+    // A cube's face corner is darkened by the cells in front of its face that
+    // touch the corner: the two beside it (sharing an edge with the corner's
+    // face cell) and the one diagonal to it.
+    static constexpr float kAoOpen = 1.f; // nothing in front of the corner
+    static constexpr float kAoOneNeighbour = 0.87f;
+    static constexpr float kAoTwoNeighbours = 0.82f;
+    static constexpr float kAoBothSides = 0.63f; // both side cells, whatever the diagonal
+    static constexpr float occlusion(bool sideA, bool sideB, bool diagonal) {
+        if (sideA && sideB) return kAoBothSides;
+        switch (int(sideA) + int(sideB) + int(diagonal)) {
+        case 0:
+            return kAoOpen;
+        case 1:
+            return kAoOneNeighbour;
+        default:
+            return kAoTwoNeighbours;
+        }
+    }
+
     // --- The formulas the shaders also compute ---
     // The cube's height factor at `now` (1 without a grow: growStart < 0).
     static float growScale(float growStart, double now);

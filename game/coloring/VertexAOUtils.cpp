@@ -27,16 +27,7 @@ constexpr std::uint8_t kCodeByCount[3] = {codeOf(VertexAOUtils::kOpen), codeOf(V
                                           codeOf(VertexAOUtils::kTwoNeighbours)};
 
 float factorFor(bool face, bool a, bool b, bool c) {
-    if (face) return VertexAOUtils::kOpen;
-    if (a && b) return VertexAOUtils::kBothSides;
-    switch (int(a) + int(b) + int(c)) {
-    case 0:
-        return VertexAOUtils::kOpen;
-    case 1:
-        return VertexAOUtils::kOneNeighbour;
-    default:
-        return VertexAOUtils::kTwoNeighbours;
-    }
+    return face ? VertexAOUtils::kOpen : VoxelLook::occlusion(a, b, c);
 }
 
 // Bit of each Pads offset in PaintedShape::neighbourhood, per vertex.

@@ -19,6 +19,7 @@
 // voxel batch re-splits whenever a cell's factors change (VoxelCube::resplit).
 
 #include "engine/render/VoxelCube.hpp"
+#include "engine/render/VoxelLook.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -69,10 +70,11 @@ public:
     static glm::vec3 cubeVertex(int i);
 
     // --- Factors ---
-    static constexpr float kOpen = 1.f; // nothing in front of the corner
-    static constexpr float kOneNeighbour = 0.87f;
-    static constexpr float kTwoNeighbours = 0.82f;
-    static constexpr float kBothSides = 0.63f; // both side voxels, whatever the diagonal
+    // The engine's voxel look holds them, so the story meshes shade alike.
+    static constexpr float kOpen = VoxelLook::kAoOpen; // nothing in front of the corner
+    static constexpr float kOneNeighbour = VoxelLook::kAoOneNeighbour;
+    static constexpr float kTwoNeighbours = VoxelLook::kAoTwoNeighbours;
+    static constexpr float kBothSides = VoxelLook::kAoBothSides; // both side voxels, whatever the diagonal
     // One byte per factor: factor × 255 rounded, clamped to 0..1 first.
     static std::uint8_t aoCode(float factor) {
         if (!(factor > 0.f)) return 0; // also NaN
