@@ -10,9 +10,7 @@
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/story/ClickShowManager.hpp"
 
-#include <algorithm>
 #include <charconv>
-#include <limits>
 
 namespace vb {
 
@@ -20,13 +18,7 @@ namespace {
 
 // The height of a mesh's bounding box (0 without one).
 float meshHeight(const Mesh* mesh) {
-    if (!mesh || mesh->positions().empty()) return 0.f;
-    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (const glm::vec3& p : mesh->positions()) {
-        lo = std::min(lo, p.y);
-        hi = std::max(hi, p.y);
-    }
-    return hi - lo;
+    return mesh ? mesh->bounds().size().y : 0.f;
 }
 
 void collectParts(const GameObject& obj, std::vector<Transform*>& out) {

@@ -93,7 +93,9 @@ void registerDriver() {
 
 // --- Questions ---
 
-void Story::resolveModes() {
+void Story::resolveModes() const {
+    // Resolved on first use as well as on wake: the colouring scene may finish
+    // a mode of a story that has not been shown in this run yet.
     if (!storyModes.empty() || storyModePaths.empty()) return;
     for (const std::string& path : storyModePaths) {
         GameObject* obj = gameObject()->find(path);
@@ -102,7 +104,7 @@ void Story::resolveModes() {
             Log::error("the story {0} has no mode at {1}", storyID, path);
             continue;
         }
-        storyModes.emplace_back(m);
+        const_cast<Story*>(this)->storyModes.emplace_back(m);
     }
 }
 
@@ -115,16 +117,19 @@ const std::vector<int>& Story::ModesId() {
 }
 
 int Story::modesCount() const {
+    resolveModes();
     return static_cast<int>(storyModes.size());
 }
 
 int Story::finishedCount() const {
+    resolveModes();
     return static_cast<int>(std::count_if(storyModes.begin(), storyModes.end(), [](const Ref<ModeController>& m) {
         return m && m->isFinished() && m->clickedShow();
     }));
 }
 
 ModeController* Story::modeById(int modeId) const {
+    resolveModes();
     for (const Ref<ModeController>& m : storyModes)
         if (m && m->modeID() == modeId) return m.get();
     return nullptr;
@@ -141,11 +146,13 @@ bool Story::isClicked(int modelId) const {
 }
 
 bool Story::isAllClicked() const {
+    resolveModes();
     return std::all_of(storyModes.begin(), storyModes.end(),
                        [](const Ref<ModeController>& m) { return !m || m->clickedShow(); });
 }
 
 bool Story::isAllFinished() const {
+    resolveModes();
     return std::all_of(storyModes.begin(), storyModes.end(),
                        [](const Ref<ModeController>& m) { return !m || (m->isFinished() && m->clickedShow()); });
 }

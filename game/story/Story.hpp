@@ -131,7 +131,7 @@ protected:
 
 private:
     enum class Reveal { FromHint, FromTile };
-    void resolveModes();
+    void resolveModes() const;
     void reveal(int modeId, Reveal variant);
     void finishShow();
     void closeFinishShow();
