@@ -35,6 +35,7 @@
 #include "game/services/OvixADManager.hpp"
 #include "game/services/StatisticsController.hpp"
 #include "game/story/ResourcesManager.hpp"
+#include "game/story/StoreReview.hpp"
 
 #include <cmath>
 
@@ -60,6 +61,8 @@ void addServices(GameObject* services) {
     services->addComponent<StatisticsController>();
     services->addComponent<OvixADManager>();
     services->addComponent<ResourcesManager>();
+    // The rating is never asked in an installation's first session.
+    StoreReview::countSession();
 }
 
 // --- Pin template ---

@@ -110,6 +110,10 @@ TEST(Story, BothRevealsOfTheLastModeStartTheFinishOneAndAHalfSecondsAfterTheTap)
         const double finished = w.timeWhen([&] { return w.page.when("OnFinishedOnStory 3") >= 0; });
         EXPECT_NEAR(finished - tap, 1.5, 0.03);
         EXPECT_EQ(w.page.count("RefreshTip"), 1);
+        bool logged = false;
+        for (const json& ev : Automation::drainEvents()["events"])
+            logged |= ev["name"] == "game_scene_finish" && ev["params"] == json{{"name", "Story 3"}, {"status", "no"}};
+        EXPECT_TRUE(logged);
     }
 }
 
