@@ -111,9 +111,10 @@ TEST(Story, BothRevealsOfTheLastModeStartTheFinishOneAndAHalfSecondsAfterTheTap)
         EXPECT_NEAR(finished - tap, 1.5, 0.03);
         EXPECT_EQ(w.page.count("RefreshTip"), 1);
         bool logged = false;
-        for (const json& ev : Automation::drainEvents()["events"])
+        const json drained = Automation::drainEvents();
+        for (const json& ev : drained["events"])
             logged |= ev["name"] == "game_scene_finish" && ev["params"] == json{{"name", "Story 3"}, {"status", "no"}};
-        EXPECT_TRUE(logged);
+        EXPECT_TRUE(logged) << drained.dump();
     }
 }
 
