@@ -156,6 +156,10 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
         ctx.lightDirection = light->direction();
         ctx.lightColor = light->radiance();
     }
+    for (const auto& root : scene.roots())
+        for (Light* l : root->getComponentsInChildren<Light>())
+            if (l->type == Light::Type::Point && l->enabled() && l->radiance() != glm::vec3(0.f))
+                ctx.pointLights.push_back({l->transform()->position(), l->radiance(), l->range});
     const Light::Ambient& amb = Light::ambient();
     if (amb.mode == Light::Ambient::Mode::Flat) {
         ctx.ambientSky = ctx.ambientEquator = ctx.ambientGround = glm::vec3(amb.color);
@@ -275,6 +279,14 @@ void Renderer::drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& ma
     if (count == 0) return;
     s->use();
     ctx.applyCommon(*s, model);
+    if (s->uniform("uPointLightCount") >= 0) {
+        // The lights that reach the mesh's bounds, as a sphere in world space.
+        const Mesh::Bounds& b = mesh.bounds();
+        const glm::vec3 centre = glm::vec3(model * glm::vec4(b.center(), 1.f));
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        ctx.applyPointLights(*s, ctx.pointLightsFor(centre, glm::length(b.size()) * 0.5f * scale));
+    }
     applyMaterial(*s, material);
     if (material.cull == Material::Cull::Off)
         glDisable(GL_CULL_FACE);

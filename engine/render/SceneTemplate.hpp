@@ -77,6 +77,14 @@ public:
     static constexpr std::size_t kMaxCells = std::size_t{32} << 20;
     static constexpr int kMaxMeshSide = 256;
 
+    SceneTemplate() = default;
+    // Copies and moves take the data; the copy builds its own meshes.
+    SceneTemplate(const SceneTemplate& o) : source(o.source), meshes(o.meshes), root(o.root) {}
+    SceneTemplate(SceneTemplate&& o) noexcept
+        : source(std::move(o.source)), meshes(std::move(o.meshes)), root(std::move(o.root)) {}
+    SceneTemplate& operator=(const SceneTemplate& o);
+    SceneTemplate& operator=(SceneTemplate&& o) noexcept;
+
     // --- The data ---
     struct LightData {
         Light::Type type = Light::Type::Directional;
@@ -215,28 +223,6 @@ public:
 private:
     mutable std::mutex meshMutex_;
     mutable std::map<std::string, std::shared_ptr<Mesh>, std::less<>> built_;
-
-public:
-    SceneTemplate() = default;
-    SceneTemplate(const SceneTemplate& o) : source(o.source), meshes(o.meshes), root(o.root) {}
-    SceneTemplate& operator=(const SceneTemplate& o) {
-        source = o.source;
-        meshes = o.meshes;
-        root = o.root;
-        std::lock_guard lock(meshMutex_);
-        built_.clear();
-        return *this;
-    }
-    SceneTemplate(SceneTemplate&& o) noexcept
-        : source(std::move(o.source)), meshes(std::move(o.meshes)), root(std::move(o.root)) {}
-    SceneTemplate& operator=(SceneTemplate&& o) noexcept {
-        source = std::move(o.source);
-        meshes = std::move(o.meshes);
-        root = std::move(o.root);
-        std::lock_guard lock(meshMutex_);
-        built_.clear();
-        return *this;
-    }
 };
 
 // Parsed templates by resource name, each read and parsed once and shared

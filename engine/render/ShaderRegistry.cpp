@@ -1,5 +1,6 @@
 #include "engine/render/ShaderRegistry.hpp"
 
+#include "engine/render/Light.hpp"
 #include "engine/render/VoxelLook.hpp"
 
 #include <fmt/format.h>
@@ -137,20 +138,56 @@ void main() {
 }
 )";
 
-// A diorama not yet finished shows almost white, so under the ambient light
-// alone it reads grey; _WhiteScale tweens to 1 as the story gets its colours.
-constexpr const char* kStoryFragment = R"(
+// The story shader: a diorama's voxel meshes (VoxelMesh: palette colour in
+// r g b, the corner's occlusion in a), lit by the main light, the ambient and
+// up to four point lights that reach the mesh (per pixel, so a lamp's pool of
+// light is round). "_WhiteScale" blends the colours from white (0) to full
+// (1): an unfinished diorama shows at 0.15, a light grey that keeps its
+// shading and a hint of its colours.
+const std::string kStoryVertex = std::string(kCommon) + kMeshInputs + R"(
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vUv = aUv * _MainTex_ST.xy + _MainTex_ST.zw;
+    vColor = aColor;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    vLight = lighting(vNormal);
+    vWorld = (uModel * vec4(aPosition, 1.0)).xyz;
+    gl_Position = uMVP * vec4(aPosition, 1.0);
+}
+)";
+
+const std::string kStoryFragment = fmt::format("#define VB_MAX_POINT_LIGHTS {}\n", Light::kMaxPointLights) + R"(
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _WhiteScale;
+uniform int uPointLightCount;
+uniform vec3 uPointLightPosition[VB_MAX_POINT_LIGHTS];
+uniform vec3 uPointLightColor[VB_MAX_POINT_LIGHTS];
+uniform float uPointLightRange[VB_MAX_POINT_LIGHTS];
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
+in vec3 vWorld;
+in vec3 vNormal;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 c = texture(_MainTex, vUv) * _Color * vColor;
-    vec3 albedo = mix(vec3(1.0), c.rgb, clamp(_WhiteScale, 0.0, 1.0));
-    fragColor = vec4(albedo * vLight, c.a);
+    vec4 base = texture(_MainTex, vUv) * _Color;
+    vec3 albedo = mix(vec3(1.0), base.rgb * vColor.rgb, clamp(_WhiteScale, 0.0, 1.0)) * vColor.a;
+    vec3 n = normalize(vNormal);
+    vec3 light = vLight;
+    for (int i = 0; i < VB_MAX_POINT_LIGHTS; ++i) {
+        if (i >= uPointLightCount) break;
+        vec3 toLight = uPointLightPosition[i] - vWorld;
+        float d = length(toLight);
+        float q = clamp(d / uPointLightRange[i], 0.0, 1.0);
+        float falloff = (1.0 - q * q) * (1.0 - q * q);
+        light += uPointLightColor[i] * falloff * max(dot(n, toLight / max(d, 1e-4)), 0.0);
+    }
+    fragColor = vec4(albedo * light, base.a);
 }
 )";
 
@@ -366,7 +403,7 @@ std::vector<ShaderSource> builtins() {
     out.push_back({ShaderRegistry::kUnlit, kUnlitVertex, kUnlitFragment, {mainTex, color}});
     out.push_back({ShaderRegistry::kDiffuse, kLitVertex, kDiffuseFragment, {mainTex, color}});
     out.push_back({ShaderRegistry::kStoryDiffuse,
-                   kLitVertex,
+                   kStoryVertex,
                    kStoryFragment,
                    {mainTex, color, {"_WhiteScale", Kind::Float, {1.f, 0.f, 0.f, 0.f}}}});
     out.push_back({ShaderRegistry::kCube, kLitVertex, kCubeFragment, {color}});

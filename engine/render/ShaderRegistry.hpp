@@ -11,7 +11,10 @@
 // Built in:
 //   Voxbloom/Unlit         texture × "_Color" × vertex colour, no lighting
 //   Voxbloom/Diffuse       the same, lit by the main light and the ambient
-//   Voxbloom/StoryDiffuse  Diffuse whose colour blends from white (0) to full (1) by "_WhiteScale"
+//   Ovix/StoryDiffuse      a diorama's voxel meshes: vertex colour r g b darkened by the
+//                          occlusion in its alpha, blended from white (0) to full (1) by
+//                          "_WhiteScale", lit by the main light, the ambient and up to
+//                          Light::kMaxPointLights point lights that reach the mesh
 //   Voxbloom/Cube          a cell cube mesh: vertex colour r g b darkened by the occlusion
 //                          factor in its alpha, times "_Color", lit
 //   Voxbloom/Tile          a number tile mesh, drawn as the batch draws its tiles

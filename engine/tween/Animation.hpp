@@ -5,8 +5,8 @@
 //
 //   auto* anim = obj->addComponent<Animation>();     // off
 //   anim->clip.duration = 4.f;
-//   anim->clip.keys = {{.time = 0.f, .rotation = glm::vec3(0.f)},
-//                      {.time = 4.f, .rotation = glm::vec3(0.f, 360.f, 0.f)}};  // one turn in 4 s
+//   anim->clip.keys = {{0.f, std::nullopt, glm::vec3(0.f), std::nullopt},
+//                      {4.f, std::nullopt, glm::vec3(0.f, 360.f, 0.f), std::nullopt}};  // a turn in 4 s
 //   anim->setEnabled(true);                           // plays on from where it was
 //   anim->play();                                     // from the start, switched on
 //
