@@ -8,12 +8,14 @@
 #include "engine/platform/Resources.hpp"
 #include "engine/net/ContentHost.hpp"
 #include "engine/runtime/Runtime.hpp"
+#include "engine/render/SceneTemplate.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/SpriteCache.hpp"
 #include "game/net/DataBroker.hpp"
 #include "game/net/Errcode.hpp"
 #include "game/story/Story.hpp"
+#include "game/story/StoryTemplates.hpp"
 
 #include <fmt/format.h>
 
@@ -281,6 +283,38 @@ void ResourcesManager::unlockByCoin(const std::string& storyName) {
 
 // --- Story objects and icons ---
 
+ResourcesManager::ResourcesManager() : parsed_(std::make_unique<SceneTemplateCache>()) {}
+ResourcesManager::~ResourcesManager() = default;
+
+Story* ResourcesManager::GetStoryById(int storyID) {
+    if (auto it = templates_.find(storyID); it != templates_.end() && it->second)
+        return it->second->getComponent<Story>();
+    Resources* res = Resources::current();
+    if (!res) return nullptr;
+    if (!templateHolder_) {
+        GameObject* holder = gameObject()->scene().createObject("story templates", gameObject());
+        holder->setActive(false);
+        templateHolder_ = holder;
+    }
+    const std::string name = std::string(kTemplateFolder) + std::to_string(storyID);
+    std::string error;
+    const std::shared_ptr<const SceneTemplate> t = parsed_->get(*res, name, error);
+    GameObject* obj = t ? t->instantiate(gameObject()->scene(), templateHolder_.get(), error) : nullptr;
+    Story* story = obj ? obj->getComponent<Story>() : nullptr;
+    if (!story) {
+        if (obj) {
+            error = name + ": its root carries no Story";
+            destroy(obj);
+        }
+        Log::error("the story {0} cannot be built: {1}", storyID, error);
+        return nullptr;
+    }
+    // Inactive, so that every copy starts invisible and wakes when first shown.
+    obj->setActive(false);
+    templates_[storyID] = obj;
+    return story;
+}
+
 void ResourcesManager::AddLoadedStory(Story* story) {
     if (!story) return;
     for (const Ref<Story>& s : loadedStory)
@@ -312,6 +346,7 @@ std::shared_ptr<Sprite> ResourcesManager::GetIconByName(const std::string& name)
 
 void ResourcesManager::awake() {
     if (!claimInstance(this)) return;
+    registerStoryTemplates();
     loadTables();
     Automation::addInspect(kName, [] { return Instance ? Instance->inspectState() : json(); });
     Automation::addCall("ResourcesManager.LoadTopicModelSprite", [](const json& args) {

@@ -60,6 +60,7 @@ namespace vb {
 class GameObject;
 class RawImage;
 class Sprite;
+class SceneTemplateCache;
 class Story;
 class Texture;
 
@@ -143,6 +144,9 @@ public:
     void DownloadImage(const std::string& url, std::function<void(std::shared_ptr<Texture>)> onTexture,
                        std::function<void()> success, std::function<void()> failure);
 
+    ResourcesManager();
+    ~ResourcesManager() override;
+
     nlohmann::json inspectState() const;
     const char* typeName() const override { return "ResourcesManager"; }
 
@@ -155,6 +159,8 @@ private:
     nlohmann::json last_; // the last loader outcome: url and ok
     std::string tableError_;
     std::map<int, Ref<GameObject>> templates_; // built template objects by story id
+    Ref<GameObject> templateHolder_;           // inactive: what is built under it does not wake
+    std::unique_ptr<SceneTemplateCache> parsed_; // parsed templates, read once
 };
 
 } // namespace vb

@@ -2,6 +2,7 @@
 
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/core/Prefab.hpp"
 #include "game/story/Story.hpp"
 
 #include "engine/core/Log.hpp"
@@ -323,6 +324,56 @@ TEST(ResourcesManagerStories, AddLoadedStoryKeepsTheFirstOfAName) {
     EXPECT_EQ(res.loadedStory.size(), 1u);
     EXPECT_EQ(res.GetLoadedStory("Pond"), first);
     EXPECT_EQ(res.GetLoadedStory("Cabin"), nullptr);
+}
+
+// A small story template: a ground, a light with a pulse, two modes.
+std::string storyTemplate(const std::string& modes) {
+    return R"({"format": "voxbloom-scene-template", "version": 1,
+      "meshes": {"box": {"size": [2, 2, 1], "palette": ["#5f9e4a"], "voxels": "4*0"}},
+      "root": {"name": "story_1",
+        "components": {"Story": {"storyID": 1, "storyName": "Pond", "storyModes": )" + modes + R"(}},
+        "children": [{"name": "diorama", "mesh": "box", "children": [
+          {"name": "sun", "light": {"type": "directional"},
+           "components": {"PixelStoryLightFade": {"minIntensity": 0.5, "maxIntensity": 1.5}}},
+          {"name": "5", "components": {"ModeController": {}},
+           "children": [{"name": "anchor", "position": [0, 2, 0]}, {"name": "part", "mesh": "box"}]},
+          {"name": "6", "components": {"ModeController": {}},
+           "children": [{"name": "anchor"}, {"name": "part", "mesh": "box"}]}]}]}})";
+}
+
+TEST(ResourcesManagerStories, AStoryIsBuiltOnceFromItsTemplateAndCopiedInactive) {
+    Engine e = Engine::forTests();
+    std::filesystem::create_directories(e.resources()->root() / "stories_complete");
+    std::ofstream(e.resources()->root() / "stories_complete/story_1.json")
+        << storyTemplate(R"(["diorama/5", "diorama/6"])");
+    ResourcesManager& res = keeper(e);
+    Story* t = res.GetStoryById(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(res.GetStoryById(1), t); // built once
+    EXPECT_FALSE(t->gameObject()->activeSelf());
+    EXPECT_EQ(t->storyName, "Pond");
+    GameObject* copy = instantiate(*t->gameObject(), e.runtime.scene.createObject("pivot"));
+    Story* s = copy->getComponent<Story>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(copy->activeSelf());
+    res.AddLoadedStory(s);
+    s->Show();
+    EXPECT_EQ(s->ModesId(), (std::vector<int>{4, 5}));
+    EXPECT_FLOAT_EQ(s->whiteScale(), Story::kGrey);
+    EXPECT_EQ(s->allLights.size(), 1u);
+    EXPECT_EQ(res.GetLoadedStory("Pond"), s);
+}
+
+TEST(ResourcesManagerStories, ABrokenTemplateIsLoggedWithItsFileAndGivesNoStory) {
+    Engine e = Engine::forTests();
+    std::filesystem::create_directories(e.resources()->root() / "stories_complete");
+    std::ofstream(e.resources()->root() / "stories_complete/story_1.json") << storyTemplate(R"(["diorama/5", "diorama/7"])");
+    ResourcesManager& res = keeper(e);
+    Log::Capture log;
+    EXPECT_EQ(res.GetStoryById(1), nullptr);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "story_1.json")) ;
+    EXPECT_TRUE(log.contains(LogLevel::Error, "storyModes/1"));
+    EXPECT_EQ(res.GetStoryById(2), nullptr); // no template at all
 }
 
 } // namespace
