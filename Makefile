@@ -3,7 +3,7 @@
 #   make test   installs, builds and runs every test, then again under sanitizers
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test test-debug test-asan bench build release fuzz clean
+.PHONY: deps play test test-debug test-asan bench bench-scale build release fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,11 @@ test-asan: deps
 
 bench: release
 	@for b in build/release/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# The scaling table: set-up, cell, save and memory for generated models of
+# 1k to 1M voxels (bench/bench_scale.cpp; SCALE_ARGS="--sizes 1000,10000").
+bench-scale: release
+	./build/release/bench_scale $(SCALE_ARGS)
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS, from its seed corpus.
 FUZZ_SECONDS ?= 60

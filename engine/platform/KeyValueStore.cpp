@@ -285,9 +285,23 @@ void KeyValueStore::checkpointLoop(std::unique_ptr<Database> db) {
 
 // ---- values -----------------------------------------------------------------
 
-const std::string* KeyValueStore::pendingValue(std::string_view key) const {
-    const auto it = pending_.find(key);
-    return it == pending_.end() ? nullptr : &it->second.value;
+bool KeyValueStore::isPending(std::string_view key) const {
+    if (pendingCount_.load(std::memory_order_acquire) == 0) return false;
+    std::lock_guard pending(pendingMutex_);
+    return pending_.find(key) != pending_.end();
+}
+
+std::optional<std::string> KeyValueStore::pendingText(std::string_view key) const {
+    if (pendingCount_.load(std::memory_order_acquire) == 0) return std::nullopt;
+    std::shared_ptr<const Producer> make;
+    {
+        std::lock_guard pending(pendingMutex_);
+        const auto it = pending_.find(key);
+        if (it == pending_.end()) return std::nullopt;
+        if (it->second.value) return *it->second.value;
+        make = it->second.make;
+    }
+    return (*make)();
 }
 
 std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) const {
@@ -299,10 +313,7 @@ std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) con
 
 std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key, Database::Error& error) const {
     error = {};
-    if (pendingCount_.load(std::memory_order_acquire) != 0) {
-        std::lock_guard pending(pendingMutex_);
-        if (const std::string* v = pendingValue(key)) return Value{*v};
-    }
+    if (std::optional<std::string> v = pendingText(key)) return Value{std::move(*v)};
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
@@ -352,10 +363,7 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view def)
 }
 
 bool KeyValueStore::has(std::string_view key) const {
-    if (pendingCount_.load(std::memory_order_acquire) != 0) {
-        std::lock_guard pending(pendingMutex_);
-        if (pendingValue(key)) return true;
-    }
+    if (isPending(key)) return true;
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
@@ -374,10 +382,7 @@ std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key) const 
 
 std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key, Database::Error& error) const {
     error = {};
-    if (pendingCount_.load(std::memory_order_acquire) != 0) {
-        std::lock_guard pending(pendingMutex_);
-        if (pendingValue(key)) return Database::Type::Text;
-    }
+    if (isPending(key)) return Database::Type::Text;
     std::lock_guard lock(mutex_);
     Database::Statement::Scope scope(select_);
     select_.bindText(1, key);
@@ -446,6 +451,15 @@ void KeyValueStore::dropPending(std::string_view key) {
 }
 
 void KeyValueStore::setStringLater(std::string_view key, std::string value) {
+    postPending(key, std::make_shared<const std::string>(std::move(value)), nullptr);
+}
+
+void KeyValueStore::setStringLater(std::string_view key, Producer make) {
+    postPending(key, nullptr, std::make_shared<const Producer>(std::move(make)));
+}
+
+void KeyValueStore::postPending(std::string_view key, std::shared_ptr<const std::string> value,
+                                std::shared_ptr<const Producer> make) {
     bool post = false;
     {
         std::lock_guard pending(pendingMutex_);
@@ -455,7 +469,10 @@ void KeyValueStore::setStringLater(std::string_view key, std::string value) {
             it = pending_.emplace(std::string(key), Pending{}).first;
             post = true; // else the job already posted for the key writes the new value
         }
-        it->second.value = std::move(value);
+        // The old value (a snapshot, maybe a large one) ends outside the
+        // lock, with the handles below.
+        std::swap(it->second.value, value);
+        std::swap(it->second.make, make);
         it->second.generation = ++generation_;
         pendingCount_.store(pending_.size(), std::memory_order_release);
     }
@@ -465,31 +482,73 @@ void KeyValueStore::setStringLater(std::string_view key, std::string value) {
     writePending(k); // no writer thread (it is stopping): written here
 }
 
-// The writer thread: commits the pending value of `key`, again while it was
-// replaced during the write, and drops it once written (or failed).
+// The writer thread: makes and commits the pending value of `key`, again
+// while it was replaced meanwhile, and drops it once written (or failed).
 void KeyValueStore::writePending(const std::string& key) {
     for (bool again = true; again;) {
         again = false;
-        std::string value;
+        std::shared_ptr<const std::string> value;
+        std::shared_ptr<const Producer> make;
         std::uint64_t generation = 0;
         std::shared_ptr<MainThreadDispatcher> reportTo;
+        {
+            std::lock_guard pending(pendingMutex_);
+            const auto it = pending_.find(key);
+            if (it == pending_.end()) return; // a set or delete of the key dropped it
+            value = it->second.value;
+            make = it->second.make;
+            generation = it->second.generation;
+            reportTo = reportTo_;
+        }
+        if (!value) {
+            // Made here, with no lock held: the main thread goes on meanwhile.
+            std::optional<std::string> made;
+            std::string fault;
+            try {
+                made = (*make)();
+            } catch (const std::exception& e) {
+                fault = e.what();
+            }
+            make.reset();
+            if (!made) {
+                // Logged on the main thread when it has a dispatcher (the log
+                // is the main thread's), before flush() can return.
+                auto report = [error = fmt::format("KeyValueStore: the value of '{}' could not be made ({}); it "
+                                                   "is not written",
+                                                   key, fault)] { Log::error("{}", error); };
+                if (!reportTo || !reportTo->post(report)) report();
+            }
+            std::lock_guard pending(pendingMutex_);
+            const auto it = pending_.find(key);
+            if (it != pending_.end() && it->second.generation == generation) {
+                if (!made) {
+                    pending_.erase(it);
+                    pendingCount_.store(pending_.size(), std::memory_order_release);
+                    pendingDrained_.notify_all();
+                    return;
+                }
+                value = std::make_shared<const std::string>(std::move(*made));
+                it->second.value = value; // reads now answer it without making it again
+                it->second.make.reset();
+            } else {
+                again = it != pending_.end(); // replaced meanwhile: make the new value
+                continue;
+            }
+        }
         std::optional<WriteFailure> failure;
         const WriteResult result = runWrite(
             upsert_, key, "write",
             [&](Database::Statement& s) {
                 s.bindText(1, key);
-                s.bindText(2, value);
+                s.bindText(2, *value);
             },
             [&] {
                 // Under the store's lock: a set or delete of the key made
-                // meanwhile has dropped it, and nothing is written.
+                // meanwhile has dropped it, and a later value replaced it;
+                // either way this one is not written.
                 std::lock_guard pending(pendingMutex_);
                 const auto it = pending_.find(key);
-                if (it == pending_.end()) return false;
-                value = it->second.value;
-                generation = it->second.generation;
-                reportTo = reportTo_;
-                return true;
+                return it != pending_.end() && it->second.generation == generation;
             },
             &failure);
         {
@@ -504,6 +563,7 @@ void KeyValueStore::writePending(const std::string& key) {
             pendingCount_.store(pending_.size(), std::memory_order_release);
         }
         pendingDrained_.notify_all();
+        value.reset();
         if (!failure) continue;
         auto report = [f = *failure, error = result.error] {
             Log::error("KeyValueStore: {} (a background write)", error);
@@ -566,11 +626,7 @@ KeyValueStore::WriteResult KeyValueStore::deleteAll() {
 KeyValueStore::WriteResult KeyValueStore::renameKey(std::string_view from, std::string_view to) {
     // A value of `from` still waiting for the writer is what moves: it is
     // committed here first.
-    std::optional<std::string> waiting;
-    if (pendingCount_.load(std::memory_order_acquire) != 0) {
-        std::lock_guard pending(pendingMutex_);
-        if (const std::string* v = pendingValue(from)) waiting = *v;
-    }
+    const std::optional<std::string> waiting = pendingText(from);
     if (waiting)
         if (WriteResult r = setString(from, *waiting); !r) return r;
     return runWrite(

@@ -101,11 +101,17 @@
 //
 // Background writes. setStringLater() hands a value to the store's writer
 // thread (a WorkQueue) and returns at once: for records large enough that a
-// commit would show in a frame (the open model's autosave). The last write of
+// commit would show in a frame (the saves of the open model). It also takes a
+// function that makes the value, which the writer thread calls, so that
+// serialising a large record does not hold up a frame either: the function
+// must only read what it captured (a snapshot), since any thread may run it.
+// The last write of
 // a key wins, whichever way it came: a later set, delete or rename of the key
 // drops a background write not yet made, and a later setStringLater replaces
 // its value. Until it is committed, every read of the key (get, has, typeOf,
-// keys) answers the pending value. flush() waits for every pending write;
+// keys) answers the pending value; a read that finds a value whose function
+// the writer has not run yet runs it itself (the same text either way).
+// flush() waits for every pending write;
 // the destructor flushes first. A background write that fails is logged and
 // goes to writeFailed like any other, on the main thread (through the
 // MainThreadDispatcher that was current when it was handed over; on the
@@ -126,6 +132,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -208,6 +215,10 @@ public:
     // Hands `value` to the writer thread and returns before it is committed
     // (see "Background writes"). Main thread.
     void setStringLater(std::string_view key, std::string value);
+    // The same with the value made by `make` on the writer thread (see
+    // "Background writes"). A `make` that throws is logged and writes nothing.
+    using Producer = std::function<std::string()>;
+    void setStringLater(std::string_view key, Producer make);
     // Waits until every write handed to setStringLater is committed or has
     // failed. Main thread.
     void flush();
@@ -267,8 +278,13 @@ private:
     WriteResult runWrite(Database::Statement& stmt, std::string_view key, const char* what, Bind bind,
                          Before before, std::optional<WriteFailure>* deferred);
     void writePending(const std::string& key);
-    // The pending value of `key`, if any (under pendingMutex_).
-    const std::string* pendingValue(std::string_view key) const;
+    void postPending(std::string_view key, std::shared_ptr<const std::string> value,
+                     std::shared_ptr<const Producer> make);
+    // Whether a background write of `key` waits (takes pendingMutex_).
+    bool isPending(std::string_view key) const;
+    // The pending value of `key`, made here when it is not made yet; nullopt
+    // when none waits (takes pendingMutex_, and runs the producer without it).
+    std::optional<std::string> pendingText(std::string_view key) const;
     void dropPending(std::string_view key);
 
     std::filesystem::path file_;
@@ -285,10 +301,12 @@ private:
     mutable Database::Statement keys_;
     bool failing_ = false; // the last write failed
 
-    // Background writes: key -> the value to write and its generation (a
-    // replaced value gets a new one, so the writer only drops what it wrote).
+    // Background writes: key -> the value to write (or what makes it, until
+    // it is made) and its generation (a replaced value gets a new one, so the
+    // writer only drops what it wrote).
     struct Pending {
-        std::string value;
+        std::shared_ptr<const std::string> value;
+        std::shared_ptr<const Producer> make;
         std::uint64_t generation = 0;
     };
     mutable std::mutex pendingMutex_; // guards pending_, generation_, reportTo_

@@ -4,6 +4,7 @@
 // thread.
 
 #include "engine/core/Current.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 
 #include "engine/platform/MainThreadDispatcher.hpp"
@@ -13,7 +14,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <thread>
@@ -174,4 +180,155 @@ TEST(KeyValueStoreLater, AFailedBackgroundWriteReachesWriteFailedOnTheMainThread
     EXPECT_EQ(kv->getString("rec"), "kept");
 
     KeyValueStore::writeFailed.remove(handle);
+}
+
+// --- Values made on the writer thread ---
+
+namespace {
+
+// A gate a producer waits at, so a test can hold a write in flight.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, open = false;
+    void enterAndWait() {
+        std::unique_lock lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return open; });
+    }
+    void waitEntered() {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return entered; });
+    }
+    void release() {
+        std::lock_guard lock(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+} // namespace
+
+// The function is run on the writer thread, not the caller's, and what it
+// makes is what is committed; a read before then makes the same text.
+TEST(KeyValueStoreLater, AValueMadeLaterIsMadeOnTheWriterThread) {
+    vb::testing::TempDir dir;
+    const fs::path file = dir.path() / "kv.db";
+    const std::thread::id main = std::this_thread::get_id();
+    std::atomic<int> madeOnMain{0}, madeElsewhere{0};
+    {
+        auto kv = KeyValueStore::open(file);
+        ASSERT_TRUE(kv);
+        Gate gate;
+        kv->setStringLater("a", KeyValueStore::Producer([&] {
+            (std::this_thread::get_id() == main ? madeOnMain : madeElsewhere)++;
+            if (std::this_thread::get_id() != main) gate.enterAndWait();
+            return std::string("made");
+        }));
+        gate.waitEntered();
+        EXPECT_EQ(kv->pendingWrites(), 1u);
+        EXPECT_EQ(kv->getString("a"), "made") << "a read while it is being made";
+        EXPECT_TRUE(kv->has("a"));
+        gate.release();
+        kv->flush();
+        EXPECT_EQ(kv->pendingWrites(), 0u);
+        EXPECT_EQ(madeElsewhere.load(), 1);
+        EXPECT_EQ(madeOnMain.load(), 1) << "the read made its own copy";
+    }
+    auto kv = KeyValueStore::open(file);
+    ASSERT_TRUE(kv);
+    EXPECT_EQ(kv->getString("a"), "made");
+}
+
+// A write still being made when the key is written again: whatever came
+// last is what the key holds, now and after a reopen; the one in flight is
+// never committed over it.
+TEST(KeyValueStoreLater, AWriteInFlightLosesToTheNextWriteOfItsKey) {
+    using Step = std::function<void(KeyValueStore&)>;
+    const struct Case {
+        const char* name;
+        Step next;
+        std::optional<std::string> a;
+    } cases[] = {
+        {"a later value", [](KeyValueStore& kv) { kv.setStringLater("a", std::string("second")); }, "second"},
+        {"a later made value",
+         [](KeyValueStore& kv) { kv.setStringLater("a", KeyValueStore::Producer([] { return std::string("made 2"); })); },
+         "made 2"},
+        {"a set", [](KeyValueStore& kv) { kv.setString("a", "set"); }, "set"},
+        {"a delete", [](KeyValueStore& kv) { kv.deleteKey("a"); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vb::testing::TempDir dir;
+        const fs::path file = dir.path() / "kv.db";
+        {
+            auto kv = KeyValueStore::open(file);
+            ASSERT_TRUE(kv);
+            ASSERT_TRUE(kv->setString("a", "committed"));
+            Gate gate;
+            const std::thread::id main = std::this_thread::get_id();
+            kv->setStringLater("a", KeyValueStore::Producer([&] {
+                if (std::this_thread::get_id() != main) gate.enterAndWait();
+                return std::string("first");
+            }));
+            gate.waitEntered(); // the first value is being made now
+            c.next(*kv);
+            EXPECT_EQ(text(*kv, "a"), c.a) << "while the first is in flight";
+            gate.release();
+            kv->flush();
+            EXPECT_EQ(text(*kv, "a"), c.a);
+        }
+        auto kv = KeyValueStore::open(file);
+        ASSERT_TRUE(kv);
+        EXPECT_EQ(text(*kv, "a"), c.a) << "after a reopen";
+    }
+}
+
+// Closing the store (the end of quitting) waits for a value that takes a
+// while to make.
+TEST(KeyValueStoreLater, ClosingWaitsForAValueBeingMade) {
+    vb::testing::TempDir dir;
+    const fs::path file = dir.path() / "kv.db";
+    const std::string big(1 << 20, 'r');
+    {
+        auto kv = KeyValueStore::open(file);
+        ASSERT_TRUE(kv);
+        Gate gate;
+        kv->setStringLater("a", KeyValueStore::Producer([&] {
+            gate.enterAndWait();
+            return big;
+        }));
+        gate.waitEntered();
+        // Opened from another thread a moment later: only then can the
+        // value be made, and the store must still be waiting for it.
+        std::thread opener([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.release();
+        });
+        kv.reset();
+        opener.join();
+    }
+    auto kv = KeyValueStore::open(file);
+    ASSERT_TRUE(kv);
+    EXPECT_EQ(kv->getString("a"), big);
+}
+
+// A function that throws writes nothing: the key keeps its committed value,
+// flush() returns, and the error is in the log.
+TEST(KeyValueStoreLater, AValueThatCannotBeMadeWritesNothing) {
+    vb::testing::TempDir dir;
+    auto kv = KeyValueStore::open(dir.path() / "kv.db");
+    ASSERT_TRUE(kv);
+    ASSERT_TRUE(kv->setString("a", "committed"));
+    vb::Log::Capture log;
+    const std::thread::id main = std::this_thread::get_id();
+    kv->setStringLater("a", KeyValueStore::Producer([main]() -> std::string {
+        if (std::this_thread::get_id() != main) throw std::runtime_error("out of room");
+        return "on main";
+    }));
+    kv->flush();
+    EXPECT_EQ(kv->pendingWrites(), 0u);
+    EXPECT_EQ(kv->getString("a"), "committed");
+    EXPECT_TRUE(log.contains(vb::LogLevel::Error, "out of room"));
 }

@@ -7,16 +7,22 @@
 //   grid.set(x, y, z, cell.index());          // the voxel (x, layer y, z) is now a cube
 //   if (grid.has(x, y - 1, z)) ...            // false outside the grid or where no cube is
 //
-// Stored flat in [x][z][y] order like the record's Points, one cell index
-// (its slot in the CellStore) per position. The grid does not own its cells;
-// the CellStore that owns them clears the grid with them.
+// Sparse: the box is cut into bricks of 8 x 8 x 8 positions, and a brick is
+// only allocated once a cube is entered in it. A large hollow model fills a
+// thin shell of its box, so the grid costs what its cubes touch, not what its
+// box holds (a 4-byte slot per box position would be 54 MB for a 238^3 box).
+// One cell index (its slot in the CellStore) per position. The grid does not
+// own its cells; the CellStore that owns them clears the grid with them.
 
 #include "game/model/ShapeSize.hpp"
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vb {
@@ -44,7 +50,7 @@ public:
     // The index of the cube at grid position (x, layer y, z); kEmpty outside
     // the grid or where no cube is.
     std::uint32_t at(int x, int y, int z) const {
-        return contains(x, y, z) ? cells_[index(x, y, z)] : kEmpty;
+        return contains(x, y, z) ? get(x, y, z) : kEmpty;
     }
     std::uint32_t at(glm::ivec3 p) const { return at(p.x, p.y, p.z); }
     bool has(int x, int y, int z) const { return at(x, y, z) != kEmpty; }
@@ -64,25 +70,56 @@ public:
     }
 
     // Calls f(std::uint32_t cell, glm::ivec3 position) for every cube, layer
-    // by layer (y, then x, then z): the order the controller builds cells in,
-    // so a walk over a big model reads the cells in memory order.
+    // by layer (y), and in a layer brick by brick (x, then z), x then z inside
+    // a brick: walks only the bricks in use, in their memory order.
     template <class F> void forEachCube(F&& f) const {
-        for (int y = 0; y < sy_; ++y)
-            for (int x = 0; x < sx_; ++x)
-                for (int z = 0; z < sz_; ++z)
-                    if (const std::uint32_t c = cells_[index(x, y, z)]; c != kEmpty)
-                        f(c, glm::ivec3(x, y, z));
+        for (int by = 0; by < bricksY_; ++by)
+            for (int y = by * kBrick; y < std::min(sy_, (by + 1) * kBrick); ++y)
+                for (int bx = 0; bx < bricksX_; ++bx)
+                    for (int bz = 0; bz < bricksZ_; ++bz) {
+                        const Brick* b = bricks_[brickIndex(bx, by, bz)].get();
+                        if (!b) continue;
+                        const int x0 = bx * kBrick, z0 = bz * kBrick;
+                        for (int x = x0; x < std::min(sx_, x0 + kBrick); ++x)
+                            for (int z = z0; z < std::min(sz_, z0 + kBrick); ++z)
+                                if (const std::uint32_t c = (*b)[slot(x, y, z)]; c != kEmpty)
+                                    f(c, glm::ivec3(x, y, z));
+                    }
     }
 
+    // Bricks allocated, and the bytes the grid holds (bricks and their table):
+    // what the memory follows.
+    std::size_t bricksInUse() const { return bricksInUse_; }
+    std::size_t bytes() const {
+        return bricksInUse_ * sizeof(Brick) + bricks_.capacity() * sizeof(std::unique_ptr<Brick>);
+    }
+
+    // The side of a brick in positions.
+    static constexpr int kBrick = 8;
+
 private:
-    std::size_t index(int x, int y, int z) const {
-        return (static_cast<std::size_t>(x) * static_cast<std::size_t>(sz_) + static_cast<std::size_t>(z)) *
-                   static_cast<std::size_t>(sy_) +
-               static_cast<std::size_t>(y);
+    static constexpr int kShift = 3;
+    using Brick = std::array<std::uint32_t, kBrick * kBrick * kBrick>;
+
+    std::size_t brickIndex(int bx, int by, int bz) const {
+        return (static_cast<std::size_t>(bx) * static_cast<std::size_t>(bricksZ_) + static_cast<std::size_t>(bz)) *
+                   static_cast<std::size_t>(bricksY_) +
+               static_cast<std::size_t>(by);
+    }
+    static std::size_t slot(int x, int y, int z) {
+        return static_cast<std::size_t>(((x & (kBrick - 1)) << (2 * kShift)) | ((z & (kBrick - 1)) << kShift) |
+                                        (y & (kBrick - 1)));
+    }
+    // The value at a position inside the grid.
+    std::uint32_t get(int x, int y, int z) const {
+        const Brick* b = bricks_[brickIndex(x >> kShift, y >> kShift, z >> kShift)].get();
+        return b ? (*b)[slot(x, y, z)] : kEmpty;
     }
 
     int sx_ = 0, sy_ = 0, sz_ = 0;
-    std::vector<std::uint32_t> cells_;
+    int bricksX_ = 0, bricksY_ = 0, bricksZ_ = 0;
+    std::vector<std::unique_ptr<Brick>> bricks_;
+    std::size_t bricksInUse_ = 0;
 };
 
 } // namespace vb

@@ -60,3 +60,57 @@ TEST(PaintedShape, ForEachCubeWalksLayerByLayerWithThePositions) {
         {5, {0, 0, 1}}, {7, {1, 0, 0}}, {3, {1, 1, 0}}};
     EXPECT_EQ(seen, expected);
 }
+
+// The grid takes room where its cubes are, not over its whole box: counts of
+// the bricks a shell, a solid, a diagonal and nothing use, and the bytes that
+// follow from them.
+TEST(PaintedShape, MemoryFollowsTheCubesNotTheBox) {
+    const int n = 64; // 8 bricks a side, 512 in all
+    const struct Case {
+        const char* name;
+        bool (*inside)(int x, int y, int z);
+        std::size_t bricks;
+    } cases[] = {
+        {"nothing", [](int, int, int) { return false; }, 0},
+        {"a shell", [](int x, int y, int z) {
+             return x == 0 || y == 0 || z == 0 || x == n - 1 || y == n - 1 || z == n - 1;
+         }, 512 - 6 * 6 * 6},
+        {"a solid", [](int, int, int) { return true; }, 512},
+        {"a diagonal", [](int x, int y, int z) { return x == y && y == z; }, 8},
+        {"one corner brick", [](int x, int y, int z) { return x < 8 && y < 8 && z < 8; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintedShape g({n, n, n});
+        std::uint32_t cell = 0;
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                for (int z = 0; z < n; ++z)
+                    if (c.inside(x, y, z)) g.set(x, y, z, cell++);
+        EXPECT_EQ(g.bricksInUse(), c.bricks);
+        // Bricks of 512 four-byte slots, and one table entry per brick of the box.
+        EXPECT_EQ(g.bytes(), c.bricks * 512 * 4 + 512 * sizeof(void*));
+        // Removing cubes, or removing where none was, allocates nothing.
+        g.set(n - 1, n - 1, n - 1, PaintedShape::kEmpty);
+        EXPECT_EQ(g.bricksInUse(), c.bricks);
+        std::uint32_t seen = 0;
+        g.forEachCube([&](std::uint32_t, glm::ivec3 p) { seen += c.inside(p.x, p.y, p.z) ? 1 : 0; });
+        EXPECT_EQ(seen, cell - (c.inside(n - 1, n - 1, n - 1) ? 1 : 0));
+    }
+}
+
+// Positions on both sides of brick edges read back their own cells, and the
+// neighbourhood across an edge sees cubes in the next brick.
+TEST(PaintedShape, BrickEdgesAreInvisible) {
+    PaintedShape g({20, 19, 17}); // sides that are not whole bricks
+    std::uint32_t cell = 0;
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 19; ++y)
+            for (int z = 0; z < 17; ++z) g.set(x, y, z, cell++);
+    cell = 0;
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 19; ++y)
+            for (int z = 0; z < 17; ++z) ASSERT_EQ(g.at(x, y, z), cell++);
+    EXPECT_EQ(g.neighbourhood({8, 8, 8}), (1u << 27) - 1);
+    EXPECT_EQ(g.neighbourhood({7, 15, 16}), (1u << 27) - 1 - 0b001001001001001001001001001u * 4);
+}

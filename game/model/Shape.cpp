@@ -4,14 +4,20 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "game/model/JsonReader.hpp"
 #include "game/model/JsonWriter.hpp"
+#include "game/model/VoxelRuns.hpp"
 
 #include <fmt/format.h>
 
 #include <charconv>
 
-// Index: saving · writing JSON · reading JSON · validation.
+// Index: saving and snapshots · writing JSON · reading JSON · validation.
 
 namespace vb {
+
+namespace {
+// The name of the compact Points form; a later form gets a new name.
+constexpr std::string_view kRunsEncoding = "runs1";
+} // namespace
 
 // --- Saving ---
 
@@ -34,14 +40,7 @@ void Shape::ClearData() {
     writeSaved();
 }
 
-void Shape::writeSaved() const {
-    KeyValueStore* store = KeyValueStore::instance();
-    if (store == nullptr) {
-        Log::error("no key-value store: the record {0} is not saved", saveKey());
-        return;
-    }
-    store->setString(saveKey(), toJson());
-}
+void Shape::writeSaved() const { writeSavedLater({FinishedLayerID, &lastLayerStatus, FinishedCount}); }
 
 void Shape::writeSavedLater(const Progress& progress) const {
     KeyValueStore* store = KeyValueStore::instance();
@@ -49,42 +48,83 @@ void Shape::writeSavedLater(const Progress& progress) const {
         Log::error("no key-value store: the record {0} is not saved", saveKey());
         return;
     }
-    store->setStringLater(saveKey(), toJson(progress));
+    std::shared_ptr<const Snapshot> snap = snapshot(progress);
+    store->setStringLater(saveKey(), [snap = std::move(snap)] { return snap->text(); });
+}
+
+std::shared_ptr<const Shape::Snapshot> Shape::snapshot(const Progress& progress) const {
+    auto snap = std::make_shared<Snapshot>();
+    Shape& r = snap->record;
+    r.ShapeID = ShapeID;
+    r.Points = Points; // shared, not copied
+    r.Size = Size;
+    r.Palette = Palette;
+    r.FinishedLayerID = progress.finishedLayer;
+    r.Name = Name;
+    // The camera entry may be the table's, which the main thread owns: a copy.
+    r.cameraData = cameraData ? std::make_shared<CameraData>(*cameraData) : nullptr;
+    r.FinishedCount = progress.finishedCount;
+    if (progress.layerStatus) snap->status.assign(progress.layerStatus->begin(), progress.layerStatus->end());
+    return snap;
 }
 
 // --- Writing JSON ---
 
-std::string Shape::toJson() const {
-    return toJson({FinishedLayerID, &lastLayerStatus, FinishedCount});
+namespace {
+
+bool compact(const VoxelGrid& points, Shape::Encoding encoding) {
+    return encoding == Shape::Encoding::Compact ||
+           (encoding == Shape::Encoding::BySize && points.cells().size() >= Shape::kCompactFromCells);
 }
 
-std::string Shape::toJson(const Progress& progress) const {
-    static const std::map<int, bool> kNone;
-    const std::map<int, bool>& status = progress.layerStatus ? *progress.layerStatus : kNone;
-    const std::size_t estimate =
-        Points.cells().size() * 4 + Palette.size() * 48 + status.size() * 12 + 512;
-    JsonWriter out(estimate);
+void writePoints(JsonWriter& out, const VoxelGrid& points, Shape::Encoding encoding) {
+    if (!compact(points, encoding)) {
+        out.byteGrid(points.sizeX(), points.sizeZ(), points.sizeY(), points.cells());
+        return;
+    }
+    out.beginObject();
+    out.key("encoding");
+    out.string(kRunsEncoding);
+    out.key("x");
+    out.integer(points.sizeX());
+    out.key("z");
+    out.integer(points.sizeZ());
+    out.key("y");
+    out.integer(points.sizeY());
+    out.key("runs");
+    out.string(VoxelRuns::encode(points.cells()));
+    out.endObject();
+}
+
+// The record's JSON with `status` (a sorted range of cell -> coloured) as its
+// lastLayerStatus and the progress counts given.
+template <class Status>
+std::string writeRecord(const Shape& shape, const Status& status, std::size_t statusSize, int finishedLayer,
+                        int finishedCount, Shape::Encoding encoding) {
+    const std::size_t gridText = compact(shape.Points, encoding) ? shape.Points.cells().size() / 4
+                                                                 : shape.Points.cells().size() * 4;
+    JsonWriter out(gridText + shape.Palette.size() * 48 + statusSize * 12 + 512);
     out.beginObject();
     out.key("ShapeID");
-    out.string(ShapeID);
+    out.string(shape.ShapeID);
     out.key("Points");
-    out.byteGrid(Points.sizeX(), Points.sizeZ(), Points.sizeY(), Points.cells());
+    writePoints(out, shape.Points, encoding);
     out.key("Size");
     out.beginObject();
     out.key("x");
-    out.integer(Size.x);
+    out.integer(shape.Size.x);
     out.key("y");
-    out.integer(Size.y);
+    out.integer(shape.Size.y);
     out.key("z");
-    out.integer(Size.z);
+    out.integer(shape.Size.z);
     out.key("magnitude");
-    out.number(Size.magnitude);
+    out.number(shape.Size.magnitude);
     out.key("sqrMagnitude");
-    out.number(Size.sqrMagnitude);
+    out.number(shape.Size.sqrMagnitude);
     out.endObject();
     out.key("Palette");
     out.beginArray();
-    for (const RGBAColor& c : Palette) {
+    for (const RGBAColor& c : shape.Palette) {
         out.beginObject();
         out.key("r");
         out.number(c.r);
@@ -107,18 +147,35 @@ std::string Shape::toJson(const Progress& progress) const {
     }
     out.endObject();
     out.key("FinishedLayerID");
-    out.integer(progress.finishedLayer);
+    out.integer(finishedLayer);
     out.key("Name");
-    out.string(Name);
+    out.string(shape.Name);
     out.key("cameraData");
-    if (cameraData)
-        cameraData->write(out);
+    if (shape.cameraData)
+        shape.cameraData->write(out);
     else
         out.null();
     out.key("FinishedCount");
-    out.integer(progress.finishedCount);
+    out.integer(finishedCount);
     out.endObject();
     return out.take();
+}
+
+} // namespace
+
+std::string Shape::toJson(Encoding encoding) const {
+    return toJson({FinishedLayerID, &lastLayerStatus, FinishedCount}, encoding);
+}
+
+std::string Shape::toJson(const Progress& progress, Encoding encoding) const {
+    static const std::map<int, bool> kNone;
+    const std::map<int, bool>& status = progress.layerStatus ? *progress.layerStatus : kNone;
+    return writeRecord(*this, status, status.size(), progress.finishedLayer, progress.finishedCount, encoding);
+}
+
+std::string Shape::Snapshot::text() const {
+    return writeRecord(record, status, status.size(), record.FinishedLayerID, record.FinishedCount,
+                       Encoding::BySize);
 }
 
 // --- Reading JSON ---
@@ -178,6 +235,50 @@ bool readPalette(JsonReader& in, std::vector<RGBAColor>& palette) {
     return !in.failed();
 }
 
+// Points in the compact form: the object after "Points" (see Shape.hpp).
+bool readCompactPoints(JsonReader& in, VoxelGrid& points) {
+    if (!in.beginObject("Points")) return false;
+    std::string key, encoding, runs;
+    int nx = -1, nz = -1, ny = -1;
+    bool hasRuns = false, hasEncoding = false;
+    while (in.nextMember(key)) {
+        bool ok = true;
+        if (key == "encoding")
+            ok = hasEncoding = in.readString("Points.encoding", encoding);
+        else if (key == "x")
+            ok = in.readInt("Points.x", nx);
+        else if (key == "z")
+            ok = in.readInt("Points.z", nz);
+        else if (key == "y")
+            ok = in.readInt("Points.y", ny);
+        else if (key == "runs")
+            ok = hasRuns = in.readString("Points.runs", runs);
+        else
+            ok = in.skipValue();
+        if (!ok) return false;
+    }
+    if (in.failed()) return false;
+    // An object is a grid only in a form it names; otherwise it is a plain
+    // grid of the wrong type.
+    if (!hasEncoding) return in.fail("Points", "expected an array, found an object that names no encoding");
+    if (encoding != kRunsEncoding)
+        return in.fail("Points.encoding", fmt::format("\"{}\" is not an encoding this game reads", encoding));
+    const struct {
+        const char* name;
+        int value;
+    } sides[] = {{"Points.x", nx}, {"Points.z", nz}, {"Points.y", ny}};
+    for (const auto& side : sides)
+        if (side.value < 0 || side.value > Shape::kMaxSide)
+            return in.fail(side.name, fmt::format("{} is missing or outside 0..{}", side.value, Shape::kMaxSide));
+    if (!hasRuns) return in.fail("Points.runs", "missing");
+    std::vector<std::uint8_t> cells;
+    std::string why;
+    const std::size_t count = std::size_t(nx) * std::size_t(nz) * std::size_t(ny);
+    if (!VoxelRuns::decode(runs, count, cells, why)) return in.fail("Points.runs", why);
+    points = VoxelGrid(nx, nz, ny, std::move(cells));
+    return true;
+}
+
 bool readStatus(JsonReader& in, std::map<int, bool>& status) {
     status.clear();
     if (!in.beginObject("lastLayerStatus")) return false;
@@ -210,6 +311,8 @@ std::optional<Shape> Shape::fromJson(std::string_view text, std::string_view sou
     while (ok && in.nextMember(key)) {
         if (key == "ShapeID") {
             ok = in.readString("ShapeID", shape.ShapeID);
+        } else if (key == "Points" && in.peek() == JsonReader::Kind::Object) {
+            ok = readCompactPoints(in, shape.Points);
         } else if (key == "Points") {
             JsonReader::ByteGrid grid;
             ok = in.readByteGrid("Points", kMaxSide, grid);

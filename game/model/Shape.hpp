@@ -13,6 +13,19 @@
 // order; Finished and Changed are computed and never written. lastLayerStatus
 // is an object with decimal member names ("0": true).
 //
+// Two forms of Points. The plain one, nested arrays [x][z][y], is what model
+// files ship and what small models are saved as. A save of a model whose box
+// has at least kCompactFromCells cells writes Points as an object instead:
+//   "Points": {"encoding": "runs1", "x": 238, "z": 238, "y": 238, "runs": "<base64>"}
+// with the cells in [x][z][y] order in VoxelRuns' form. fromJson reads both,
+// so records saved before keep loading; an unknown encoding is refused.
+//
+// Saving. Every save (leaving, finishing, the autosave) takes a snapshot of
+// the record on the main thread, which shares the voxel grid instead of
+// copying it, and hands it to the key-value store's writer thread, where it
+// is serialised and committed (KeyValueStore::setStringLater). The last save
+// of a record wins; quitting waits for the writer.
+//
 // Size.y may be below the height of Points: the colouring set-up lowers it
 // when the top layers are empty, and saves keep the lowered value together
 // with the full grid. The layers above Size.y must then be empty.
@@ -27,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -40,6 +54,16 @@ struct Shape {
     // can need: reading stops beyond it (a record with a million entries
     // would otherwise take seconds and hundreds of megabytes).
     static constexpr int kMaxLayerCells = kMaxSide * kMaxSide;
+    // Boxes of at least this many cells are saved with compact Points: their
+    // plain JSON would be 400 KB and more, mostly of empty cells.
+    static constexpr std::size_t kCompactFromCells = 100'000;
+
+    // How toJson writes Points.
+    enum class Encoding {
+        Plain,   // nested arrays: the shipped form
+        Compact, // runs (see above)
+        BySize,  // Compact from kCompactFromCells box cells, else Plain: what saves write
+    };
 
     // Progress to write in place of the record's own.
     struct Progress {
@@ -88,8 +112,14 @@ struct Shape {
     void ClearData();
 
     // The JSON text of the record (with `progress` in place of its own).
-    std::string toJson() const;
-    std::string toJson(const Progress& progress) const;
+    std::string toJson(Encoding encoding = Encoding::Plain) const;
+    std::string toJson(const Progress& progress, Encoding encoding = Encoding::Plain) const;
+
+    // What a save writes, taken in a moment on the main thread: the record
+    // with its grid shared (not copied) and the layer's status as a flat
+    // list. text() serialises it (BySize); it only reads, on any thread.
+    struct Snapshot;
+    std::shared_ptr<const Snapshot> snapshot(const Progress& progress) const;
     // Parses and validates a record. nullopt with "source: reason" in error
     // when the text is not JSON, a member has the wrong type, or the record
     // breaks a rule of validationError().
@@ -109,14 +139,20 @@ struct Shape {
     // record would otherwise send the colouring scene out of its layers.
     std::string progressError() const;
 
-    // The saved record under saveKey(), written now (an error line when there
-    // is no key-value store).
+    // The saved record under saveKey(): a snapshot handed to the store's
+    // writer thread, which serialises and commits it (an error line when
+    // there is no key-value store). Reads of the key answer it at once.
     void writeSaved() const;
-    // The record with `progress` in place of its own, serialised now and
-    // handed to the store's writer thread: the autosave while the model is
-    // coloured, which a frame must not wait for. The record itself is left
-    // as it is; it takes the progress when the player leaves.
+    // The same with `progress` in place of the record's own: the autosave
+    // while the model is coloured. The record itself is left as it is; it
+    // takes the progress when the player leaves.
     void writeSavedLater(const Progress& progress) const;
+};
+
+struct Shape::Snapshot {
+    Shape record; // lastLayerStatus empty: `status` holds it
+    std::vector<std::pair<int, bool>> status;
+    std::string text() const;
 };
 
 } // namespace vb

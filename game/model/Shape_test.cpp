@@ -1,6 +1,7 @@
 #include "game/model/Shape.hpp"
 
 #include "engine/runtime/Engine.hpp"
+#include "game/model/VoxelRuns.hpp"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,154 @@ TEST_F(ShapeSaveTest, ClearDataEmptiesTheStatusAndWrites) {
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(back->lastLayerStatus.empty());
     EXPECT_EQ(back->FinishedLayerID, 1);
+}
+
+} // namespace
+} // namespace vb
+
+namespace vb {
+namespace {
+
+// --- The compact form of Points ---
+
+// A box of sx * sz * sy with a shell of voxels in two colours.
+Shape shell(int sx, int sz, int sy) {
+    Shape s = sample();
+    s.Points = VoxelGrid(sx, sz, sy);
+    for (int x = 0; x < sx; ++x)
+        for (int z = 0; z < sz; ++z)
+            for (int y = 0; y < sy; ++y)
+                if (x == 0 || z == 0 || y == 0 || x == sx - 1 || z == sz - 1 || y == sy - 1)
+                    s.Points.set(x, z, y, static_cast<std::uint8_t>((x + z + y) % 2));
+    s.Size = {sx, sy, sz, 1.f, 1.f};
+    return s;
+}
+
+bool compactText(const std::string& json) { return json.find(R"("Points":{"encoding":"runs1")") != std::string::npos; }
+
+// Each form reads back as the same record; the saves' choice goes by the
+// box's size.
+TEST(ShapeTest, BothFormsOfPointsRoundTripAndSavesChooseBySize) {
+    const struct Case {
+        const char* name;
+        int sx, sz, sy;
+        Shape::Encoding encoding;
+        bool compact;
+    } cases[] = {
+        {"plain", 30, 30, 30, Shape::Encoding::Plain, false},
+        {"compact, a small box", 2, 1, 3, Shape::Encoding::Compact, true},
+        {"compact, a big box", 60, 50, 40, Shape::Encoding::Compact, true},
+        {"by size, one cell short", 50, 50, 39, Shape::Encoding::BySize, false}, // 97 500 cells
+        {"by size, at the size", 50, 50, 40, Shape::Encoding::BySize, true},    // 100 000 cells
+        {"by size, a large box", 200, 200, 100, Shape::Encoding::BySize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Shape s = shell(c.sx, c.sz, c.sy);
+        const std::string json = s.toJson(c.encoding);
+        EXPECT_EQ(compactText(json), c.compact);
+        std::string error;
+        const std::optional<Shape> back = parse(json, &error);
+        ASSERT_TRUE(back.has_value()) << error;
+        expectSameRecord(*back, s);
+        // Written plain again, the record is what the plain form of the
+        // original is: the shipped form is untouched by the compact one.
+        EXPECT_EQ(back->toJson(), s.toJson());
+    }
+    const Shape big = shell(200, 200, 100);
+    EXPECT_LT(big.toJson(Shape::Encoding::BySize).size(), big.toJson().size() / 20);
+}
+
+TEST(ShapeTest, RefusesBrokenCompactPoints) {
+    const Shape s = shell(4, 3, 5);
+    const std::string good = s.toJson(Shape::Encoding::Compact);
+    const std::size_t from = good.find(R"("Points":)") + 9, to = good.find(R"(,"Size")");
+    auto with = [&](const std::string& points) { return good.substr(0, from) + points + good.substr(to); };
+    const std::string runs = VoxelRuns::encode(s.Points.cells());
+    const struct Case {
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {with(R"({"encoding":"runs9","x":4,"z":3,"y":5,"runs":")" + runs + "\"}"),
+         R"(Points.encoding: "runs9" is not an encoding this game reads)"},
+        {with(R"({"x":4,"z":3,"y":5,"runs":")" + runs + "\"}"), "Points: expected an array, found an object"},
+        {with(R"({"encoding":"runs1","x":4,"z":3,"y":5})"), "Points.runs: missing"},
+        {with(R"({"encoding":"runs1","x":4,"y":5,"runs":")" + runs + "\"}"), "Points.z: -1 is missing"},
+        {with(R"({"encoding":"runs1","x":257,"z":3,"y":5,"runs":")" + runs + "\"}"), "Points.x: 257"},
+        {with(R"({"encoding":"runs1","x":4,"z":3,"y":6,"runs":")" + runs + "\"}"),
+         "Points.runs: the runs give 60 cells; the grid has 72"},
+        {with(R"({"encoding":"runs1","x":4,"z":3,"y":5,"runs":"!!!!"})"), "Points.runs: byte 0"},
+        {with(R"({"encoding":5,"x":4,"z":3,"y":5,"runs":")" + runs + "\"}"), "Points.encoding: expected a string"},
+        // Runs that fit their own sides but not Size: the record's rules still apply.
+        {with(R"({"encoding":"runs1","x":3,"z":4,"y":5,"runs":")" + runs + "\"}"),
+         "Points has 3 entries but Size.x is 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 160));
+        std::string error;
+        EXPECT_FALSE(parse(c.json, &error).has_value());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_TRUE(parse(good).has_value());
+}
+
+// A snapshot shares the grid, copies the rest, and is what the record was
+// when it was taken, whatever the record does after.
+TEST(ShapeTest, ASnapshotSharesTheGridAndKeepsItsMoment) {
+    Shape s = shell(50, 50, 40);
+    std::map<int, bool> status = {{1, true}, {7, true}};
+    const std::string expected = s.toJson({2, &status, 11}, Shape::Encoding::BySize);
+    const std::shared_ptr<const Shape::Snapshot> snap = s.snapshot({2, &status, 11});
+    EXPECT_TRUE(snap->record.Points.sharesCellsWith(s.Points));
+    EXPECT_NE(snap->record.cameraData, s.cameraData); // the table's entry is the main thread's
+    status[9] = true;
+    s.Points.set(1, 1, 1, 0); // a change copies the record's cells first
+    s.Name = "changed";
+    s.cameraData->distance = 1;
+    EXPECT_FALSE(snap->record.Points.sharesCellsWith(s.Points));
+    EXPECT_EQ(snap->text(), expected);
+}
+
+TEST(VoxelGridTest, CopiesShareTheirCellsUntilOneChanges) {
+    VoxelGrid a(4, 4, 4, 1);
+    VoxelGrid b = a;
+    EXPECT_TRUE(b.sharesCellsWith(a));
+    b.set(0, 0, 0, 2);
+    EXPECT_FALSE(b.sharesCellsWith(a));
+    EXPECT_EQ(a.at(0, 0, 0), 1);
+    EXPECT_EQ(b.at(0, 0, 0), 2);
+    VoxelGrid c = b;
+    c = VoxelGrid(1, 1, 1);
+    b.set(0, 0, 1, 3); // no other owner: changed in place
+    EXPECT_EQ(b.at(0, 0, 1), 3);
+    EXPECT_NE(a, b);
+    b.set(0, 0, 0, 1);
+    b.set(0, 0, 1, 1);
+    EXPECT_EQ(a, b);
+}
+
+// Saves go to the store's writer: the record reads back at once, is written
+// by the time the writer is done, and the last save of a record wins.
+TEST_F(ShapeSaveTest, SavesGoToTheWriterAndTheLastWins) {
+    Shape s = shell(50, 50, 40); // saved in the compact form
+    std::map<int, bool> first = {{0, true}};
+    s.SaveData(&first, 1);
+    std::map<int, bool> second = {{0, true}, {3, true}};
+    s.FinishedLayerID = 2;
+    s.SaveData(&second, 2);
+    s.writeSavedLater({2, &second, 5}); // the autosave after it
+    std::optional<Shape> back = saved("7_save");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->FinishedCount, 5);
+    store->flush();
+    EXPECT_EQ(store->pendingWrites(), 0u);
+    EXPECT_TRUE(compactText(store->getString("7_save")));
+    back = saved("7_save");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->FinishedLayerID, 2);
+    EXPECT_EQ(back->lastLayerStatus, second);
+    EXPECT_EQ(back->FinishedCount, 5);
+    EXPECT_EQ(back->Points, s.Points);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A game killed while the player colours loses at most the last 3 s of it.
+"""A game killed while the player colours loses at most the last 3 s of it,
+and a game killed while it saves a large model keeps a whole record.
 
 The headless game colours a saved model cell by cell through the driver, with
 game time passing between cells, and is killed with SIGKILL at 50 random
@@ -8,8 +9,18 @@ each restart the saved record must parse and hold every cell whose colouring
 was answered more than 3 s of game time before the kill; colouring then goes
 on from what was saved.
 
+Then a large model (a box of 96 x 256 x 96 whose bottom two layers hold
+voxels, saved in the compact form) is opened, a few cells are coloured, the
+player leaves (which hands the record to the store's writer) and the game is
+killed at once or a few milliseconds later, while the record is still being
+made or written. After each restart the record must be whole: the old one or
+the new one (or an autosave between them), its FinishedCount that of its
+cells, never a mix.
+
 usage: test_kill_autosave.py VOXBLOOM ASSETS [SEED]
 """
+import base64
+import time
 import json
 import os
 import random
@@ -78,6 +89,140 @@ def saved_cells(text):
     return cells, done
 
 
+# --- A save in flight on a large model ---
+
+BIG_KILLS = 8
+BIG_MODE = 41  # record "42_save"
+BIG_KEY = f"{BIG_MODE + 1}_save"
+BIG_W, BIG_H, BIG_LAYERS = 96, 256, 2  # x and z, the box's height, the layers with voxels
+
+
+def runs(cells):
+    """The compact form of a grid's cells: LEB128 tokens, odd = literal, even = run; base64."""
+    out = bytearray()
+
+    def number(n):
+        while True:
+            b = n & 0x7F
+            n >>= 7
+            out.append(b | (0x80 if n else 0))
+            if not n:
+                return
+
+    lit = 0  # cells [lit, i) wait as a literal
+    i = 0
+    while i < len(cells):
+        j = i + 1
+        while j < len(cells) and cells[j] == cells[i]:
+            j += 1
+        if j - i >= 3:
+            if i > lit:
+                number((i - lit - 1) << 1 | 1)
+                out.extend(cells[lit:i])
+            number((j - i - 1) << 1)
+            out.append(cells[i])
+            lit = j
+        i = j
+    if len(cells) > lit:
+        number((len(cells) - lit - 1) << 1 | 1)
+        out.extend(cells[lit:])
+    return base64.b64encode(bytes(out)).decode()
+
+
+def big_record():
+    column = [(0 if y < BIG_LAYERS else 255) for y in range(BIG_H)]
+    cells = column * (BIG_W * BIG_W)
+    return json.dumps({
+        "ShapeID": str(BIG_MODE + 1),
+        "Points": {"encoding": "runs1", "x": BIG_W, "z": BIG_W, "y": BIG_H, "runs": runs(cells)},
+        "Size": {"x": BIG_W, "y": BIG_H, "z": BIG_W, "magnitude": 0, "sqrMagnitude": 0},
+        "Palette": [{"r": 60, "g": 160, "b": 90, "a": 255}],
+        "lastLayerStatus": {}, "FinishedLayerID": 0, "Name": "slab",
+        "cameraData": {"shapeID": str(BIG_MODE + 1), "distance": 300, "rx": 20, "ry": 330, "isvideo": 0},
+        "FinishedCount": 0,
+    }, separators=(",", ":"))
+
+
+def big_cells(text):
+    """The coloured cells of the large record; raises when it is torn or inconsistent."""
+    rec = json.loads(text)
+    assert rec["Points"]["encoding"] == "runs1" and rec["Points"]["y"] == BIG_H, "not the compact form"
+    done = rec["FinishedLayerID"]
+    assert done == 0, f"FinishedLayerID {done}: the test colours less than a layer"
+    cells = frozenset(int(i) for i, on in rec["lastLayerStatus"].items() if on)
+    assert rec["FinishedCount"] == len(cells), f"FinishedCount {rec['FinishedCount']} for {len(cells)} cells"
+    return cells
+
+
+def open_big(game):
+    game.ask({"cmd": "call", "fn": "StoryPageManager.Show", "args": [0, "Slab", [BIG_MODE]]})
+    a = game.ask({"cmd": "call", "fn": "PixelBuilderManager.GoToLevel", "args": [BIG_MODE, "normal"]})
+    if a["result"].get("buildFailed"):
+        raise RuntimeError(f"the large record does not open: {a}")
+
+
+def colour_big(game, x, z):
+    """Colours a tile of the bottom layer, letting game time pass while the model is still set up."""
+    for _ in range(240):
+        game.send({"cmd": "call", "fn": "PixelBuilderManager.colorCell", "args": [x, 0, z]})
+        a = game.answer()
+        if a.get("ok"):
+            return
+        if "set up" not in json.dumps(a):
+            raise RuntimeError(f"colouring ({x}, 0, {z}) -> {a}")
+        game.ask({"cmd": "advance", "seconds": 0.25})
+    raise RuntimeError("the large model was not set up in 60 s of game time")
+
+
+def save_in_flight(exe, assets, data, rng, failures):
+    game = Game(exe, assets, data)
+    game.ask({"cmd": "kv_set", "key": BIG_KEY, "string": big_record()})
+    game.ask({"cmd": "quit"})
+    game.p.wait()
+    allowed = [frozenset()]  # the records a restart may find
+    in_flight = kept = 0
+    for kill in range(BIG_KILLS):
+        game = Game(exe, assets, data)
+        text = game.ask({"cmd": "kv_get", "key": BIG_KEY})["value"]
+        try:
+            cells = big_cells(text)
+        except (ValueError, KeyError, TypeError, AssertionError) as e:
+            failures.append(f"large model, kill {kill}: the record is torn ({e}): {text[:300]!r}")
+            break
+        if cells not in allowed:
+            failures.append(f"large model, kill {kill}: the record holds {sorted(cells)}, which no save wrote")
+            break
+        kept += 1 if kill > 0 and cells == allowed[-1] else 0
+        open_big(game)
+        todo = [(x, z) for x in range(BIG_W) for z in range(BIG_W)
+                if x * BIG_W + z not in cells]
+        rng.shuffle(todo)
+        coloured = list(cells)
+        allowed = [cells]
+        for x, z in todo[:rng.randint(1, 20)]:
+            colour_big(game, x, z)
+            coloured.append(x * BIG_W + z)
+            allowed.append(frozenset(coloured))  # an autosave may have taken any of these
+        game.send({"cmd": "call", "fn": "PixelBuilderManager.ReturnLevelsPanel", "args": []})
+        if rng.random() < 0.5:
+            game.answer()
+            time.sleep(rng.uniform(0, 0.03))  # while the writer makes or commits it
+            in_flight += 1
+        game.kill()
+    game = Game(exe, assets, data)
+    text = game.ask({"cmd": "kv_get", "key": BIG_KEY})["value"]
+    try:
+        if big_cells(text) not in allowed:
+            failures.append("large model, last kill: the record holds cells no save wrote")
+    except (ValueError, KeyError, TypeError, AssertionError) as e:
+        failures.append(f"large model, last kill: the record is torn ({e})")
+    game.ask({"cmd": "quit"})
+    game.p.wait()
+    if kept == 0:
+        failures.append("large model: no kill left the newest save in the record, so nothing was saved")
+    return in_flight
+
+
 def main():
     exe, assets = sys.argv[1], sys.argv[2]
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else random.randrange(1 << 30)
@@ -144,11 +289,13 @@ def main():
             failures.append(f"last kill (seed {seed}): cells {sorted(lost)} are not in the record {text}")
         game.ask({"cmd": "quit"})
         game.p.wait()
+        in_flight = save_in_flight(exe, assets, data, rng, failures)
     if checked_cells == 0:
         failures.append(f"seed {seed}: no cell was old enough at a kill to be checked")
     for f in failures:
         print("FAIL:", f)
-    print(f"{KILLS} kills, {checked_cells} cells checked, seed {seed}: {'failed' if failures else 'ok'}")
+    print(f"{KILLS} kills, {checked_cells} cells checked; {BIG_KILLS} kills of a large save, {in_flight} after "
+          f"it was handed over; seed {seed}: {'failed' if failures else 'ok'}")
     return 1 if failures else 0
 
 
