@@ -20,7 +20,6 @@
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/net/HttpRequest.hpp"
 #include "game/net/NetworkUtils.hpp"
-#include "game/net/ResourcesManager.hpp"
 #include "game/pages/TopicPageManager.hpp"
 #include "game/scene/MainScene.hpp"
 
@@ -352,12 +351,11 @@ int runApp(int argc, char** argv) {
         Runtime& rt = engine.runtime;
         // Sound: the mixer in the window, its silent twin headless (same state).
         engine.audio.open(cl.headless);
-        GameObject* services = buildMainScene(rt.scene);
+        buildMainScene(rt.scene);
         // The network: one URL cache (file cache under the cache folder) for
         // thumbnails and reports. The engine ends it, its worker joined,
         // before the scene is torn down.
         engine.startNetwork(UrlCache::Options::forGame(contentHostUrl(), paths.cache / "url"));
-        services->addComponent<ResourcesManager>();
         HttpRequest::registerAutomation();
         NetworkUtils::registerAutomation();
         PixelBuilderModel::registerAutomation();

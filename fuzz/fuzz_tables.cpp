@@ -2,12 +2,14 @@
 // table, the topic page's display order and the camera table. Each reader
 // gives its table or an error naming the source; what it gives holds the
 // values it promises (ids and orders are ints, a topic's entries are all its
-// own and sorted), and a camera table reads back unchanged once written.
+// own and sorted), and a camera table reads back unchanged once written. The
+// input split at its first newline is also a story table and a group table
+// read together: tables that pass the check have ids 0..n-1, no empty group
+// and only known stories in their groups.
 
 #include "game/model/CameraData.hpp"
-#include "game/pages/HomePageManager.hpp"
 #include "game/pages/ModelOrder.hpp"
-#include "game/pages/PageManager.hpp"
+#include "game/story/ResourcesManager.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,12 +33,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
 
-    const auto groups = vb::HomePageManager::parseGroupTable(text, "pixel_group_data", error);
+    const auto groups = vb::ResourcesManager::parseGroupTable(text, "pixel_group_data", error);
     expectErrorOf(groups, error, "pixel_group_data");
 
     error.clear();
-    const auto stories = vb::PageManager::parseStoryNames(text, "pixel_story_modeIDs", error);
+    const auto stories = vb::ResourcesManager::parseStoryTable(text, "pixel_story_modeIDs", error);
     expectErrorOf(stories, error, "pixel_story_modeIDs");
+    if (stories)
+        for (const auto& [id, info] : *stories) {
+            expect(id >= 0);
+            for (int m : info.modesID) expect(m >= 0);
+        }
+
+    if (const std::size_t cut = text.find('\n'); cut != std::string_view::npos) {
+        error.clear();
+        const auto pairStories = vb::ResourcesManager::parseStoryTable(text.substr(0, cut), "pixel_story_modeIDs", error);
+        const auto pairGroups = vb::ResourcesManager::parseGroupTable(text.substr(cut + 1), "pixel_group_data", error);
+        if (pairStories && pairGroups) {
+            if (vb::ResourcesManager::checkTables(*pairStories, *pairGroups, error)) {
+                int next = 0;
+                for (const auto& [id, info] : *pairStories) expect(id == next++);
+                for (const auto& group : *pairGroups) {
+                    expect(!group.empty());
+                    for (int id : group) expect(pairStories->contains(id));
+                }
+            } else {
+                expect(error.rfind("pixel_story_modeIDs: ", 0) == 0 || error.rfind("pixel_group_data: ", 0) == 0);
+            }
+        }
+    }
 
     error.clear();
     auto order = vb::ModelOrder::parseTable(text, "pixel_model_order", error);

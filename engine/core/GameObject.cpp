@@ -62,7 +62,9 @@ void GameObject::propagateActive(bool nowActive) {
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
         GameObject* ch = children_[i].get();
-        const bool childNow = nowActive && ch->activeSelf_;
+        // activeInHierarchy_, not nowActive: a handler above may have
+        // deactivated this object again, and then its children stay inactive.
+        const bool childNow = activeInHierarchy_ && ch->activeSelf_;
         if (childNow != ch->activeInHierarchy_) ch->propagateActive(childNow);
     }
 }

@@ -33,10 +33,10 @@ namespace {
 
 constexpr std::string_view kScrambleKey = "scramble_key";
 
-constexpr std::array<std::string_view, 12> kKeyNames = {
+constexpr std::array<std::string_view, 13> kKeyNames = {
     "content_host",           "event_log_host", "probe_url",          "app_id",     "support_mail",
     "store_url_android",      "store_url_ios",  "analytics_endpoint", kScrambleKey, "ad_video_seconds",
-    "ad_ready_delay_seconds", "window",
+    "ad_ready_delay_seconds", "window",         "store_app_id",
 };
 
 // Decimal or 0x-hex text of a byte value; nullopt for anything else.
@@ -92,7 +92,7 @@ std::optional<Settings::WindowSize> Settings::parseWindowSize(std::string_view t
 }
 
 const Settings::Key* Settings::findKey(std::string_view name) {
-    static const std::array<Key, 12> table = {{
+    static const std::array<Key, 13> table = {{
         {kKeyNames[0], &Settings::contentHost_, nullptr},
         {kKeyNames[1], &Settings::eventLogHost_, nullptr},
         {kKeyNames[2], &Settings::probeUrl_, nullptr},
@@ -105,6 +105,7 @@ const Settings::Key* Settings::findKey(std::string_view name) {
         {kKeyNames[9], nullptr, &Settings::adVideoSeconds_},
         {kKeyNames[10], nullptr, &Settings::adReadyDelaySeconds_},
         {kKeyNames[11], nullptr, nullptr, &Settings::window_},
+        {kKeyNames[12], &Settings::storeAppId_, nullptr},
     }};
     auto it = std::find_if(table.begin(), table.end(), [&](const Key& k) { return k.name == name; });
     return it == table.end() ? nullptr : &*it;
@@ -123,6 +124,7 @@ Settings Settings::defaults() {
     s.supportMail_ = "support@voxbloom.invalid";
     s.storeUrlAndroid_ = "https://store.voxbloom.invalid/android/voxbloom";
     s.storeUrlIos_ = "https://store.voxbloom.invalid/ios/voxbloom";
+    s.storeAppId_ = "id1000000000";
     s.analyticsEndpoint_ = "";
     s.scrambleKey_ = kDefaultScrambleKey;
     s.adVideoSeconds_ = 5.f;

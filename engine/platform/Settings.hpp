@@ -93,6 +93,8 @@ public:
     const std::string& supportMail() const { return supportMail_; }
     const std::string& storeUrlAndroid() const { return storeUrlAndroid_; }
     const std::string& storeUrlIos() const { return storeUrlIos_; }
+    // The app's id in the store: its review page is store_url_ios/<id>.
+    const std::string& storeAppId() const { return storeAppId_; }
     // Where analytics batches are uploaded; empty means analytics stay local.
     const std::string& analyticsEndpoint() const { return analyticsEndpoint_; }
     // 0..255.
@@ -121,6 +123,7 @@ private:
     std::string supportMail_;
     std::string storeUrlAndroid_;
     std::string storeUrlIos_;
+    std::string storeAppId_;
     std::string analyticsEndpoint_;
     int scrambleKey_ = kDefaultScrambleKey;
     float adVideoSeconds_ = 5.f;

@@ -54,6 +54,7 @@ TEST_F(SettingsTest, DefaultsAreTheBuiltInValues) {
         {"ad_video_seconds", "5"},
         {"ad_ready_delay_seconds", "3"},
         {"window", "540x960"},
+        {"store_app_id", "id1000000000"},
     };
     EXPECT_EQ(allValues(s), expected);
     EXPECT_EQ(s.scrambleKey(), kDefaultScrambleKey);
@@ -81,6 +82,7 @@ TEST_F(SettingsTest, TypedAccessorsReadTheirOwnKey) {
     EXPECT_EQ(s.supportMail(), "v:support_mail");
     EXPECT_EQ(s.storeUrlAndroid(), "v:store_url_android");
     EXPECT_EQ(s.storeUrlIos(), "v:store_url_ios");
+    EXPECT_EQ(s.storeAppId(), "v:store_app_id");
     EXPECT_EQ(s.analyticsEndpoint(), "v:analytics_endpoint");
     EXPECT_EQ(s.scrambleKey(), 17);
     EXPECT_EQ(s.adVideoSeconds(), 7.5f);

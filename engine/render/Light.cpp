@@ -1,5 +1,7 @@
 #include "engine/render/Light.hpp"
 
+#include "engine/core/GameObject.hpp"
+
 #include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 
@@ -64,6 +66,16 @@ void Light::inspect(nlohmann::json& out) const {
     if (type == Type::Point) out["range"] = range;
     out["intensity"] = intensity;
     out["enabled"] = enabled();
+}
+
+bool Light::copyTo(GameObject& target) const {
+    auto* l = target.addComponent<Light>();
+    l->type = type;
+    l->color = color;
+    l->intensity = intensity;
+    l->range = range;
+    l->setEnabled(enabled());
+    return true;
 }
 
 } // namespace vb

@@ -74,6 +74,7 @@ public:
     static Light* mainIn(const Scene& scene);
 
     void inspect(nlohmann::json& out) const override;
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "Light"; }
 };
 

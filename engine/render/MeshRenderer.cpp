@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.hpp"
 
+#include "engine/core/GameObject.hpp"
+
 #include <nlohmann/json.hpp>
 
 namespace vb {
@@ -10,6 +12,15 @@ Material* MeshRenderer::material() {
         own_ = sharedMaterial.get();
     }
     return sharedMaterial.get();
+}
+
+bool MeshRenderer::copyTo(GameObject& target) const {
+    auto* r = target.addComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->sharedMaterial = sharedMaterial;
+    r->sortingOrder = sortingOrder;
+    r->setEnabled(enabled());
+    return true;
 }
 
 void MeshRenderer::inspect(nlohmann::json& out) const {

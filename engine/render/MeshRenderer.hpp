@@ -29,6 +29,9 @@ public:
 
     void inspect(nlohmann::json& out) const override;
     const char* typeName() const override { return "MeshRenderer"; }
+    // The copy shares the mesh and the material (its own copy is made on its
+    // first material() call, as for any renderer).
+    bool copyTo(GameObject& target) const override;
 
 private:
     const Material* own_ = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.hpp"
 
+#include "engine/core/GameObject.hpp"
+
 #include "engine/core/Random.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/Clock.hpp"
@@ -88,6 +90,27 @@ void ParticleSystem::lateUpdate() {
 void ParticleSystem::inspect(nlohmann::json& out) const {
     out["particles"] = particles_.size();
     out["playing"] = playing_;
+}
+
+bool ParticleSystem::copyTo(GameObject& target) const {
+    auto* p = target.addComponent<ParticleSystem>();
+    p->startSpeed = startSpeed;
+    p->startLifetime = startLifetime;
+    p->startSize = startSize;
+    p->startColorMin = startColorMin;
+    p->startColorMax = startColorMax;
+    p->gravity = gravity;
+    p->damping = damping;
+    p->coneAngle = coneAngle;
+    p->rateOverTime = rateOverTime;
+    p->fadeOut = fadeOut;
+    p->playOnEnable = playOnEnable;
+    p->additive = additive;
+    p->burst = burst;
+    p->maxParticles = maxParticles;
+    p->texture = texture;
+    p->setEnabled(enabled());
+    return true;
 }
 
 } // namespace vb

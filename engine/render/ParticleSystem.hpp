@@ -85,6 +85,8 @@ public:
     void onDisable() override;
     void lateUpdate() override;
     void inspect(nlohmann::json& out) const override;
+    // The copy has the same settings and no particles.
+    bool copyTo(GameObject& target) const override;
     const char* typeName() const override { return "ParticleSystem"; }
 
 private:

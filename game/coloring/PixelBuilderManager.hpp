@@ -127,6 +127,9 @@ public:
     // Local position given to `shapes`: the negated centre of the layer being
     // coloured (zero once the model is left or finished).
     glm::vec3 modelMiddlePoint() const { return modelMiddlePoint_; }
+    // The story page points it at a mode's anchor while the mode is revealed
+    // (the camera's focus), and back to zero after.
+    void setModelMiddlePoint(glm::vec3 p) { modelMiddlePoint_ = p; }
     // Where a finished or left model rests.
     static glm::vec3 modelInitialPos() { return {0.f, 3.f, 0.f}; }
 

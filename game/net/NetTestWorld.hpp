@@ -6,7 +6,7 @@
 //
 //   NetTestWorld w;
 //   w.server.route("/quillet/headimg_color/Home_1.png", {.body = png});
-//   ResourcesManager* res = w.addComponent<ResourcesManager>();
+//   ResourcesManager* res = w.addComponent<ResourcesManager>();   // a component of a layer above
 //   res->LoadTopicModelSprite("Home_1", view, false, [&] { done = true; }, nullptr);
 //   w.runUntil([&] { return done; });
 

@@ -35,7 +35,9 @@ void ButtonScaleAni::onDisable() {
 }
 
 void ButtonScaleAni::onDestroy() {
-    TweenManager::current().killAll();
+    // Only its own loops: the rest of the game's tweens play on.
+    pulseSeq_.kill();
+    sweepSeq_.kill();
 }
 
 void ButtonScaleAni::pulse() {

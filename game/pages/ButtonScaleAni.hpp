@@ -12,8 +12,8 @@
 //   pulse->adMark = adBadge;           // optional: hidden while it pulses
 //
 // Hiding the button lets both loops finish their current cycle and stop (the
-// streak rests at the left edge). Destroying it kills every running tween of
-// the game: it lives as long as its screen, and goes with it.
+// streak rests at the left edge). Destroying it stops its own two loops at
+// once; every other tween plays on.
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"

@@ -1,7 +1,7 @@
 #include "game/pages/MyGridItemModel.hpp"
 
 #include "engine/net/ContentHost.hpp"
-#include "game/net/ResourcesManager.hpp"
+#include "game/story/ResourcesManager.hpp"
 
 namespace vb {
 

@@ -111,7 +111,7 @@ TEST_F(PulsingButton, PulsesAndSweepsWhileShownAndStopsAfterTheCycleWhenHidden) 
     EXPECT_EQ(ani->pulses(), 5) << "the two showings' first pulses, then one next pulse";
 }
 
-TEST_F(PulsingButton, WithoutScalingOnlyTheStreakMovesAndDestroyingStopsEveryTween) {
+TEST_F(PulsingButton, WithoutScalingOnlyTheStreakMovesAndDestroyingStopsOnlyItsOwnTweens) {
     ani->needDoScale = false;
     button->setActive(true);
     advance(1);
@@ -119,9 +119,11 @@ TEST_F(PulsingButton, WithoutScalingOnlyTheStreakMovesAndDestroyingStopsEveryTwe
     EXPECT_EQ(ani->pulses(), 0);
     GameObject* other = element("other", canvas, {10, 10});
     TweenManager::current().sequence().appendInterval(10.f).setTarget(other);
+    const std::size_t running = TweenManager::current().count();
     rt.scene.destroy(button);
     advance(0.05);
-    EXPECT_FALSE(TweenManager::current().isTweening(other));
+    EXPECT_TRUE(TweenManager::current().isTweening(other)) << "another object's tween plays on";
+    EXPECT_EQ(TweenManager::current().count(), running - 1) << "the streak's sweep is gone";
 }
 
 } // namespace

@@ -34,6 +34,8 @@
 #include "game/pages/TopicPageManager.hpp"
 #include "game/services/OvixADManager.hpp"
 #include "game/services/StatisticsController.hpp"
+#include "game/story/ResourcesManager.hpp"
+#include "game/story/StoreReview.hpp"
 
 #include <cmath>
 
@@ -53,11 +55,14 @@ namespace {
 
 // --- Services ---
 
-// First, so that everything built after it can log and ask for videos while
-// it wakes.
+// First, so that everything built after it can log, ask for videos and read
+// the story tables while it wakes.
 void addServices(GameObject* services) {
     services->addComponent<StatisticsController>();
     services->addComponent<OvixADManager>();
+    services->addComponent<ResourcesManager>();
+    // The rating is never asked in an installation's first session.
+    StoreReview::countSession();
 }
 
 // --- Pin template ---
