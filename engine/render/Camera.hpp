@@ -26,6 +26,10 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000.f;
     glm::vec4 backgroundColor{0.f, 0.f, 0.f, 1.f};
+    // A backdrop that runs from backgroundColor at the bottom of the view to
+    // backgroundTop at its top, behind everything drawn (off: a plain clear).
+    bool backgroundGradient = false;
+    glm::vec4 backgroundTop{0.f, 0.f, 0.f, 1.f};
 
     // The size of the screen (or render target) in pixels.
     void setPixelSize(glm::vec2 size) { pixelSize_ = glm::max(size, glm::vec2(1.f)); }

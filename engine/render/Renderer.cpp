@@ -173,6 +173,7 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
     glClearColor(bg.r, bg.g, bg.b, bg.a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera.backgroundGradient) drawBackdrop(ctx, camera);
 
     Drawables d;
     for (const auto& root : scene.roots())
@@ -298,6 +299,32 @@ void Renderer::drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& ma
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     mesh.draw(count);
     ctx.countDraw(count / 3);
+}
+
+// --- Backdrop ---
+
+void Renderer::drawBackdrop(const RenderContext& ctx, const Camera& camera) {
+    if (!backdrop_) {
+        // A quad over the whole view in clip space, just inside the far plane:
+        // drawn with the inverse view-projection as its model, it lands there
+        // whatever the camera does.
+        constexpr float kFar = 0.9999f;
+        backdrop_ = std::make_unique<Mesh>();
+        backdrop_->setPositions({{-1.f, -1.f, kFar}, {1.f, -1.f, kFar}, {1.f, 1.f, kFar}, {-1.f, 1.f, kFar}});
+        backdrop_->setNormals(std::vector<glm::vec3>(4, glm::vec3(0.f, 0.f, -1.f)));
+        backdrop_->setUv({{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}});
+        backdrop_->setTriangles({0, 1, 2, 0, 2, 3});
+        backdropMaterial_ = std::make_unique<Material>(ShaderRegistry::kUnlit);
+        backdropMaterial_->cull = Material::Cull::Off;
+    }
+    const glm::vec4 bottom = camera.backgroundColor, top = camera.backgroundTop;
+    backdrop_->setColors({bottom, bottom, top, top});
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    drawMesh(ctx, *backdrop_, *backdropMaterial_, glm::inverse(ctx.viewProjection));
+    glDepthMask(GL_TRUE);
 }
 
 // --- Particles ---

@@ -20,6 +20,8 @@
 // first, up to Light::kMaxPointLights.
 
 #include "engine/render/GeometryBuffer.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/Texture.hpp"
@@ -88,6 +90,8 @@ private:
     void drawMesh(const RenderContext& ctx, Mesh& mesh, const Material& material, const glm::mat4& model);
     void applyMaterial(const Shader& shader, const Material& material);
     void drawParticles(const RenderContext& ctx, ParticleSystem& ps);
+    // The camera's gradient backdrop, at the far end of the depth range.
+    void drawBackdrop(const RenderContext& ctx, const Camera& camera);
 
     std::shared_ptr<Texture> atlas_;
     std::map<std::string, std::unique_ptr<Shader>, std::less<>> shaders_;
@@ -98,6 +102,8 @@ private:
     GeometryBuffer particles_;
     std::size_t particleQuads_ = 0;
     bool warnedNoCamera_ = false;
+    std::unique_ptr<Mesh> backdrop_;
+    std::unique_ptr<Material> backdropMaterial_;
 };
 
 } // namespace vb

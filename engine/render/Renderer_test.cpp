@@ -342,6 +342,27 @@ TEST_F(RenderGLRenderer, TransparentThingsBlendOverOpaqueOnes) {
     EXPECT_RGB_NEAR(at({2.49f, 2.49f, 0.f}), rgb(glm::vec3(kBackground)), 1) << "its corners are clear";
 }
 
+TEST_F(RenderGLRenderer, AGradientBackdropRunsFromBottomToTopBehindEverything) {
+    camera->backgroundGradient = true;
+    camera->backgroundColor = {0.f, 0.f, 1.f, 1.f}; // bottom
+    camera->backgroundTop = {1.f, 0.f, 0.f, 1.f};
+    auto* cube = scene.createObject("cube")->addComponent<MeshRenderer>();
+    cube->mesh = Mesh::makeCube();
+    cube->sharedMaterial = std::make_shared<Material>(ShaderRegistry::kUnlit);
+    cube->sharedMaterial->setColor({0, 1, 0, 1});
+    draw();
+    struct Row {
+        int y; // pixel row from the top
+        glm::vec3 color;
+        int tol;
+    } rows[] = {{1, {1.f, 0.f, 0.f}, 4}, {127, {0.5f, 0.f, 0.5f}, 4}, {254, {0.f, 0.f, 1.f}, 4}};
+    for (const Row& r : rows) EXPECT_RGB_NEAR(target->pixel(4, r.y), rgb(r.color), r.tol) << "row " << r.y;
+    EXPECT_RGB_NEAR(at({0, 0, -0.5f}), rgb({0, 1, 0}), 2) << "the cube in front of it";
+    camera->backgroundGradient = false;
+    draw();
+    EXPECT_RGB_NEAR(target->pixel(4, 1), rgb({0.f, 0.f, 1.f}), 1) << "off: the plain clear";
+}
+
 TEST_F(RenderGLRenderer, WhatIsDrawnCanBeSavedAsPngAndTheWindowPassLeavesAUiReadyState) {
     auto* r = scene.createObject("cube")->addComponent<MeshRenderer>();
     r->mesh = Mesh::makeCube();

@@ -185,7 +185,7 @@ struct Pages {
     GameObject* achievement;
     GameObject* bottomBtns;
     Finish* finish;
-    StoryPageManager* storyPage;
+    StoryPageParts storyParts;
 };
 
 // The tab bar along the bottom edge, as wide as the screen, its three tabs
@@ -210,7 +210,7 @@ GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
         float x;
     };
     const Tab tabs[] = {{"topic btn", "Topics", UiArt::kBrush, -340.f},
-                        {"work btn", "My Works", UiArt::kStar, 0.f},
+                        {"work btn", "Stories", UiArt::kStar, 0.f},
                         {"achieve btn", "Achievements", UiArt::kCoin, 340.f}};
     for (const Tab& t : tabs) {
         GameObject* b = element(s, t.name, bar, {300.f, 180.f}, {0.5f, 0.5f}, {t.x, 0.f});
@@ -235,8 +235,23 @@ Pages buildPages(Scene& s, GameObject* canvas) {
     p.achievement->setActive(false);
     p.bottomBtns = buildBottomBar(s, canvas);
     addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) { h.bottomBtns = p.bottomBtns; });
+    buildStoryList(s, p.home, p.bottomBtns);
     buildTopicPage(s, p.topic, p.bottomBtns);
-    p.storyPage = addWired<StoryPageManager>(p.story, false, [](StoryPageManager&) {});
+    p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns);
+    // Until the navigation has its own page switches: the middle tab shows
+    // the home page's stories and the first tab the topics.
+    GameObject* home = p.home;
+    GameObject* topic = p.topic;
+    p.bottomBtns->find("work btn")->getComponent<Button>()->onClick.add([home, topic] {
+        topic->setActive(false);
+        home->setActive(true);
+    });
+    p.bottomBtns->find("topic btn")->getComponent<Button>()->onClick.add([home] {
+        if (TopicPageManager* t = TopicPageManager::Instance.get()) {
+            home->setActive(false);
+            t->Show();
+        }
+    });
     return p;
 }
 
@@ -357,7 +372,7 @@ GameObject* buildMainScene(Scene& scene) {
     Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject());
     // Over both pages it is shown with, under the page transition.
     GameObject* coin = buildCoinCounter(scene, canvasObj);
-    for (GameObject* host : {play.panel->gameObject(), finish->gameObject()})
+    for (GameObject* host : {play.panel->gameObject(), finish->gameObject(), pages.storyParts.page->gameObject()})
         host->addComponent<CoinCounterHost>()->counter = coin;
     GameObject* pageManager = scene.createObject<RectTransform>("page manager", canvasObj);
     addWired<PageManager>(pageManager, true, [&](PageManager& m) {
@@ -370,6 +385,7 @@ GameObject* buildMainScene(Scene& scene) {
         m.achieveBtn = pages.bottomBtns->find("achieve btn");
         m.topicBtn = pages.bottomBtns->find("topic btn");
     });
+    buildClickShow(scene, canvasObj, pages.storyParts);
     buildTransition(scene, canvasObj);
     buildTips(scene, canvasObj);
     buildRewardVideo(scene, canvasObj);
@@ -390,7 +406,7 @@ GameObject* buildMainScene(Scene& scene) {
         .colorPinsScroll = play.pins,
         .playPanel = play.panel,
         .finish = finish,
-        .host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyPage)),
+        .host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyParts.page)),
         .achievementPage = pages.achievement,
         .bottomBtns = pages.bottomBtns,
         .bombPropBtn = play.bombPropBtn,
@@ -412,13 +428,25 @@ namespace {
 // The play background is the backdrop of the 3D view: the camera clears with
 // the background image's colour, and the image itself stays undrawn, since
 // the UI is drawn over the model.
+// While the story page shows, its two theme colours are the backdrop instead:
+// a gradient from storyBg at the bottom to storyBg_up at the top.
 class CameraBackdrop : public Component {
 public:
     Ref<Image> source;
+    Ref<Image> storyBg, storyBgUp;
     void lateUpdate() override {
-        Image* img = source.get();
         Camera* cam = gameObject()->getComponent<Camera>();
-        if (img && cam) cam->backgroundColor = {img->color.r, img->color.g, img->color.b, 1.f};
+        if (!cam) return;
+        const Image* bottom = storyBg.get();
+        const Image* top = storyBgUp.get();
+        const bool story = bottom && top && bottom->gameObject()->activeInHierarchy();
+        cam->backgroundGradient = story;
+        if (story) {
+            cam->backgroundColor = {bottom->color.r, bottom->color.g, bottom->color.b, 1.f};
+            cam->backgroundTop = {top->color.r, top->color.g, top->color.b, 1.f};
+        } else if (Image* img = source.get()) {
+            cam->backgroundColor = {img->color.r, img->color.g, img->color.b, 1.f};
+        }
     }
     const char* typeName() const override { return "CameraBackdrop"; }
 };
@@ -434,7 +462,14 @@ void enableDrawing(Scene& scene) {
     Image* bg = PixelBuilderManager::Instance->scene().gameBg.get();
     if (bg && camera) {
         bg->setEnabled(false);
-        camera->addComponent<CameraBackdrop>()->source = bg;
+        auto* backdrop = camera->addComponent<CameraBackdrop>();
+        backdrop->source = bg;
+        if (StoryPageManager* page = StoryPageManager::Instance.get()) {
+            for (Image* img : {page->storyBg.get(), page->storyBg_up.get()})
+                if (img) img->setEnabled(false);
+            backdrop->storyBg = page->storyBg;
+            backdrop->storyBgUp = page->storyBg_up;
+        }
     }
 }
 

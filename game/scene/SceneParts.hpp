@@ -8,6 +8,9 @@
 namespace vb {
 
 class Finish;
+class Image;
+class StoreReviewDialog;
+class StoryPageManager;
 class PlayPanel;
 class ScrollRect;
 class Slider;
@@ -41,5 +44,32 @@ GameObject* buildRewardVideo(Scene& s, GameObject* canvas);
 // itself, made in the canvas order by buildPages), with its TopicPageManager
 // wired; the page starts hidden.
 void buildTopicPage(Scene& s, GameObject* page, GameObject* bottomBtns);
+
+// The story page under `page` (made in the canvas order by buildPages) with
+// its StoryPageManager wired, the page's 3D objects (the pivot, its light and
+// the story effects, all hidden with the page) and the rating dialog under
+// the canvas.
+struct StoryPageParts {
+    StoryPageManager* page;
+    GameObject* storyRoot;
+    Image* storyBg;
+    Image* storyBgUp;
+    GameObject* revealEff;
+    GameObject* finishedEff;
+    GameObject* finishedEff1;
+    StoreReviewDialog* review;
+};
+StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, GameObject* homePage,
+                              GameObject* bottomBtns);
+
+// The story's overlay over the pages: the tap hints' ClickShowManager with
+// its template, the story effects and the white cover of a finish.
+void buildClickShow(Scene& s, GameObject* canvas, const StoryPageParts& parts);
+
+// The rating dialog (hidden), a layer over the pages.
+StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas);
+
+// The home page's list of stories (StoryList) under `home`.
+void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns);
 
 } // namespace vb
