@@ -8,6 +8,7 @@
 #include "engine/testing/FaultVfs.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/pages/StoryPageManager.hpp"
+#include "game/pages/StoryPageTestWorld.hpp"
 #include "game/pages/TipsManager.hpp"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(PixelBuilderManagerAutosave, ASavedRecordThatCannotBeReadKeepsTheModelClose
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->setString("1_save", record));
     }
-    StoryPageManager::Instance->Show(1, "Forest", {0});
+    openStoryPage(w.rt->scene, 1, "Forest", {0});
     StoryPageManager::Instance->Hide();
 
     vfs.add({.op = FaultVfs::Op::Read, .times = FaultVfs::kForever});

@@ -16,6 +16,7 @@
 #include "game/coloring/Finish.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/StoryPageManager.hpp"
+#include "game/pages/StoryPageTestWorld.hpp"
 #include "game/story/ResourcesManager.hpp"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ void colourLayer(PixelBuilderManager& g, int layer) {
 TEST(PixelBuilderManagerRules, TheLastTileFinishesSavesAndShowsTheFinishPageFourSecondsLater) {
     W w;
     ResourcesManager::Instance->allStoryModesInfo[5].storyName = "Forest";
-    StoryPageManager::Instance->Show(5, "Forest", {0, 1});
+    openStoryPage(w.rt->scene, 5, "Forest", {0, 1});
     StoryPageManager::Instance->Hide();
     w.putStory(0, W::layers({{0, 1}, {1}}));
     w.enterStory(0);

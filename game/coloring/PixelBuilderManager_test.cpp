@@ -13,6 +13,7 @@
 #include "game/common/MusicController.hpp"
 #include "game/coloring/PlayPanel.hpp"
 #include "game/pages/StoryPageManager.hpp"
+#include "game/pages/StoryPageTestWorld.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/pages/TipsManager.hpp"
 
@@ -184,7 +185,7 @@ TEST(PixelBuilderManagerSetup, FromTheAchievementPageBackShowsItWithoutTheTransi
 
 TEST(PixelBuilderManagerSetup, LeavingAndReenteringRebuildsTheColouredCells) {
     W w;
-    StoryPageManager::Instance->Show(0, "Forest", {0});
+    openStoryPage(w.rt->scene, 0, "Forest", {0});
     StoryPageManager::Instance->Hide();
     Shape& rec = w.putStory(0, W::layers({{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, {1}}));
     w.enterStory(0);
@@ -237,7 +238,7 @@ TEST(PixelBuilderManagerSetup, AModelThatCannotBeBuiltReturnsWithAMessageAndSave
         W w;
         c.prepare(w);
         const std::string before = w.kv().getString(std::to_string(c.mode + 1) + "_save");
-        StoryPageManager::Instance->Show(1, "Forest", {c.mode});
+        openStoryPage(w.rt->scene, 1, "Forest", {c.mode});
         StoryPageManager::Instance->Hide();
         Log::Capture log;
         w.enterStory(c.mode);
@@ -315,7 +316,7 @@ TEST(PixelBuilderManagerSetup, QuittingMidModelSavesAsTheBackButtonDoes) {
 TEST(PixelBuilderManagerSetup, TheStageNameFollowsWhereTheModelCameFrom) {
     W w;
     w.putStory(2, W::layers({{0}}));
-    StoryPageManager::Instance->Show(4, "Forest", {2});
+    openStoryPage(w.rt->scene, 4, "Forest", {2});
     EXPECT_EQ(w.game().getLogStage(), "error");
     w.enterStory(2);
     EXPECT_EQ(w.game().getLogStage(), "default_2"); // no story table: the story is "default"

@@ -170,12 +170,12 @@ Story* StoryPageManager::storyFor(const StoryInfo& info) {
 void StoryPageManager::Show(const StoryInfo* story, const StoryData* data) {
     if (!story && storyInfo) story = &*storyInfo;
     if (!data && storyData) data = &*storyData;
-    if (!data) {
-        Log::error("something is wrong, the storyData you entered is null, but this is invalid! you see nothing");
-        return;
-    }
     if (!story) {
         Log::error("something is wrong, the stroy you entered is null, but this is invalid! you see nothing");
+        return;
+    }
+    if (!data) {
+        Log::error("something is wrong, the storyData you entered is null, but this is invalid! you see nothing");
         return;
     }
     const StoryInfo info = *story; // story and data may point into the fields replaced below
