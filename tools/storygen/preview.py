@@ -65,23 +65,26 @@ def render(palette, cells, yaw, pitch, scale):
         return 1, 1, [(0, 0, 0)]
     xs = [c[0] for c in cells]; ys = [c[1] for c in cells]; zs = [c[2] for c in cells]
     cx = (min(xs) + max(xs) + 1) / 2; cy = (min(ys) + max(ys) + 1) / 2; cz = (min(zs) + max(zs) + 1) / 2
-    cyw, syw = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
-    cp, sp = math.cos(math.radians(pitch)), math.sin(math.radians(pitch))
+    # The game looks at the front (z = 0) and the right side (+x) of a model
+    # turned by ry, from above by pitch: right, up and towards-the-viewer axes.
+    a = math.radians(360.0 - yaw)
+    p_ = math.radians(pitch)
+    right = (math.cos(a), 0.0, math.sin(a))
+    back = (math.sin(a), 0.0, -math.cos(a))
+    view = tuple(b * math.cos(p_) + u * math.sin(p_) for b, u in zip(back, (0.0, 1.0, 0.0)))
+    up = tuple(u * math.cos(p_) - b * math.sin(p_) for b, u in zip(back, (0.0, 1.0, 0.0)))
+
+    def dot(u, v):
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]
 
     def proj(x, y, z):
-        x -= cx; y -= cy; z -= cz
-        # turn about y, then tilt about x so that we look down on it
-        x, z = x * cyw + z * syw, -x * syw + z * cyw
-        y, z = y * cp - z * sp, y * sp + z * cp
-        return x, y, z  # z grows towards the viewer
+        q = (x - cx, y - cy, z - cz)
+        return dot(q, right), dot(q, up), dot(q, view)  # the last grows towards the viewer
 
     def rot(n):
-        x, y, z = n
-        x, z = x * cyw + z * syw, -x * syw + z * cyw
-        y, z = y * cp - z * sp, y * sp + z * cp
-        return x, y, z
+        return proj(n[0] + cx, n[1] + cy, n[2] + cz)
 
-    light = (-0.35, 0.8, 0.5)
+    light = (0.3, 0.8, -0.5)
     ln = math.sqrt(sum(v * v for v in light)); light = tuple(v / ln for v in light)
     faces = []
     dirs = [((1, 0, 0), [(1, 0, 0), (1, 1, 0), (1, 1, 1), (1, 0, 1)]),

@@ -98,6 +98,229 @@ def fox():
     return m
 
 
+
+@model(14, "owl-on-a-stump")
+def owl():
+    m = Model("Owl on a Stump", [
+        ("B", "#756a60", "grey bark"),
+        ("b", "#504740", "bark grooves"),
+        ("T", "#e3c48f", "cut top"),
+        ("t", "#c49a62", "year rings"),
+        ("O", "#9a6a44", "owl feathers"),
+        ("D", "#6b4630", "wings and ear tufts"),
+        ("C", "#efdcb8", "pale breast and face"),
+        ("Y", "#f2c230", "eyes"),
+        ("K", "#221c1a", "pupils"),
+        ("A", "#e88a2e", "beak and feet"),
+        ("G", "#6fa34a", "moss"),
+    ])
+    m.header = [GLADE, "A brown owl with big yellow eyes perched on a cut tree stump: grooved bark,",
+                "a pale top with year rings, roots spreading at the foot and a tuft of moss."]
+    c = 6.5
+    m.cylinder('y', c, c, 5.6, 0, 8, "B")
+    for a in range(0, 360, 90):                              # roots
+        dx, dz = math.cos(math.radians(a + 45)), math.sin(math.radians(a + 45))
+        m.cylinder('y', c + dx * 5.5, c + dz * 5.5, 1.6, 0, 1, "B")
+    # bark grooves: every third column round the stump
+    m.recolour(lambda x, y, z: y <= 8 and (round(math.degrees(math.atan2(z - c, x - c)) / 30) % 3 == 0), "b",
+               only="B")
+    m.recolour(lambda x, y, z: y == 8, "T", only="Bb")
+    m.recolour(lambda x, y, z: y == 8 and 2.5 <= math.hypot(x - c, z - c) <= 3.5, "t", only="T")
+    m.recolour(lambda x, y, z: y == 8 and math.hypot(x - c, z - c) <= 0.8, "t", only="T")
+    m.recolour(lambda x, y, z: y <= 2 and x + z <= 8, "G", only="Bb")   # moss at the front left foot
+    # the owl
+    m.ellipsoid(c, 13.0, c, 3.8, 4.6, 3.4, "O")               # body
+    m.ellipsoid(c, 18.5, c, 3.6, 2.8, 3.2, "O")               # head
+    m.recolour(lambda x, y, z: z <= 4 and 10 <= y <= 15 and abs(x - c) <= 2.6, "C", only="O")  # breast
+    m.recolour(lambda x, y, z: z <= 4 and 17 <= y <= 20 and abs(x - c) <= 3.2, "C", only="O")  # face disc
+    for side in (-1, 1):
+        m.ellipsoid(c + side * 3.6, 13.0, c + 0.5, 1.2, 3.6, 2.6, "D")   # wings
+        m.box(round(c + side * 2.5 - 0.5), 21, 6, round(c + side * 2.5 - 0.5), 22, 7, "D")  # ear tufts
+    for ex in (4, 8):                                         # eyes
+        m.box(ex, 18, 3, ex + 1, 19, 3, "Y")
+        m.put(ex + (1 if ex == 4 else 0), 18, 3, "K")
+        m.box(ex, 18, 4, ex + 1, 19, 4, "O")
+    m.box(6, 16, 3, 7, 17, 3, "A")                           # beak
+    m.box(6, 17, 4, 7, 17, 4, "O")
+    for fx in (4, 8):                                         # feet grip the stump
+        m.box(fx, 9, 3, fx + 1, 9, 4, "A")
+    m.notes = {0: "roots and moss", 3: "the stump with bark grooves", 8: "the cut top with its rings",
+               9: "the owl's feet", 10: "pale breast, wings", 16: "beak", 18: "eyes in the pale face",
+               21: "ear tufts"}
+    m.camera = "distance=190 rx=18"
+    return m
+
+
+@model(15, "mushroom-cluster")
+def mushrooms():
+    m = Model("Mushroom Cluster", [
+        ("G", "#5f9e3c", "grass"),
+        ("g", "#3f7a2c", "darker grass"),
+        ("S", "#f3ead6", "stems"),
+        ("s", "#d6c6a4", "stem shade and gills"),
+        ("R", "#d8352a", "red cap"),
+        ("r", "#a3241c", "red cap rim"),
+        ("W", "#ffffff", "white spots"),
+        ("N", "#b27a45", "brown cap"),
+        ("n", "#83552f", "brown cap rim"),
+        ("Y", "#f0c94a", "little yellow cap"),
+        ("F", "#e886b5", "pink flower"),
+    ])
+    m.header = [GLADE, "Three toadstools on a mossy mound: a big red one with white spots, a brown one",
+                "leaning beside it and a little yellow one in front, with a pink flower in the grass."]
+    m.cylinder('y', 10, 8, 9.6, 0, 0, "g")
+    m.ellipsoid(10, 0, 8, 9.2, 2.4, 7.6, "G")
+    m.recolour(lambda x, y, z: y == 0, "g", only="G")
+    # big red toadstool
+    m.cylinder('y', 9, 9, 1.8, 2, 11, "S")
+    m.cylinder('y', 9, 9, 2.4, 2, 3, "S")
+    m.ellipsoid(9, 11, 9, 6.6, 5.2, 6.6, "R", where=lambda x, y, z: y >= 11)
+    m.cylinder('y', 9, 9, 5.8, 11, 11, "s")
+    m.recolour(lambda x, y, z: y == 11 and math.hypot(x - 9, z - 9) > 5.8, "r", only="R")
+    for x, y, z in ((9, 16, 9), (6, 14, 6), (12, 14, 7), (5, 13, 11), (12, 14, 12), (9, 13, 3), (8, 15, 12),
+                    (14, 12, 9), (4, 12, 8)):
+        # a spot of two cells on the cap's surface
+        for dx in (0, 1):
+            for yy in range(y + 3, y - 4, -1):
+                if m.get(x + dx, yy, z) in ("R",):
+                    m.put(x + dx, yy, z, "W")
+                    break
+    # brown mushroom to the right
+    m.cylinder('y', 16, 11, 1.3, 2, 7, "S")
+    m.ellipsoid(16, 7, 11, 3.8, 3.0, 3.8, "N", where=lambda x, y, z: y >= 7)
+    m.recolour(lambda x, y, z: y == 7, "n", only="N")
+    m.cylinder('y', 16, 11, 3.0, 7, 7, "s")
+    # little yellow one in front
+    m.cylinder('y', 13, 3, 0.8, 1, 4, "S")
+    m.ellipsoid(13, 4, 3, 2.4, 1.8, 2.4, "Y", where=lambda x, y, z: y >= 4)
+    # a pink flower on the left
+    m.box(3, 1, 4, 3, 3, 4, "g")
+    m.put(3, 4, 4, "F"); m.put(2, 4, 4, "F"); m.put(4, 4, 4, "F"); m.put(3, 4, 3, "F"); m.put(3, 4, 5, "F")
+    m.put(3, 5, 4, "Y")
+    m.recolour(lambda x, y, z: x <= 9 and y <= 6 and (x - 9) + (z - 9) <= -3, "s", only="S")  # stem shade
+    m.notes = {0: "the mossy mound", 2: "stems", 4: "little yellow cap and the flower",
+               7: "brown cap", 11: "red cap with white spots"}
+    return m
+
+
+@model(16, "hedgehog")
+def hedgehog():
+    m = Model("Hedgehog", [
+        ("S", "#6b4a34", "spines"),
+        ("s", "#a0785a", "light spine tips"),
+        ("F", "#e2c39a", "face and belly"),
+        ("f", "#c29a70", "feet and ears"),
+        ("K", "#1e1816", "eyes and nose"),
+        ("R", "#d9372c", "apple"),
+        ("L", "#5aa03a", "leaf"),
+        ("T", "#7a4a22", "apple stalk"),
+    ])
+    m.header = [GLADE, "A round hedgehog facing right with an apple caught on its spines: dark spines",
+                "with light tips in rows, a pale pointed face, a black nose, little feet."]
+    m.ellipsoid(9, 2.0, 6, 8.0, 7.5, 6.2, "S", where=lambda x, y, z: y >= 1)
+    m.ellipsoid(9, 2.4, 6, 7.4, 2.4, 5.0, "F", where=lambda x, y, z: y >= 1)   # belly
+    # face: a cone pointing right
+    m.cylinder('x', 4.0, 6, 3.6, 14, 20, "F", r2=0.9)
+    m.put(21, 4, 6, "K")
+    m.recolour(lambda x, y, z: x >= 20 and y >= 4, "K", only="F")
+    surface_at(m, 16, 6, -3, 1, "K", keys="F")                         # eyes
+    surface_at(m, 16, 6, 15, -1, "K", keys="F")
+    surface_at(m, 14, 8, -3, 1, "f")                                   # ears
+    surface_at(m, 14, 8, 15, -1, "f")
+    # feet
+    for x, z in ((4, 2), (4, 9), (13, 2), (13, 9)):
+        m.box(x, 0, z, x + 1, 1, z + 1, "f")
+    # rows of light tips: every other ring round the back
+    m.recolour(lambda x, y, z: int(round(math.hypot(x - 9, y - 2) * 1.0)) % 3 == 0 and m.exposed(x, y, z),
+               "s", only="S")
+    # the apple on its back
+    m.ellipsoid(8, 10.5, 6, 2.4, 2.2, 2.4, "R")
+    m.put(8, 13, 6, "T")
+    m.put(9, 13, 6, "L"); m.put(10, 13, 6, "L"); m.put(10, 14, 6, "L")
+    m.notes = {0: "little feet", 1: "pale belly", 3: "the face and its black nose", 6: "eyes",
+               8: "spines in rows of light tips", 9: "an apple on its back"}
+    return m
+
+
+@model(17, "mossy-log")
+def mossy_log():
+    m = Model("Mossy Log", [
+        ("B", "#7c5535", "bark"),
+        ("b", "#5c3d26", "bark grooves"),
+        ("E", "#d9b482", "cut end"),
+        ("e", "#a97e4e", "year rings"),
+        ("H", "#3a2a1e", "hollow"),
+        ("M", "#6aa83e", "moss"),
+        ("m", "#4a8430", "dark moss"),
+        ("R", "#d44a2e", "orange mushrooms"),
+        ("C", "#f1e6cc", "mushroom stems"),
+        ("F", "#8cc05a", "fern"),
+    ])
+    m.header = [GLADE, "A fallen log lying across the glade, hollow at the near end: grooved bark,",
+                "a cut end with year rings, moss over its back, orange mushrooms and a fern."]
+    m.cylinder('x', 5.0, 5.0, 5.0, 0, 22, "B")
+    m.recolour(lambda x, y, z: x % 4 == 1, "b", only="B")
+    m.recolour(lambda x, y, z: x == 0 or x == 22, "E", only="Bb")
+    m.recolour(lambda x, y, z: (x == 0 or x == 22) and 2.5 <= math.hypot(y - 5, z - 5) <= 3.4, "e", only="E")
+    m.recolour(lambda x, y, z: x == 22 and math.hypot(y - 5, z - 5) <= 1.9, "H", only="Ee")   # hollow end
+    m.recolour(lambda x, y, z: x == 21 and math.hypot(y - 5, z - 5) <= 1.9, "H")
+    # moss on top, thicker in the middle
+    m.recolour(lambda x, y, z: y >= 8 and 3 <= x <= 19, "M", only="Bb")
+    m.recolour(lambda x, y, z: y >= 9 and 6 <= x <= 15 and m.get(x, y + 1, z) is None, "m", only="M")
+    m.box(7, 10, 4, 12, 10, 6, "M")
+    # a clump of orange mushrooms on the side
+    for x, top in ((14, 7), (16, 8), (18, 6)):
+        m.box(x, 4, 0, x, top - 1, 0, "C")
+        m.box(x - 1, top, -1, x + 1, top, 0, "R")
+        m.put(x, top + 1, 0, "R")
+    # a fern growing at the back end
+    m.box(19, 10, 5, 19, 14, 5, "F")
+    for y, r in ((11, 2), (12, 3), (13, 2), (14, 1)):
+        m.box(19 - r, y, 5, 19 + r, y, 5, "F")
+        m.box(19, y, 5 - r, 19, y, 5 + r, "F")
+    m.notes = {0: "the log lies on its side", 3: "orange mushrooms on the near side", 8: "moss over its back",
+               10: "a fern at the far end"}
+    return m
+
+
+@model(18, "berry-bush")
+def berry_bush():
+    m = Model("Berry Bush", [
+        ("L", "#4f9a3a", "leaves"),
+        ("l", "#7cc04e", "sunlit leaves"),
+        ("D", "#2f6a2a", "shaded leaves"),
+        ("T", "#6a4628", "trunk and soil"),
+        ("R", "#e0303a", "red berries"),
+        ("P", "#6a3a9a", "blueberries"),
+    ])
+    m.header = [GLADE, "A round berry bush on a patch of soil: leaves shaded from a dark underside to a",
+                "sunlit top, with clusters of red berries and blueberries on the outside."]
+    m.cylinder('y', 10, 8, 4.2, 0, 0, "T")
+    m.cylinder('y', 10, 8, 1.4, 0, 4, "T")
+    for cx, cy, cz, r in ((10, 8, 8, 7.0), (5, 7, 9, 4.6), (15, 7, 8, 4.6), (10, 12, 9, 4.8), (8, 7, 4, 4.4),
+                          (13, 9, 5, 4.4)):
+        m.ellipsoid(cx, cy, cz, r, r * 0.85, r, "L")
+    m.recolour(lambda x, y, z: y <= 4 or (y <= 6 and m.get(x, y - 1, z) is None), "D", only="L")
+    m.shade_top(("L",), "l")
+    m.recolour(lambda x, y, z: y < 11, "L", only="l")
+    # berries in 2 x 2 clusters standing out from the leaves: on the front
+    # (found going back along z) and on the right side (going left along x)
+    front = ((4, 8), (9, 5), (13, 9), (7, 12), (16, 6), (11, 14), (2, 5))
+    side = ((7, 7), (11, 11), (4, 10))
+    for i, (x, y) in enumerate(front):
+        z = next(z for z in range(-5, 30) if m.get(x, y, z))
+        berry = "R" if i % 2 == 0 else "P"
+        for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            m.put(x + dx, y + dy, z - 1, berry)
+    for i, (y, z) in enumerate(side):
+        x = next(x for x in range(40, -5, -1) if m.get(x, y, z))
+        berry = "P" if i % 2 == 0 else "R"
+        for dz, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            m.put(x + 1, y + dy, z + dz, berry)
+    m.notes = {0: "soil and trunk", 3: "shaded leaves underneath", 8: "berries in clusters",
+               11: "sunlit top"}
+    return m
+
 def write(number):
     slug, fn = MODELS[number]
     m = fn()
