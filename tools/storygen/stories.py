@@ -321,6 +321,283 @@ def berry_bush():
                11: "sunlit top"}
     return m
 
+
+# --- Forest pond ------------------------------------------------------------
+
+def water_disk(m, cx, cz, r, deep, light, ring=None):
+    """A round patch of pond at y = 0 with a paler ripple ring."""
+    m.cylinder('y', cx, cz, r, 0, 0, deep)
+    a, b = ring or (r - 2.2, r - 1.2)
+    m.recolour(lambda x, y, z: y == 0 and a <= math.hypot(x - cx, z - cz) <= b, light, only=deep)
+
+
+@model(19, "frog-on-a-lily-pad")
+def frog():
+    m = Model("Frog on a Lily Pad", [
+        ("W", "#3d7fc0", "pond water"),
+        ("w", "#86bfe8", "ripples"),
+        ("L", "#2f8a58", "lily pad"),
+        ("l", "#1f6640", "pad veins"),
+        ("G", "#8fd048", "frog"),
+        ("g", "#5c9c2c", "frog's back"),
+        ("Y", "#f1e9a2", "pale belly"),
+        ("E", "#ffffff", "eyes"),
+        ("K", "#1c1c1c", "pupils and mouth"),
+        ("F", "#f08cb4", "water lily petals"),
+        ("C", "#f4cf3a", "lily heart"),
+    ])
+    m.header = [POND, "A green frog sitting on a lily pad in the pond, facing you: big round eyes,",
+                "a pale belly, folded back legs, and a pink water lily on the pad beside it."]
+    c = 10
+    water_disk(m, c, c, 10.4, "W", "w")
+    m.cylinder('y', c, c, 7.6, 1, 1, "L")
+    # the pad's notch, at the back left
+    m.recolour(lambda x, y, z: y == 1 and x <= c and z >= c and abs((x - c) + (z - c)) <= 0.5 + 0 * x, "W",
+               only="L")
+    m.fill(lambda x, y, z: abs((c - x) - (z - c)) <= 1.0 and x < c and z > c, "W", (0, 1, 0, 20, 1, 20))
+    m.fill(lambda x, y, z: m.get(x, y, z) == "W" and y == 1, None, (0, 1, 0, 20, 1, 20))
+    for ang in (0, 90, 180, 300):                            # veins
+        dx, dz = math.cos(math.radians(ang)), math.sin(math.radians(ang))
+        for t in range(1, 7):
+            x, z = round(c + dx * t), round(c + dz * t)
+            if m.get(x, 1, z) == "L":
+                m.put(x, 1, z, "l")
+    # the frog, facing the front (z = 0)
+    m.ellipsoid(c, 4.5, 10.5, 4.2, 2.8, 4.6, "G", where=lambda x, y, z: y >= 2)
+    m.ellipsoid(c, 6.0, 8.0, 3.4, 2.2, 3.0, "G")                # head
+    m.recolour(lambda x, y, z: y >= 6 and z >= 9, "g", only="G")
+    m.recolour(lambda x, y, z: y <= 4 and z <= 8, "Y", only="G")
+    for side in (-1, 1):
+        m.ellipsoid(c + side * 4.2, 3.0, 11.5, 1.6, 1.4, 3.0, "G")   # folded back legs
+        m.box(c + side * 3 - (1 if side < 0 else 0), 2, 5, c + side * 3 + (0 if side < 0 else 1), 2, 7, "G")
+        ex = c + side * 2
+        m.ellipsoid(ex, 8.2, 7.4, 1.3, 1.3, 1.3, "E")            # eyes
+        m.put(ex, 8, 6, "K")
+    m.box(c - 1, 5, 5, c + 1, 5, 5, "K")                      # mouth
+    # a water lily on the pad
+    lx, lz = 15, 6
+    m.box(lx - 1, 2, lz - 1, lx + 1, 2, lz + 1, "F")
+    for dx, dz in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+        m.put(lx + dx, 3, lz + dz, "F")
+    m.put(lx, 3, lz, "C")
+    m.notes = {0: "pond water with a ripple", 1: "the lily pad and its veins", 2: "the frog sits on the pad",
+               5: "its mouth", 7: "big round eyes"}
+    m.camera = "distance=200 rx=30"
+    return m
+
+
+@model(20, "duck")
+def duck():
+    m = Model("Duck", [
+        ("B", "#bdb8ae", "grey body"),
+        ("b", "#8f8474", "brown wings"),
+        ("U", "#3a5fc0", "blue wing stripe"),
+        ("C", "#7a4632", "chestnut chest"),
+        ("H", "#2f7a4a", "green head"),
+        ("W", "#ffffff", "white collar and tail"),
+        ("K", "#1e1e1e", "tail curl and eyes"),
+        ("Y", "#eec232", "yellow bill"),
+        ("O", "#f08a24", "orange feet"),
+    ])
+    m.header = [POND, "A drake standing in profile, facing right: a green head with a white collar,",
+                "a yellow bill, a chestnut chest, grey body, brown wings with a blue stripe, orange feet."]
+    zc = 5
+    for x in (8, 11):                                         # legs and webbed feet
+        m.box(x, 1, zc - 1, x, 3, zc - 1, "O")
+        m.box(x, 1, zc + 1, x, 3, zc + 1, "O")
+        m.box(x - 1, 0, zc - 2, x + 1, 0, zc - 1, "O")
+        m.box(x - 1, 0, zc + 1, x + 1, 0, zc + 2, "O")
+    m.ellipsoid(9.5, 6.0, zc, 6.8, 3.4, 3.8, "B")
+    m.recolour(lambda x, y, z: x >= 13, "C", only="B")
+    m.ellipsoid(2.5, 7.5, zc, 2.2, 1.6, 2.4, "W")               # tail
+    m.box(1, 9, zc, 2, 9, zc, "K")
+    m.put(2, 10, zc, "K")
+    for side in (-1, 1):                                       # wings along the sides
+        m.ellipsoid(8.5, 7.0, zc + side * 3.2, 5.0, 2.2, 1.2, "b")
+        m.recolour(lambda x, y, z: 9 <= x <= 10 and 6 <= y <= 7 and (z - zc) * side >= 3, "U", only="b")
+    m.cylinder('y', 14.5, zc, 1.9, 7, 11, "H")               # neck
+    m.recolour(lambda x, y, z: y == 9, "W", only="H")
+    m.ellipsoid(15.5, 12.5, zc, 2.8, 2.4, 2.3, "H")            # head
+    m.box(18, 11, zc - 1, 19, 12, zc + 1, "Y")                # bill
+    m.box(20, 11, zc - 1, 20, 11, zc + 1, "Y")
+    surface_at(m, 16, 13, -2, 1, "K")
+    surface_at(m, 16, 13, 12, -1, "K")
+    m.notes = {0: "webbed feet", 1: "orange legs", 4: "grey body, chestnut chest", 6: "brown wings with a blue stripe",
+               9: "the white collar", 10: "green head and yellow bill"}
+    return m
+
+
+@model(21, "cattails")
+def cattails():
+    m = Model("Cattails", [
+        ("W", "#3d7fc0", "pond water"),
+        ("w", "#86bfe8", "ripples"),
+        ("M", "#6a4a30", "muddy bank"),
+        ("S", "#4c8a32", "stalks"),
+        ("L", "#84c24c", "leaves"),
+        ("D", "#33662a", "shaded leaves"),
+        ("T", "#7a4322", "brown cattail heads"),
+        ("P", "#d8c488", "pale tips"),
+        ("R", "#3aa0d0", "dragonfly"),
+    ])
+    m.header = [POND, "A clump of cattails growing from the pond's muddy edge: tall stalks with brown",
+                "velvet heads and pale tips, long leaves leaning out, and a blue dragonfly on a leaf."]
+    c = 8
+    water_disk(m, c, c, 8.4, "W", "w")
+    m.ellipsoid(c, 0, c, 5.6, 2.4, 5.4, "M")
+    stalks = ((6, 7, 22), (9, 9, 25), (11, 6, 19), (7, 4, 16), (10, 11, 21))
+    for x, z, h in stalks:
+        m.box(x, 1, z, x, h + 2, z, "S")
+        m.box(x, h - 5, z, x + 1, h, z + 1, "T")
+        m.box(x, h + 1, z, x, h + 3, z, "P")
+    blades = ((5, 6, -4, 14, 1), (10, 8, 4, 16, 2), (8, 10, -2, 13, 6), (12, 7, 5, 11, -2), (7, 5, -3, 12, -4),
+              (9, 6, 2, 18, -3))
+    for x, z, dx, top, dz in blades:
+        m.line((x, 1, z), (x + dx, top, z + dz), "L")
+    m.recolour(lambda x, y, z: y <= 5, "D", only="L")
+    # a dragonfly resting on the end of a leaf
+    end = (10 + 4, 16, 8 + 2)
+    m.put(end[0], end[1] + 1, end[2], "R")
+    m.put(end[0] + 1, end[1] + 1, end[2], "R")
+    m.put(end[0] + 2, end[1] + 1, end[2], "R")
+    m.put(end[0] + 1, end[1] + 1, end[2] - 1, "w")
+    m.put(end[0] + 1, end[1] + 1, end[2] + 1, "w")
+    m.notes = {0: "pond water", 1: "the muddy bank", 3: "leaves and stalks", 10: "brown cattail heads",
+               17: "a dragonfly on a leaf", 20: "pale tips"}
+    return m
+
+
+@model(22, "footbridge")
+def footbridge():
+    m = Model("Wooden Footbridge", [
+        ("A", "#d19a5c", "light planks"),
+        ("a", "#b07840", "darker planks"),
+        ("D", "#6e4526", "beams and posts"),
+        ("R", "#b04a30", "red hand rails"),
+        ("G", "#6aac44", "grass"),
+        ("E", "#8a6440", "earth"),
+        ("S", "#9a9890", "stones"),
+        ("W", "#3d7fc0", "water"),
+        ("w", "#86bfe8", "ripples"),
+        ("Y", "#f6d35a", "lantern"),
+    ])
+    m.header = [POND, "A little arched footbridge over the stream: planks in two tones, beams under them,",
+                "posts and hand rails, grassy stone banks at both ends and a lantern on one post."]
+    L = 26
+    deck = [2 + round(4.2 * math.sin(math.pi * x / (L - 1))) for x in range(L)]
+    # water and banks
+    m.box(4, 0, 0, L - 5, 0, 8, "W")
+    m.recolour(lambda x, y, z: z in (2, 6) and x % 5 != 0, "w", only="W")
+    for x0, x1 in ((-2, 3), (L - 4, L + 1)):
+        m.box(x0, 0, -1, x1, 2, 9, "E")
+        m.box(x0, 3, -1, x1, 3, 9, "G")
+        m.recolour(lambda x, y, z: y == 1 and (x + z) % 3 == 0, "S", only="E")
+    for x in range(L):
+        m.box(x, deck[x] - 1, 1, x, deck[x], 7, "A" if x % 2 == 0 else "a")
+        for z in (1, 7):                                      # beams under the deck edges
+            m.box(x, deck[x] - 2, z, x, deck[x] - 1, z, "D")
+    for x in range(L):                                        # posts and rails
+        for z in (0, 8):
+            if x % 5 == 0 or x == L - 1:
+                m.box(x, deck[x] - 1, z, x, deck[x] + 4, z, "D")
+            lo, hi = deck[x] + 4, deck[min(x + 1, L - 1)] + 4
+            m.box(x, min(lo, hi), z, x, max(lo, hi), z, "R")
+            m.box(x, deck[x] - 1, z, x, deck[x] - 1, z, "D")
+    m.put(10, deck[10] + 5, 0, "Y")
+    m.put(10, deck[10] + 6, 0, "D")
+    m.notes = {0: "the stream and its banks", 3: "grass on the banks", 4: "the deck rises over the water"}
+    m.camera = "distance=240 rx=24"
+    return m
+
+
+@model(23, "rowing-boat")
+def rowing_boat():
+    m = Model("Rowing Boat", [
+        ("B", "#2f4f86", "hull bottom"),
+        ("W", "#f2eee4", "white hull"),
+        ("R", "#c8402e", "red stripe"),
+        ("G", "#6e4526", "gunwale"),
+        ("I", "#c08850", "inside planks"),
+        ("S", "#8a5a34", "seats"),
+        ("O", "#d8b070", "oars"),
+        ("o", "#3f9a8a", "oar blades"),
+        ("Y", "#f2c230", "brass ring"),
+    ])
+    m.header = [POND, "A rowing boat seen from above and the side: a blue bottom, white sides with a red",
+                "stripe, a wooden rim, planks and two seats inside, and the oars resting out over the water."]
+    L, zc = 22, 6.0
+    for x in range(L):
+        # a square stern at x = 0, widest a third of the way along, a pointed bow
+        half = 3.4 + 1.2 * x / 8 if x <= 8 else 4.6 * math.sqrt(max(0.0, 1 - ((x - 8) / 13.6) ** 2))
+        for y in range(7):
+            hw = half * (0.5 + 0.5 * y / 6) if y < 6 else half
+            for z in range(-2, 15):
+                d = abs(z + 0.5 - (zc + 0.5))
+                if d <= hw + 0.01:
+                    m.put(x, y, z, "W")
+    # hollow it out above the floor, leaving a one-cell wall
+    def interior(x, y, z):
+        return all((x + a, y, z + c) in m.cells for a, c in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1)))
+
+    # a cell goes when it and the cell under it are both inside their layers,
+    # so the wall of each layer stands on the wall below it
+    inner = [(x, y, z) for (x, y, z) in m.cells if y >= 2 and interior(x, y, z) and interior(x, y - 1, z)]
+    for cell in inner:
+        m.put(*cell, None)
+    m.recolour(lambda x, y, z: y <= 1, "B", only="W")
+    m.recolour(lambda x, y, z: y == 1 and m.get(x, 2, z) is None, "I", only="B")
+    m.recolour(lambda x, y, z: y == 5, "R", only="W")
+    m.recolour(lambda x, y, z: y == 6, "G", only="W")
+    for x in (6, 13):                                         # seats from side to side
+        zs = [z for z in range(-2, 15) if m.get(x, 4, z)]
+        m.box(x, 4, min(zs), x + 1, 4, max(zs), "S")
+    # oars: from the rowlocks out over the water on both sides
+    for z0, dz in ((0, -1), (12, 1)):
+        zr = next(z for z in (range(0, 13) if dz < 0 else range(12, -1, -1)) if m.get(10, 5, z))
+        m.line((10, 7, zr), (12, 5, zr + dz * 4), "O")
+        m.box(12, 4, zr + dz * 5, 14, 5, zr + dz * 6, "o")
+    bow = max((c for c in m.cells if c[1] == 6), key=lambda c: c[0])
+    m.put(bow[0], 7, bow[2], "Y")                             # a brass ring on the bow
+    m.notes = {0: "the bottom", 2: "white sides", 4: "seats and oar blades", 5: "the red stripe", 6: "the rim",
+               7: "oars in their rowlocks"}
+    return m
+
+
+@model(24, "turtle")
+def turtle():
+    m = Model("Turtle", [
+        ("S", "#5a8a36", "shell"),
+        ("s", "#3c5f26", "shell seams"),
+        ("H", "#7fb04a", "top plates"),
+        ("Y", "#d9b75a", "shell rim"),
+        ("P", "#ece0a0", "pale underside"),
+        ("K", "#cdd27e", "skin"),
+        ("k", "#8c7a3e", "skin spots and claws"),
+        ("E", "#1c1c1c", "eyes"),
+    ])
+    m.header = [POND, "A turtle walking to the right: a domed green shell in plates with dark seams and",
+                "a golden rim, a pale underside, its head up, four stout legs and a little tail."]
+    zc = 7.0
+    m.ellipsoid(10, 2, zc, 7.6, 6.4, 6.4, "S", where=lambda x, y, z: y >= 2)
+    m.ellipsoid(10, 2, zc, 6.8, 1.0, 5.8, "P", where=lambda x, y, z: y >= 1)
+    m.recolour(lambda x, y, z: y <= 3, "Y", only="S")
+    # plates: seams on a grid, the top plates lighter
+    m.recolour(lambda x, y, z: y >= 4 and (x % 4 == 0 or round(z) % 4 == 3) and m.exposed(x, y, z), "s", only="S")
+    m.recolour(lambda x, y, z: y >= 7 and m.get(x, y + 1, z) is None, "H", only="S")
+    for lx in (5, 15):                                        # legs
+        for lz in (2, 12):
+            m.box(lx - 1, 0, lz - 1, lx + 1, 2, lz + 1, "K")
+            m.put(lx + 1, 0, lz + (-1 if lz < zc else 1), "k")
+    m.ellipsoid(18.5, 4.5, zc, 2.8, 2.0, 2.0, "K")             # neck and head
+    m.box(17, 3, 6, 18, 4, 8, "K")
+    m.recolour(lambda x, y, z: y == 5 and x == 19, "k", only="K")
+    surface_at(m, 20, 5, -2, 1, "E")
+    surface_at(m, 20, 5, 16, -1, "E")
+    m.box(1, 2, 7, 2, 2, 7, "K")                              # tail
+    m.notes = {0: "four stout legs", 1: "pale underside", 2: "the golden rim", 4: "shell plates and the head",
+               7: "lighter plates on top"}
+    return m
+
 def write(number):
     slug, fn = MODELS[number]
     m = fn()
