@@ -8,6 +8,7 @@
 #include "tools/voxtool/ModelRecipe.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/ShapeMaker.hpp"
+#include "tools/voxtool/StoryBuilder.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
 #include <fmt/format.h>
@@ -74,6 +75,7 @@ struct ContentBuilder::Source {
     std::string shapeID;      // "12", "Home3"
     std::string output;       // relative to the asset folder
     std::string fallbackName; // for .vox files: the file name after "NN-"
+    int number = 0;
 };
 
 ContentBuilder::ContentBuilder(fs::path content, fs::path assets, int scrambleKey)
@@ -119,6 +121,7 @@ bool ContentBuilder::collect(std::vector<Source>& sources, Report& report) const
             s.output = topic.empty() ? fmt::format("{}/{}.txt", kDataFolder, number)
                                      : fmt::format("{}/{}/{}.txt", kTopicFolder, topic, number);
             s.fallbackName = digits < stem.size() ? stem.substr(digits + 1) : stem;
+            s.number = number;
             found.emplace(number, std::move(s));
         }
         if (ec) report.errors.push_back(fmt::format("{}: cannot be listed: {}", dir.string(), ec.message()));
@@ -168,7 +171,7 @@ bool ContentBuilder::collect(std::vector<Source>& sources, Report& report) const
 // --- Models ---
 
 bool ContentBuilder::make(const Source& source, Files& files, std::vector<CameraData>& cameras,
-                          Report& report) const {
+                          std::map<int, Shape>& storyModels, Report& report) const {
     std::string error;
     std::optional<Shape> shape;
     const std::string where = source.path.string();
@@ -221,6 +224,8 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
         return false;
     }
     files[source.output] = std::move(*scrambled);
+    // The dioramas show the very record the game colours.
+    if (source.topic.empty()) storyModels.insert_or_assign(source.number, std::move(*reread));
     ++report.models;
     return true;
 }
@@ -230,9 +235,18 @@ bool ContentBuilder::generate(Files& files, Report& report) const {
     std::vector<Source> sources;
     bool ok = collect(sources, report);
     std::vector<CameraData> cameras;
+    std::map<int, Shape> storyModels;
     for (const Source& s : sources)
-        ok = make(s, files, cameras, report) && ok;
+        ok = make(s, files, cameras, storyModels, report) && ok;
     if (!ok) return false;
+
+    const fs::path storyFolder = content_ / "stories";
+    if (StoryBuilder::hasStories(storyFolder)) {
+        StoryBuilder::Models models;
+        for (const auto& [number, shape] : storyModels)
+            models.emplace(number, &shape);
+        if (!StoryBuilder::generate(storyFolder, models, files, report.errors)) return false;
+    }
 
     std::sort(cameras.begin(), cameras.end(), [](const CameraData& a, const CameraData& b) {
         return Resources::naturalLess(a.shapeID, b.shapeID);
@@ -339,6 +353,8 @@ std::vector<std::string> ContentBuilder::existingModelFiles() const {
                 out.push_back(prefix + e.path().filename().string());
     };
     numbered(assets_ / kDataFolder, std::string(kDataFolder) + "/");
+    for (std::string& t : StoryBuilder::existingTemplates(assets_))
+        out.push_back(std::move(t));
     for (const auto& topic : sortedEntries(assets_ / kTopicFolder, ec))
         if (topic.is_directory())
             numbered(topic.path(), fmt::format("{}/{}/", kTopicFolder, topic.path().filename().string()));

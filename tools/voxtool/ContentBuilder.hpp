@@ -6,6 +6,7 @@
 //   content/topics/TOPIC/NN-anything.txt|.vox     -> assets/topic models/TOPIC/N.txt  (N = NN, 0-based)
 //   every recipe with a camera line               -> an entry of assets/pixel_camera_data.json
 //   every topic's models, in display order        -> assets/pixel_model_order.json
+//   content/stories/*.story and themes.story      -> the story tables and templates (StoryBuilder)
 //
 // A topic folder may hold topic.json, which says how its grid shows it:
 //
@@ -29,6 +30,7 @@
 // traversal is sorted and nothing depends on the clock.
 
 #include "game/model/CameraData.hpp"
+#include "game/model/Shape.hpp"
 
 #include <filesystem>
 #include <map>
@@ -84,14 +86,16 @@ public:
     // empty when the assets are up to date. Sources that fail give errors.
     bool check(std::vector<std::string>& differences, Report& report) const;
 
-    // Generated model files now in the asset folder (relative paths): the
-    // numbered .txt files of data/ and of each topic folder.
+    // Generated files now in the asset folder that a build removes when no
+    // source makes them any more (relative paths): the numbered .txt files of
+    // data/ and of each topic folder, and the story templates.
     std::vector<std::string> existingModelFiles() const;
 
 private:
     struct Source;
     bool collect(std::vector<Source>& sources, Report& report) const;
-    bool make(const Source& source, Files& files, std::vector<CameraData>& cameras, Report& report) const;
+    bool make(const Source& source, Files& files, std::vector<CameraData>& cameras,
+              std::map<int, Shape>& storyModels, Report& report) const;
 
     std::filesystem::path content_;
     std::filesystem::path assets_;

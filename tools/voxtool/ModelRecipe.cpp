@@ -1,17 +1,15 @@
 #include "tools/voxtool/ModelRecipe.hpp"
 
 #include "engine/platform/FileRead.hpp"
+#include "tools/voxtool/SourceText.hpp"
 
 #include <fmt/format.h>
 
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
 // --- Index ---
-// Text helpers   trimming, numbers, colours
 // Parser         one pass over the lines, then the grids are resolved
 // Loading        files, the camera view
 
@@ -19,74 +17,7 @@ namespace vb::voxtool {
 
 namespace {
 
-// --- Text helpers ---
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// A whole token as a non-negative decimal integer.
-bool parseCount(std::string_view s, int& out) {
-    if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool parseInt(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool parseFloat(std::string_view s, float& out) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" exactly.
-bool parseColor(std::string_view s, RGBAColor& out) {
-    if (s.size() != 7 || s[0] != '#') return false;
-    std::array<int, 3> ch{};
-    for (int i = 0; i < 3; ++i) {
-        const int hi = hexDigit(s[1 + 2 * i]), lo = hexDigit(s[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
-        ch[i] = hi * 16 + lo;
-    }
-    out = RGBAColor{static_cast<float>(ch[0]), static_cast<float>(ch[1]), static_cast<float>(ch[2]), 255.f};
-    return true;
-}
-
-std::string showChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x21 && u < 0x7f) return fmt::format("'{}'", c);
-    if (c == ' ') return "' ' (a space)";
-    if (c == '\t') return "a tab";
-    return fmt::format("byte 0x{:02x}", u);
-}
+using namespace SourceText;
 
 // --- Parser ---
 
