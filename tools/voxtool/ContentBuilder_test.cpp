@@ -216,6 +216,52 @@ TEST_F(ContentBuilderTest, RemovesModelFilesNoSourceMakesAndNothingElse) {
     EXPECT_TRUE(fs::exists(assets / "Locales/en.json"));
 }
 
+// The story sources beside the models make the story tables and templates;
+// --check finds a template that was changed by hand or that no story makes
+// any more, and a build puts both right.
+TEST_F(ContentBuilderTest, StoryAssetsAreCheckedAndStaleTemplatesRemoved) {
+    writeFile(content / "stories/themes.story", "theme: Forest\n");
+    writeFile(content / "stories/0-yard.story", R"(name: Yard
+theme: Forest
+ground: 24x16 height=2 top=#6aa84f side=#7a5230
+mode: 1 at=-5,0
+mode: 3 at=6,0
+sun: angles=50,-30
+)");
+    build(assets);
+    for (const char* f : {"pixel_story_modeIDs.json", "pixel_group_data.json", "pixel_group_names.json",
+                          "stories_complete/story_0.json"})
+        EXPECT_TRUE(fs::exists(assets / f)) << f;
+    EXPECT_NE(readFile(assets / "pixel_story_modeIDs.json").find(R"("modesID":[0,2])"), std::string::npos);
+
+    auto differences = [&] {
+        std::vector<std::string> out;
+        ContentBuilder::Report report;
+        EXPECT_TRUE(ContentBuilder(content, assets, kKey).check(out, report)) << testing::PrintToString(report.errors);
+        return out;
+    };
+    EXPECT_TRUE(differences().empty()) << testing::PrintToString(differences());
+    writeFile(assets / "stories_complete/story_0.json", "{}");
+    writeFile(assets / "stories_complete/story_4.json", "{}");
+    writeFile(assets / "stories_complete/notes.md", "kept");
+    EXPECT_EQ(differences(), (std::vector<std::string>{"out of date: stories_complete/story_0.json",
+                                                       "stale: stories_complete/story_4.json"}));
+    const ContentBuilder::Report report = build(assets);
+    EXPECT_EQ(report.removed, 1);
+    EXPECT_FALSE(fs::exists(assets / "stories_complete/story_4.json"));
+    EXPECT_TRUE(fs::exists(assets / "stories_complete/notes.md"));
+    EXPECT_TRUE(differences().empty());
+
+    // A story that places a model no source makes stops the whole build.
+    writeFile(content / "stories/0-yard.story", "name: Yard\ntheme: Forest\nground: 24x16 height=2 top=#6aa84f "
+                                                "side=#7a5230\nmode: 2 at=0,0\nsun: angles=50,-30\n");
+    ContentBuilder::Report bad;
+    EXPECT_FALSE(ContentBuilder(content, assets, kKey).build(bad));
+    EXPECT_NE(testing::PrintToString(bad.errors).find("0-yard.story:4: model 2 is not made by any model source"),
+              std::string::npos)
+        << testing::PrintToString(bad.errors);
+}
+
 TEST_F(ContentBuilderTest, ABadSourceStopsTheBuildBeforeAnythingIsWritten) {
     build(assets);
     const auto before = tree(assets);
