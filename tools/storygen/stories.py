@@ -598,6 +598,254 @@ def turtle():
                7: "lighter plates on top"}
     return m
 
+
+# --- Beach day --------------------------------------------------------------
+
+def sand_patch(m, cx, cz, rx, rz, key, dark):
+    """A low mound of sand at the foot of a model, darker at its edge."""
+    m.ellipsoid(cx, 0, cz, rx, 1.6, rz, key)
+    m.recolour(lambda x, y, z: y == 0 and ((x - cx) / rx) ** 2 + ((z - cz) / rz) ** 2 > 0.55, dark, only=key)
+
+
+def angle_of(x, z, cx, cz):
+    return math.degrees(math.atan2(z - cz, x - cx)) % 360
+
+
+@model(25, "beach-umbrella")
+def beach_umbrella():
+    m = Model("Beach Umbrella", [
+        ("R", "#e0402f", "red stripes"),
+        ("W", "#fbf7ee", "white stripes"),
+        ("r", "#a82c22", "red underside"),
+        ("w", "#d2cbbf", "white underside"),
+        ("P", "#8a6040", "pole"),
+        ("S", "#f0d89a", "sand"),
+        ("s", "#d6b874", "darker sand"),
+        ("T", "#3a9ad8", "towel"),
+        ("Y", "#f4c430", "towel stripe and top knob"),
+    ])
+    m.header = [BEACH, "A striped beach umbrella stuck in the sand: eight red and white panels, darker",
+                "underneath, a wooden pole and a blue towel spread out in its shade."]
+    c = 11
+    sand_patch(m, c, c, 11.4, 10.4, "S", "s")
+    m.box(c, 1, c, c, 15, c, "P")
+    for y in range(14, 19):                                    # the canopy, a shallow cone
+        r = 11.0 - (y - 14) * 2.4
+        m.cylinder('y', c, c, r, y, y, "W")
+    m.recolour(lambda x, y, z: int(angle_of(x, z, c, c) // 45) % 2 == 0, "R", only="W")
+    for (x, y, z), k in list(m.cells.items()):
+        if y >= 14 and (x, y - 1, z) not in m.cells and k in "RW":
+            m.put(x, y, z, "r" if k == "R" else "w")
+    m.put(c, 19, c, "Y")
+    m.box(c - 8, 1, c - 6, c - 3, 1, c + 4, "T")               # towel
+    m.recolour(lambda x, y, z: y == 1 and z in (c - 3, c + 1), "Y", only="T")
+    m.notes = {0: "sand", 1: "the towel and the pole", 14: "the canopy, red and white panels"}
+    m.camera = "distance=220 rx=26"
+    return m
+
+
+@model(26, "sandcastle")
+def sandcastle():
+    m = Model("Sandcastle", [
+        ("S", "#ecc77e", "sand walls"),
+        ("s", "#c9a25a", "wet sand and shade"),
+        ("L", "#f8e2aa", "dry sand tops"),
+        ("D", "#6a4a2e", "doorway and windows"),
+        ("W", "#4a9ad8", "moat water"),
+        ("R", "#e0402f", "red flag"),
+        ("P", "#ffffff", "flagpole and shells"),
+        ("K", "#f29a8a", "pink shells"),
+    ])
+    m.header = [BEACH, "A sandcastle with four round towers and a tall keep, battlements on every wall,",
+                "a dark doorway and windows, a red flag on top, shells, and a moat of sea water."]
+    m.box(-2, 0, -2, 21, 0, 21, "s")
+    m.fill(lambda x, y, z: not (1 <= x <= 18 and 1 <= z <= 18) and not (3 <= x <= 16 and 3 <= z <= 16) and True,
+           "W", (-1, 0, -1, 20, 0, 20))
+    m.fill(lambda x, y, z: (x in (-2, 21) or z in (-2, 21)), "s", (-2, 0, -2, 21, 0, 21))
+    m.box(2, 1, 2, 17, 6, 17, "S")                             # walls round a yard
+    m.box(4, 5, 4, 15, 6, 15, None)
+    m.box(4, 1, 4, 15, 4, 15, "S")
+    for x in range(2, 18):                                     # battlements
+        for z in (2, 17):
+            if x % 2 == 0:
+                m.put(x, 7, z, "S")
+    for z in range(2, 18):
+        for x in (2, 17):
+            if z % 2 == 0:
+                m.put(x, 7, z, "S")
+    for tx, tz in ((2.5, 2.5), (16.5, 2.5), (2.5, 16.5), (16.5, 16.5)):   # corner towers
+        m.cylinder('y', tx, tz, 2.6, 1, 10, "S")
+        m.cylinder('y', tx, tz, 2.6, 11, 11, "S", where=lambda x, y, z: (x + z) % 2 == 0)
+    m.cylinder('y', 9.5, 9.5, 4.2, 5, 14, "S")                # the keep
+    m.cylinder('y', 9.5, 9.5, 4.2, 15, 15, "S", where=lambda x, y, z: (x + z) % 2 == 1)
+    m.cylinder('y', 9.5, 9.5, 2.2, 15, 16, "S")
+    m.recolour(lambda x, y, z: m.get(x, y + 1, z) is None, "L", only="S")
+    m.recolour(lambda x, y, z: y <= 1 or (m.get(x, y - 1, z) is None and y > 0), "s", only="S")
+    m.box(9, 1, 2, 10, 4, 2, "D")                              # doorway
+    for x, y in ((3, 8), (16, 8)):
+        m.put(x, y, 0 + 0, "D") if False else None
+    for x, y, z in ((2, 8, 0), (16, 8, 0), (9, 11, 5), (10, 11, 5)):
+        surface_at(m, x, y, -3, 1, "D")
+    m.box(10, 17, 10, 10, 21, 10, "P")                         # flag
+    m.box(11, 19, 10, 13, 21, 10, "R")
+    for x, z, k in ((6, 1, "P"), (13, 1, "K"), (1, 9, "K"), (18, 6, "P")):
+        m.put(x, 1, z, k) if m.get(x, 0, z) else None
+    m.notes = {0: "the moat and the beach", 1: "walls and corner towers with shells at their feet",
+               7: "battlements", 11: "the keep's windows", 17: "a red flag"}
+    return m
+
+
+@model(27, "beach-ball")
+def beach_ball():
+    m = Model("Beach Ball", [
+        ("R", "#e2372c", "red panel"),
+        ("Y", "#f6c92c", "yellow panel"),
+        ("B", "#2f7fd6", "blue panel"),
+        ("G", "#3fb060", "green panel"),
+        ("W", "#fbf8f0", "white panels and caps"),
+        ("S", "#f0d89a", "sand"),
+    ])
+    m.header = [BEACH, "A beach ball resting on the sand: six panels round it in red, white, yellow,",
+                "white, blue and green, meeting at white caps at the top and the bottom."]
+    c, r = 8.0, 7.6
+    m.cylinder('y', c, c, 6.0, 0, 0, "S")
+    m.ellipsoid(c, 8.4, c, r, r, r, "W", where=lambda x, y, z: y >= 1)
+    order = ["R", "W", "Y", "G", "B", "W"]
+    order = ["R", "W", "Y", "W", "B", "G"]
+    m.recolour(lambda x, y, z: True, "W", only="W")
+    for (x, y, z), k in list(m.cells.items()):
+        if k != "W" or y == 0:
+            continue
+        if abs(y - 8.4) >= r * 0.8:
+            continue                                        # the caps stay white
+        panel = int(((angle_of(x, z, c, c) + 15) % 360) // 60)
+        m.put(x, y, z, order[panel])
+    m.notes = {0: "sand", 1: "the bottom cap", 3: "six panels round the ball", 15: "the top cap"}
+    m.camera = "distance=170 rx=24"
+    return m
+
+
+@model(28, "deck-chair")
+def deck_chair():
+    m = Model("Deck Chair", [
+        ("F", "#c8904e", "wooden frame"),
+        ("f", "#8e5e30", "frame shade"),
+        ("B", "#2f6fc4", "blue stripes"),
+        ("W", "#fbf7ee", "white stripes"),
+        ("S", "#f0d89a", "sand"),
+        ("s", "#d6b874", "darker sand"),
+        ("D", "#e85d8a", "drink"),
+        ("Y", "#f6d84a", "lemon slice"),
+    ])
+    m.header = [BEACH, "A folding deck chair on the sand, seen from its side: a wooden frame, a blue and",
+                "white striped sling leaning back, and a pink drink with lemon on the sand beside it."]
+    sand_patch(m, 9, 6, 11.6, 8.4, "S", "s")
+    zw0, zw1 = 2, 10
+    # side frames: a back leg leaning back, a front leg, arm rests
+    for z in (zw0, zw1):
+        m.line((14, 1, z), (4, 14, z), "F")                   # back rest rail
+        m.line((4, 1, z), (12, 7, z), "F")                    # front leg up to the seat
+        m.line((12, 7, z), (16, 7, z), "F")                   # arm rest
+        m.line((16, 1, z), (16, 7, z), "f")                   # front post
+    # the sling: from the top of the back down to the seat front
+    for z in range(zw0 + 1, zw1):
+        k = "B" if (z - zw0) % 2 == 1 else "W"
+        m.line((5, 13, z), (11, 5, z), k)
+        m.line((11, 5, z), (15, 6, z), k)
+    for z in (zw0 + 2, zw1 - 2):
+        m.box(15, 1, z, 16, 1, z, "f")                       # feet of the front post rest in the sand
+    m.box(16, 1, zw0, 16, 1, zw1, "f")
+    m.box(4, 1, zw0, 4, 1, zw1, "f")
+    m.box(19, 1, 3, 19, 3, 3, "D")                             # a drink
+    m.box(19, 4, 3, 19, 4, 3, "Y")
+    m.notes = {0: "sand", 1: "feet and a drink", 5: "the striped sling", 7: "arm rests",
+               13: "the top of the back"}
+    return m
+
+
+@model(29, "surfboard")
+def surfboard():
+    m = Model("Surfboard", [
+        ("W", "#fbf7ee", "white board"),
+        ("O", "#f08a30", "orange stripe"),
+        ("T", "#2fb0b8", "teal stripe"),
+        ("K", "#2a2a2a", "fin and leash"),
+        ("S", "#f0d89a", "sand"),
+        ("s", "#d6b874", "darker sand"),
+        ("H", "#e86a8a", "starfish"),
+        ("P", "#a87a4a", "driftwood"),
+    ])
+    m.header = [BEACH, "A surfboard standing upright in a mound of sand: a white board with an orange and",
+                "a teal stripe down its middle, a black fin, a pink starfish and driftwood at its foot."]
+    sand_patch(m, 8, 6, 8.8, 6.6, "S", "s")
+    m.ellipsoid(8, 0, 6, 5.2, 3.2, 4.2, "S")
+    cx = 8
+    for y in range(1, 29):
+        # the board's outline: a round tail, a wide middle and a pointed nose
+        t = (y - 1) / 27.0
+        half = 3.4 * math.sqrt(max(0.0, 1 - ((t - 0.42) / 0.6) ** 2)) if t > 0.42 else 2.6 + 0.8 * math.sqrt(
+            max(0.0, 1 - ((0.42 - t) / 0.45) ** 2))
+        for x in range(cx - 4, cx + 5):
+            if abs(x - cx) <= half:
+                m.box(x, y, 5, x, y, 6, "W")
+    m.recolour(lambda x, y, z: x == cx and y >= 4, "O", only="W")
+    m.recolour(lambda x, y, z: x in (cx - 2, cx + 2) and 6 <= y <= 22, "T", only="W")
+    m.box(cx, 4, 7, cx, 8, 8, "K")                             # fin at the back
+    m.box(cx, 4, 9, cx, 5, 9, "K")
+    for dx, dz in ((0, 0), (1, 0), (-1, 0), (0, 1), (0, -1), (2, 0), (-2, 0), (0, 2)):
+        m.put(3 + dx, 1, 2 + dz, "H") if m.get(3 + dx, 0, 2 + dz) else None
+    m.line((11, 1, 2), (15, 1, 4), "P")
+    m.put(3, 2, 2, "H")
+    m.notes = {0: "the sand mound", 1: "a starfish and driftwood", 4: "the fin", 6: "the board's stripes"}
+    m.camera = "distance=230 rx=16"
+    return m
+
+
+@model(30, "ice-cream-cart")
+def ice_cream_cart():
+    m = Model("Ice-Cream Cart", [
+        ("C", "#8ad0e8", "blue cart"),
+        ("c", "#5aa6c8", "cart shade"),
+        ("W", "#fbf7ee", "white trim and canopy"),
+        ("R", "#e85a7a", "pink canopy stripes"),
+        ("K", "#3a3a3a", "wheels"),
+        ("G", "#c0c0c0", "hubs and handle"),
+        ("N", "#d9a05a", "cones"),
+        ("P", "#f7b0c8", "strawberry scoop"),
+        ("V", "#f6ecc8", "vanilla scoop"),
+        ("H", "#7a4a2e", "chocolate scoop"),
+        ("M", "#a0d890", "mint scoop"),
+    ])
+    m.header = [BEACH, "An ice-cream cart on two wheels: a blue box with white trim and a handle, a pink",
+                "and white striped canopy on poles, and cones with four flavours on its counter."]
+    m.box(3, 3, 3, 18, 10, 10, "C")
+    m.recolour(lambda x, y, z: y == 3 or z == 10, "c", only="C")
+    m.box(3, 11, 3, 18, 11, 10, "W")                           # counter top
+    m.box(3, 6, 2, 18, 6, 2, "W")                              # a white band along the front
+    for wz in (1, 12):                                          # wheels on the sides
+        m.cylinder('z', 8, 4, 3.2, wz, wz + 1, "K")
+        m.cylinder('z', 8, 4, 1.0, wz, wz + 1, "G")
+    m.box(8, 4, 2, 8, 4, 11, "G")                               # the axle
+    m.box(16, 0, 5, 17, 2, 8, "G")                              # a stand at the other end
+    m.line((19, 8, 4), (22, 9, 4), "G")                        # handle
+    m.line((19, 8, 9), (22, 9, 9), "G")
+    m.box(22, 9, 4, 22, 9, 9, "G")
+    for px in (4, 17):                                          # canopy poles
+        for pz in (4, 9):
+            m.box(px, 12, pz, px, 16, pz, "G")
+    for y, grow in ((17, 2), (18, 1), (19, 0)):
+        m.box(3 - grow, y, 3 - grow, 18 + grow, y, 10 + grow, "W")
+    m.recolour(lambda x, y, z: y >= 17 and (x // 2) % 2 == 0, "R", only="W")
+    m.put(10, 20, 6, "R"); m.put(11, 20, 6, "R"); m.put(10, 20, 7, "R"); m.put(11, 20, 7, "R")
+    for x, flavour in ((6, "P"), (9, "V"), (12, "H"), (15, "M")):  # cones on the counter
+        m.box(x, 12, 5, x, 12, 5, "N")
+        m.box(x, 13, 5, x, 13, 5, "N")
+        m.box(x - 1, 14, 4, x + 1, 14, 6, flavour)
+        m.put(x, 15, 5, flavour)
+    m.notes = {0: "the stand", 1: "wheels", 6: "a white band", 11: "the counter", 12: "cones with four flavours",
+               17: "the striped canopy"}
+    return m
+
 def write(number):
     slug, fn = MODELS[number]
     m = fn()
