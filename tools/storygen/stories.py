@@ -846,6 +846,211 @@ def ice_cream_cart():
                17: "the striped canopy"}
     return m
 
+
+# --- Hen house --------------------------------------------------------------
+
+@model(31, "chicken-coop")
+def chicken_coop():
+    m = Model("Chicken Coop", [
+        ("W", "#e8d2a6", "pale plank walls"),
+        ("w", "#c7ab7a", "plank gaps"),
+        ("F", "#7a4a2a", "frame and legs"),
+        ("R", "#b83a2e", "red roof"),
+        ("r", "#8a2a22", "roof ridge and edge"),
+        ("D", "#3a2a22", "doorway"),
+        ("Y", "#f2c94a", "straw and window light"),
+        ("G", "#6aac44", "grass"),
+        ("g", "#4e8c34", "darker grass"),
+    ])
+    m.header = [HENS, "A little chicken coop on legs over the grass: plank walls in a frame, a red",
+                "gabled roof, a round doorway with a ramp down, a lit window and straw at the door."]
+    m.box(-2, 0, -3, 21, 0, 14, "G")
+    m.recolour(lambda x, y, z: (x + 2 * z) % 7 == 0, "g", only="G")
+    for x in (2, 17):                                          # legs
+        for z in (2, 10):
+            m.box(x, 1, z, x, 4, z, "F")
+    m.box(2, 5, 2, 17, 5, 10, "F")                              # floor
+    m.box(2, 6, 2, 17, 12, 10, "W")                             # walls
+    m.recolour(lambda x, y, z: y % 2 == 0, "w", only="W")
+    for x, z in ((2, 2), (17, 2), (2, 10), (17, 10)):          # corner posts
+        m.box(x, 6, z, x, 12, z, "F")
+    for y in range(13, 19):                                    # gable roof, ridge along x
+        inset = y - 13
+        m.box(1, y, 1 + inset, 18, y, 11 - inset, "R")
+        if 11 - inset > 1 + inset:
+            m.box(2, y, 2 + inset, 17, y, 10 - inset, "W")
+            m.box(3, y, 3 + inset, 16, y, 9 - inset, "W")
+    m.fill(lambda x, y, z: m.get(x, y, z) == "W" and y >= 13 and x not in (1, 18), "R", (1, 13, 1, 18, 18, 11))
+    m.fill(lambda x, y, z: m.get(x, y, z) == "R" and (x in (1, 18)), "r", (1, 13, 1, 18, 18, 11))
+    m.recolour(lambda x, y, z: y == 18 or z in (1, 11), "r", only="R")
+    m.fill(lambda x, y, z: True, "W", (2, 13, 2, 2, 17, 10))   # gable ends
+    m.fill(lambda x, y, z: True, "W", (17, 13, 2, 17, 17, 10))
+    m.fill(lambda x, y, z: abs(z - 6) > (17 - y) + 0.01, None, (2, 13, 2, 2, 17, 10))
+    m.fill(lambda x, y, z: abs(z - 6) > (17 - y) + 0.01, None, (17, 13, 2, 17, 17, 10))
+    m.box(8, 6, 2, 10, 9, 2, "D")                              # doorway
+    m.put(9, 10, 2, "D")
+    m.box(13, 9, 2, 15, 10, 2, "Y")                            # window
+    m.box(14, 9, 2, 14, 10, 2, "F")
+    for i in range(5):                                         # ramp
+        m.box(8, 5 - i, 1 - i, 10, 5 - i, 2 - i, "F" if i % 2 else "W")
+    m.box(7, 1, -4, 11, 1, -3, "Y")
+    m.box(7, 0, -4, 11, 0, -3, "G")
+    m.notes = {0: "grass", 1: "legs and the ramp", 5: "the floor", 6: "plank walls with a doorway and a window",
+               13: "the red roof"}
+    return m
+
+
+@model(32, "hen")
+def hen():
+    m = Model("Hen", [
+        ("B", "#c87a3a", "russet feathers"),
+        ("b", "#93542a", "darker wings and tail"),
+        ("C", "#f0c48a", "pale breast"),
+        ("R", "#e0302a", "comb and wattle"),
+        ("Y", "#f2b42a", "beak and legs"),
+        ("K", "#1e1a18", "eyes"),
+        ("S", "#e8d08a", "straw"),
+        ("E", "#f7efe0", "egg"),
+    ])
+    m.header = [HENS, "A russet hen standing on a little straw nest with an egg, facing right: darker",
+                "wings and tail, a pale breast, a red comb and wattle, a yellow beak and legs."]
+    zc = 5.5
+    m.ellipsoid(6, 0, zc, 6.4, 1.4, 5.4, "S")                 # the nest
+    m.put(2, 2, 3, "E") if False else None
+    m.ellipsoid(2.0, 1.6, 2.5, 1.1, 1.4, 1.1, "E")
+    for z in (4, 7):                                           # legs
+        m.box(9, 1, z, 9, 3, z, "Y")
+        m.box(9, 1, z, 11, 1, z, "Y")
+    m.ellipsoid(8, 7.0, zc, 5.6, 3.8, 3.6, "B")               # body
+    m.ellipsoid(12.5, 8.0, zc, 2.2, 3.2, 2.8, "C")             # breast
+    m.ellipsoid(13.5, 12.0, zc, 2.4, 2.4, 2.2, "B")            # head
+    m.box(16, 11, 5, 17, 12, 6, "Y")                           # beak
+    m.box(12, 14, 5, 14, 15, 6, "R")                           # comb
+    m.box(13, 16, 5, 13, 16, 6, "R")
+    m.box(15, 9, 5, 15, 10, 6, "R")                            # wattle
+    m.ellipsoid(2.5, 10.0, zc, 2.0, 3.4, 2.4, "b")              # tail feathers up behind
+    for side in (-1, 1):
+        m.ellipsoid(7.5, 7.5, zc + side * 3.2, 4.0, 2.4, 1.0, "b")   # wings
+    surface_at(m, 14, 12, -2, 1, "K")
+    surface_at(m, 14, 12, 12, -1, "K")
+    m.recolour(lambda x, y, z: y <= 4, "C", only="B")
+    m.notes = {0: "a straw nest with an egg", 1: "yellow legs", 4: "the body", 11: "head, beak and wattle",
+               14: "the red comb"}
+    return m
+
+
+@model(33, "pig")
+def pig():
+    m = Model("Pig", [
+        ("P", "#f4a8b4", "pink skin"),
+        ("p", "#d97e90", "darker pink belly and ears"),
+        ("N", "#e06a80", "snout"),
+        ("K", "#2a2020", "eyes and nostrils"),
+        ("H", "#4a302a", "hooves"),
+        ("M", "#a07850", "mud puddle"),
+        ("m", "#7a5636", "wet mud"),
+    ])
+    m.header = [HENS, "A round pink pig standing in a mud puddle, facing right: a darker belly, big",
+                "floppy ears, a snout with nostrils, a curly tail and dark hooves."]
+    zc = 5.5
+    m.ellipsoid(9, 0, zc, 10.4, 1.2, 7.0, "M")
+    m.recolour(lambda x, y, z: ((x - 9) / 10.4) ** 2 + ((z - zc) / 7.0) ** 2 < 0.35, "m", only="M")
+    for x in (5, 12):
+        for z in (3, 7):
+            m.box(x, 1, z, x + 1, 1, z + 1, "H")
+            m.box(x, 2, z, x + 1, 4, z + 1, "P")
+    m.ellipsoid(9, 7.5, zc, 7.2, 4.4, 4.4, "P")
+    m.recolour(lambda x, y, z: y <= 4, "p", only="P")
+    m.ellipsoid(16, 8.5, zc, 2.8, 3.2, 3.4, "P")               # head
+    m.box(18, 7, 4, 19, 9, 7, "N")                              # snout
+    m.put(19, 8, 4, "K"); m.put(19, 8, 7, "K")
+    for z in (3, 8):                                            # floppy ears
+        m.box(16, 11, z, 17, 12, z, "p")
+        m.box(17, 10, z, 18, 10, z, "p")
+    surface_at(m, 17, 10, -2, 1, "K", keys="P")
+    surface_at(m, 17, 10, 12, -1, "K", keys="P")
+    for x, y in ((1, 8), (0, 8), (0, 9), (0, 10), (1, 10)):    # curly tail
+        m.put(x, y, 5, "p")
+    m.notes = {0: "a mud puddle", 1: "dark hooves", 2: "pink legs, a darker belly", 7: "the snout",
+               10: "floppy ears and a curly tail"}
+    return m
+
+
+@model(34, "hay-bales")
+def hay_bales():
+    m = Model("Hay Bales", [
+        ("H", "#e8c460", "hay"),
+        ("h", "#c49a3a", "hay in shade"),
+        ("L", "#f6e09a", "cut ends"),
+        ("T", "#b0523a", "red twine"),
+        ("G", "#6aac44", "grass"),
+        ("P", "#8a5a34", "pitchfork handle"),
+        ("S", "#9aa0a8", "pitchfork tines"),
+    ])
+    m.header = [HENS, "A stack of hay bales, two below and one on top, tied round with red twine: lit",
+                "tops, shaded sides, pale cut ends, loose hay on the grass and a pitchfork leaning on them."]
+    m.box(-1, 0, -2, 22, 0, 12, "G")
+    bales = ((1, 1, 1, 10, 6, 9), (11, 1, 1, 20, 6, 9), (6, 7, 2, 15, 12, 8))
+    for x0, y0, z0, x1, y1, z1 in bales:
+        m.box(x0, y0, z0, x1, y1, z1, "H")
+        m.recolour(lambda x, y, z: x in (x0, x1), "L", only="H")
+        m.recolour(lambda x, y, z: z == z0 and y <= y0 + 1, "h", only="H")
+        for tx in (x0 + 3, x1 - 3):
+            m.fill(lambda x, y, z: y in (y0, y1) or z in (z0, z1), "T", (tx, y0, z0, tx, y1, z1))
+    m.recolour(lambda x, y, z: z == 9 and y <= 6, "h", only="HL")
+    m.box(3, 1, -1, 6, 1, 0, "H")                               # loose hay
+    m.line((19, 1, 0), (21, 11, 0), "P")                        # pitchfork
+    m.box(20, 12, 0, 22, 12, 0, "S")
+    m.box(20, 13, 0, 20, 14, 0, "S"); m.box(22, 13, 0, 22, 14, 0, "S"); m.box(21, 13, 0, 21, 14, 0, "S")
+    m.notes = {0: "grass", 1: "two bales below, tied with twine", 7: "one bale on top",
+               12: "the pitchfork's tines"}
+    return m
+
+
+@model(35, "scarecrow")
+def scarecrow():
+    m = Model("Scarecrow", [
+        ("P", "#8a5a34", "wooden pole"),
+        ("S", "#c94a3a", "red checked shirt"),
+        ("s", "#8a2e26", "shirt checks"),
+        ("J", "#4a6aa8", "blue overalls"),
+        ("Y", "#f0cc5a", "straw"),
+        ("F", "#e6d2a8", "sack face"),
+        ("K", "#2a2220", "eyes and stitched smile"),
+        ("H", "#7a6040", "straw hat"),
+        ("B", "#7a3a8a", "hat band"),
+        ("G", "#6aac44", "grass"),
+        ("O", "#f08a24", "pumpkin"),
+    ])
+    m.header = [HENS, "A scarecrow on its pole in the field: a sack face with a stitched smile, a wide",
+                "straw hat, a red checked shirt with straw at the cuffs, blue overalls and a pumpkin."]
+    c = 8
+    m.cylinder('y', c, 5, 5.6, 0, 0, "G")
+    m.box(c, 1, 5, c, 6, 5, "P")
+    m.box(c - 2, 7, 4, c + 2, 12, 6, "J")                      # overalls
+    m.box(c - 2, 4, 4, c - 1, 6, 6, "J")                       # legs
+    m.box(c + 1, 4, 4, c + 2, 6, 6, "J")
+    m.box(c - 2, 3, 4, c - 1, 3, 6, "Y"); m.box(c + 1, 3, 4, c + 2, 3, 6, "Y")
+    m.box(c, 3, 5, c, 6, 5, "P")
+    m.box(c - 3, 13, 4, c + 3, 16, 6, "S")                     # shirt
+    m.box(c - 8, 15, 5, c + 8, 16, 5, "S")                     # arms out on the cross bar
+    m.recolour(lambda x, y, z: (x + y) % 3 == 0, "s", only="S")
+    m.box(c - 9, 14, 5, c - 9, 17, 5, "Y"); m.box(c + 9, 14, 5, c + 9, 17, 5, "Y")   # straw hands
+    m.box(c - 1, 12, 3, c + 1, 13, 3, "J")                      # bib
+    m.ellipsoid(c, 19.5, 5, 2.6, 2.4, 2.4, "F")                 # head
+    m.put(c - 1, 20, 3, "K"); m.put(c + 1, 20, 3, "K")
+    m.box(c - 1, 18, 3, c + 1, 18, 3, "K")
+    m.box(c - 5, 21, 1, c + 5, 21, 9, "H")                      # hat brim
+    m.fill(lambda x, y, z: math.hypot(x - c, z - 5) > 5.4, None, (c - 5, 21, 1, c + 5, 21, 9))
+    m.cylinder('y', c, 5, 2.6, 22, 24, "H")
+    m.cylinder('y', c, 5, 2.6, 22, 22, "B")
+    m.box(c - 2, 17, 4, c + 2, 17, 6, "Y")                      # straw at the collar
+    m.ellipsoid(c + 4.5, 1.6, 2.5, 2.2, 1.8, 2.0, "O")           # pumpkin
+    m.put(round(c + 4.5), 3, 2, "G")
+    m.notes = {0: "grass", 1: "the pole and a pumpkin", 3: "straw at the legs", 7: "blue overalls",
+               13: "the red checked shirt, arms out", 18: "the sack face", 21: "a wide straw hat"}
+    return m
+
 def write(number):
     slug, fn = MODELS[number]
     m = fn()
