@@ -682,8 +682,6 @@ def sandcastle():
     m.recolour(lambda x, y, z: m.get(x, y + 1, z) is None, "L", only="S")
     m.recolour(lambda x, y, z: y <= 1 or (m.get(x, y - 1, z) is None and y > 0), "s", only="S")
     m.box(9, 1, 2, 10, 4, 2, "D")                              # doorway
-    for x, y in ((3, 8), (16, 8)):
-        m.put(x, y, 0 + 0, "D") if False else None
     for x, y, z in ((2, 8, 0), (16, 8, 0), (9, 11, 5), (10, 11, 5)):
         surface_at(m, x, y, -3, 1, "D")
     m.box(10, 17, 10, 10, 21, 10, "P")                         # flag
@@ -916,7 +914,6 @@ def hen():
                 "wings and tail, a pale breast, a red comb and wattle, a yellow beak and legs."]
     zc = 5.5
     m.ellipsoid(6, 0, zc, 6.4, 1.4, 5.4, "S")                 # the nest
-    m.put(2, 2, 3, "E") if False else None
     m.ellipsoid(2.0, 1.6, 2.5, 1.1, 1.4, 1.1, "E")
     for z in (4, 7):                                           # legs
         m.box(9, 1, z, 9, 3, z, "Y")
@@ -1049,6 +1046,223 @@ def scarecrow():
     m.put(round(c + 4.5), 3, 2, "G")
     m.notes = {0: "grass", 1: "the pole and a pumpkin", 3: "straw at the legs", 7: "blue overalls",
                13: "the red checked shirt, arms out", 18: "the sack face", 21: "a wide straw hat"}
+    return m
+
+
+# --- Meadow farm ------------------------------------------------------------
+
+@model(36, "water-well")
+def water_well():
+    m = Model("Water Well", [
+        ("S", "#9a9890", "grey stones"),
+        ("s", "#6e6c66", "mortar and shade"),
+        ("L", "#c4c0b4", "light capstones"),
+        ("W", "#3d7fc0", "water"),
+        ("F", "#8a5a34", "wooden posts"),
+        ("R", "#b83a2e", "red roof"),
+        ("r", "#8a2a22", "roof edge"),
+        ("T", "#d8c090", "rope"),
+        ("B", "#6e4526", "bucket"),
+        ("G", "#6aac44", "grass"),
+    ])
+    m.header = [MEADOW, "A round stone well in the meadow: stones in courses with light capstones, water",
+                "inside, two posts holding a little red roof, a crank with its rope and a bucket."]
+    c = 9.5
+    m.cylinder('y', c, c, 9.8, 0, 0, "G")
+    m.cylinder('y', c, c, 5.6, 1, 6, "S")
+    m.cylinder('y', c, c, 3.6, 2, 6, None)
+    m.cylinder('y', c, c, 3.6, 1, 4, "W")
+    m.recolour(lambda x, y, z: (y % 2 == 0 and (round(angle_of(x, z, c, c) / 30)) % 2 == 0) or
+               (y % 2 == 1 and (round(angle_of(x, z, c, c) / 30)) % 2 == 1), "s", only="S")
+    m.recolour(lambda x, y, z: y == 6, "L", only="Ss")
+    for px in (3, 16):                                         # posts
+        m.box(px, 1, 9, px, 13, 10, "F")
+    m.box(4, 11, 9, 15, 11, 9, "F")                            # the crank's axle
+    m.box(17, 10, 9, 17, 11, 9, "F")
+    m.box(17, 10, 8, 17, 10, 7, "F")
+    m.box(10, 7, 9, 10, 10, 9, "T")                            # rope and bucket
+    m.box(9, 5, 8, 11, 6, 10, "B")
+    for y in range(14, 19):                                    # roof, ridge along x
+        inset = y - 14
+        m.box(1, y, 3 + inset, 18, y, 16 - inset, "R")
+        if y < 18:                                             # hollow under the layer above
+            m.box(2, y, 4 + inset, 17, y, 15 - inset, None)
+    m.recolour(lambda x, y, z: x in (1, 18) or y == 18, "r", only="R")
+    m.box(2, 14, 9, 17, 14, 10, "F")                           # the beam under the ridge
+    m.notes = {0: "grass", 1: "the stone wall", 5: "a bucket", 6: "capstones", 11: "the crank",
+               14: "the red roof"}
+    return m
+
+
+@model(37, "sheep")
+def sheep():
+    m = Model("Sheep", [
+        ("W", "#f6f2e8", "wool"),
+        ("w", "#d8d0c0", "shaded wool"),
+        ("K", "#3a3230", "face and legs"),
+        ("k", "#1c1816", "hooves"),
+        ("E", "#d89a32", "amber eyes"),
+        ("P", "#e8a0a8", "inner ears"),
+        ("G", "#6aac44", "grass"),
+        ("Y", "#f4e04a", "buttercups"),
+    ])
+    m.header = [MEADOW, "A woolly sheep standing on a tuft of grass, facing right: a fluffy coat in curls,",
+                "shaded underneath, a black face with amber eyes, pink inner ears and black legs."]
+    zc = 5.5
+    m.ellipsoid(9, 0, zc, 9.6, 1.0, 6.4, "G")
+    for x, z in ((3, 2), (14, 9), (15, 3)):
+        m.put(x, 1, z, "Y") if m.get(x, 0, z) else None
+    for x in (5, 12):
+        for z in (3, 7):
+            m.box(x, 1, z, x + 1, 1, z + 1, "k")
+            m.box(x, 2, z, x + 1, 6, z + 1, "K")
+    # the fleece: a body with curls round it
+    m.ellipsoid(9, 8.5, zc, 7.0, 3.8, 4.6, "W")
+    for cx, cy, cz in ((4, 10, 3), (4, 10, 8), (9, 11.5, 3), (9, 11.5, 8), (13, 10.5, 3.5), (13, 10.5, 7.5),
+                       (6.5, 12, 5.5), (11.5, 12, 5.5), (2.5, 8, 5.5)):
+        m.ellipsoid(cx, cy, cz, 2.4, 2.0, 2.2, "W")
+    m.recolour(lambda x, y, z: y <= 6, "w", only="W")
+    m.ellipsoid(17, 10, zc, 2.6, 2.4, 2.0, "K")                # head
+    m.ellipsoid(15.5, 12, zc, 1.8, 1.4, 2.4, "W")              # wool on top of the head
+    for z in (2, 9):                                           # ears out to the sides
+        m.box(16, 11, z, 17, 11, z, "K")
+    m.put(16, 11, 3, "P"); m.put(16, 11, 8, "P")
+    surface_at(m, 18, 11, -2, 1, "E", keys="K")
+    surface_at(m, 18, 11, 12, -1, "E", keys="K")
+    m.notes = {0: "grass with buttercups", 1: "black hooves", 7: "the woolly coat",
+               10: "the black face with amber eyes"}
+    return m
+
+
+@model(38, "goat")
+def goat():
+    m = Model("Goat", [
+        ("W", "#f2ece0", "white coat"),
+        ("B", "#b88a5a", "tan patches"),
+        ("w", "#cfc6b4", "coat shade"),
+        ("H", "#8a7a68", "horns"),
+        ("K", "#2a2420", "hooves, eyes and nose"),
+        ("P", "#e8a0a8", "inner ears and nose"),
+        ("Y", "#d8c48a", "beard"),
+        ("G", "#6aac44", "grassy rock top"),
+        ("S", "#9a9890", "rock"),
+        ("R", "#c8402e", "collar"),
+    ])
+    m.header = [MEADOW, "A goat standing on a mossy rock, facing right: a white coat with tan patches,",
+                "curved horns, a little beard, pink ears and nose, a red collar and dark hooves."]
+    zc = 4.5
+    m.ellipsoid(9, 0, zc, 9.4, 2.8, 5.6, "S")
+    m.recolour(lambda x, y, z: m.get(x, y + 1, z) is None and y >= 1, "G", only="S")
+    for x in (5, 12):
+        for z in (2, 6):
+            m.box(x, 2, z, x, 3, z + 1, "K")
+            m.box(x, 4, z, x, 7, z + 1, "W")
+    m.ellipsoid(8.5, 9.0, zc, 6.0, 2.8, 3.0, "W")
+    m.recolour(lambda x, y, z: (5 <= x <= 8 and y >= 9) or (10 <= x <= 12 and y <= 8), "B", only="W")
+    m.recolour(lambda x, y, z: y <= 7, "w", only="W")
+    m.cylinder('y', 14, zc, 1.6, 9, 12, "W")                   # neck
+    m.recolour(lambda x, y, z: y == 10 and x >= 12, "R", only="Ww")
+    m.ellipsoid(15.5, 13.5, zc, 2.4, 1.8, 1.8, "W")            # head
+    m.box(17, 12, 4, 18, 13, 5, "W")                           # muzzle
+    m.put(18, 13, 4, "P"); m.put(18, 13, 5, "P")
+    m.box(17, 10, 4, 17, 11, 5, "Y")                           # beard
+    for z in (3, 6):                                           # horns curving back
+        for x, y in ((15, 15), (15, 16), (14, 16), (14, 17), (13, 17)):
+            m.put(x, y, z, "H")
+    for z in (2, 7):                                           # ears
+        m.box(14, 14, z, 15, 14, z, "P")
+    surface_at(m, 16, 14, -2, 1, "K", keys="W")
+    surface_at(m, 16, 14, 12, -1, "K", keys="W")
+    m.notes = {0: "a mossy rock", 2: "dark hooves", 4: "legs", 7: "a coat with tan patches",
+               10: "the red collar and a beard", 13: "the head", 15: "curved horns"}
+    return m
+
+
+@model(39, "apple-cart")
+def apple_cart():
+    m = Model("Apple Cart", [
+        ("A", "#c8904e", "light boards"),
+        ("a", "#9a6a38", "darker boards"),
+        ("D", "#5e3c22", "wheels, frame and stalks"),
+        ("d", "#8a6a50", "wheel hubs"),
+        ("R", "#d8302a", "red apples"),
+        ("r", "#a0201c", "apples in shade"),
+        ("G", "#8ac43a", "green apples"),
+        ("L", "#3f8a2c", "leaves"),
+        ("Y", "#f4d23a", "price sign"),
+    ])
+    m.header = [MEADOW, "A wooden apple cart on two big wheels, its box heaped with red and green apples,",
+                "with two handles to pull it by, leaves among the apples and a yellow sign on its side."]
+    m.box(3, 5, 2, 16, 5, 10, "a")                              # floor
+    m.box(3, 6, 2, 16, 9, 10, "A")                              # sides
+    m.box(4, 6, 3, 15, 9, 9, None)
+    m.recolour(lambda x, y, z: y == 7, "a", only="A")
+    for wz in (0, 1, 11, 12):                                   # wheels
+        m.cylinder('z', 9.5, 4.5, 4.4, wz, wz, "D",
+                   where=lambda x, y, z: math.hypot(x - 9.5, y - 4.5) >= 3.2 or abs(x - 9.5) <= 0.5 or
+                   abs(y - 4.5) <= 0.5)
+    m.recolour(lambda x, y, z: z in (0, 12) and math.hypot(x - 9.5, y - 4.5) <= 1.6, "d", only="D")
+    m.box(9, 4, 0, 10, 5, 12, "D")                              # axle
+    for hz in (3, 9):                                           # handles
+        m.line((16, 6, hz), (21, 7, hz), "D")
+    m.box(21, 7, 3, 21, 7, 9, "D")
+    m.box(3, 1, 5, 4, 4, 7, "D")                                # a stand at the back
+    # the heap of apples
+    m.ellipsoid(9.5, 9.0, 6, 6.4, 3.8, 3.8, "R", where=lambda x, y, z: y >= 6)
+    m.fill(lambda x, y, z: m.get(x, y, z) == "R" and (x + 2 * y + 3 * z) % 5 == 0, "G", (3, 6, 2, 16, 13, 10))
+    m.recolour(lambda x, y, z: m.get(x, y + 1, z) is not None and m.exposed(x, y, z), "r", only="R")
+    for x, z in ((7, 6), (12, 5), (10, 8)):
+        top = max(y for y in range(20) if m.get(x, y, z))
+        m.put(x, top + 1, z, "D")
+        m.put(x + 1, top + 1, z, "L")
+    m.box(7, 7, 1, 11, 8, 1, "Y")
+    m.notes = {0: "the wheels touch the ground", 5: "the cart's floor and its handles", 6: "board sides",
+               10: "apples heaped up", 13: "stalks and leaves"}
+    return m
+
+
+@model(40, "farm-dog")
+def farm_dog():
+    m = Model("Farm Dog", [
+        ("B", "#a8683a", "brown coat"),
+        ("b", "#7a4a28", "darker back and ears"),
+        ("W", "#f6efe2", "white chest, paws and blaze"),
+        ("K", "#1e1a18", "eyes and nose"),
+        ("R", "#d8302a", "red collar"),
+        ("Y", "#f2c230", "name tag"),
+        ("P", "#e87a8a", "tongue"),
+        ("G", "#6aac44", "grass"),
+        ("D", "#d8c8b0", "bone"),
+    ])
+    m.header = [MEADOW, "A farm dog sitting up on the grass, facing right: a brown coat with a darker back,",
+                "a white chest, paws and blaze, floppy ears, a red collar with a tag, and a bone."]
+    zc = 5.5
+    m.ellipsoid(8, 0, zc, 9.4, 1.0, 6.4, "G")
+    m.ellipsoid(7, 5.0, zc, 5.0, 4.2, 3.8, "B", where=lambda x, y, z: y >= 1)   # haunches
+    m.ellipsoid(9.5, 8.5, zc, 3.4, 5.0, 3.0, "B")              # chest, upright
+    m.recolour(lambda x, y, z: x >= 11 and 4 <= y <= 11 and 4 <= z <= 7, "W", only="B")
+    for z in (3, 7):                                           # front legs with white paws
+        m.box(11, 1, z, 12, 6, z + 1, "B")
+        m.box(11, 1, z, 13, 1, z + 1, "W")
+    m.recolour(lambda x, y, z: y >= 9 and x <= 9, "b", only="B")
+    m.ellipsoid(11.5, 15.0, zc, 3.0, 2.8, 2.6, "B")            # head
+    m.box(13, 13, 4, 15, 14, 7, "B")                           # muzzle
+    m.box(16, 14, 5, 16, 14, 6, "K")
+    m.recolour(lambda x, y, z: x >= 13 and y == 13, "W", only="B")
+    m.recolour(lambda x, y, z: x >= 12 and y >= 16 and 5 <= z <= 6, "W", only="B")   # blaze
+    m.box(14, 12, 5, 14, 12, 5, "P")                           # tongue
+    for z in (2, 9):                                           # floppy ears
+        m.box(10, 13, z, 11, 16, z, "b")
+    surface_at(m, 13, 16, -2, 1, "K")
+    surface_at(m, 13, 16, 12, -1, "K")
+    m.cylinder('y', 10.0, zc, 2.6, 12, 12, "R")                # collar
+    m.put(13, 11, 5, "Y")
+    m.line((2, 2, 5), (1, 4, 5), "b")                          # tail on the ground
+    m.box(0, 1, 5, 2, 1, 6, "b")
+    m.box(13, 1, 0, 16, 1, 0, "D")                             # a bone
+    m.box(13, 1, 1, 13, 1, 1, "D"); m.box(16, 1, 1, 16, 1, 1, "D")
+    m.notes = {0: "grass", 1: "white paws, a bone and the tail", 4: "haunches", 12: "the red collar",
+               13: "the head, tongue out", 16: "eyes and a white blaze"}
     return m
 
 def write(number):
