@@ -3,4 +3,4 @@
 # seaside, farm), so every theme needs one in assets/sounds/lists.
 theme: Forest
 theme: Seaside
-# theme: Farm
+theme: Farm
