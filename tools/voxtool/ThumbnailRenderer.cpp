@@ -69,24 +69,36 @@ bool runUntil(Runtime& rt, int maxFrames, const std::function<bool()>& done) {
 // Model `index` of the topic, finished, in the colouring scene; then the
 // panel's capture. The two files it wrote, or an error.
 bool capture(Runtime& rt, const ThumbnailRenderer::Job& job, std::vector<fs::path>& files, std::string& error) {
-    const std::string id = job.topicId + std::to_string(job.index);
-    if (!PixelBuilderModel::checkDic(job.topicId)) {
-        error = fmt::format("{}: the topic's models cannot be loaded", job.topicId);
-        return false;
+    const bool mode = job.modeId >= 0;
+    const std::string id = mode ? fmt::format("story model {}", job.modeId + 1) : job.topicId + std::to_string(job.index);
+    if (mode) {
+        if (!PixelBuilderModel::checkStoryDic(job.modeId)) {
+            error = fmt::format("{}: the model cannot be loaded", id);
+            return false;
+        }
+        PixelBuilderModel::allShapes_story[job.modeId + 1].setFinished(true); // every layer built as cubes
+    } else {
+        if (!PixelBuilderModel::checkDic(job.topicId)) {
+            error = fmt::format("{}: the topic's models cannot be loaded", job.topicId);
+            return false;
+        }
+        auto& models = PixelBuilderModel::AllShapes_topic[job.topicId];
+        if (job.index < 0 || job.index >= static_cast<int>(models.size())) {
+            error = fmt::format("{}: topic {} has {} models", id, job.topicId, models.size());
+            return false;
+        }
+        models[static_cast<std::size_t>(job.index)].setFinished(true);
     }
-    auto& models = PixelBuilderModel::AllShapes_topic[job.topicId];
-    if (job.index < 0 || job.index >= static_cast<int>(models.size())) {
-        error = fmt::format("{}: topic {} has {} models", id, job.topicId, models.size());
-        return false;
-    }
-    models[static_cast<std::size_t>(job.index)].setFinished(true); // every layer built as cubes
     PixelBuilderManager* game = PixelBuilderManager::Instance.get();
     PlayPanel* panel = PlayPanel::Instance.get();
     if (!game || !panel) {
         error = "the game's scene has no colouring controller or play panel";
         return false;
     }
-    game->GoToLevel(job.topicId, job.index, "normal");
+    if (mode)
+        game->GoToLevel(job.modeId, "normal");
+    else
+        game->GoToLevel(job.topicId, job.index, "normal");
     if (!runUntil(rt, 5000, [&] { return !game->building(); }) || !game->modelOpen()) {
         error = fmt::format("{}: the model cannot be set up", id);
         return false;
@@ -101,7 +113,7 @@ bool capture(Runtime& rt, const ThumbnailRenderer::Job& job, std::vector<fs::pat
     // before they have would show their tops between them.
     const double grown = rt.clock.time() + VoxelLook::kGrowSeconds;
     runUntil(rt, 100, [&] { return rt.clock.time() > grown; });
-    const std::string name = job.topicId + "_" + std::to_string(job.index);
+    const std::string name = mode ? fmt::format("mode_{}", job.modeId) : job.topicId + "_" + std::to_string(job.index);
     RoutineHandle shot = startRoutine(panel, panel->FinishedCaptureScreen(name));
     runUntil(rt, 10, [&] { return !shot.running(); });
     files = panel->lastCapture();
@@ -125,6 +137,17 @@ bool makeThumbnails(const ThumbnailRenderer::Options& o, const ThumbnailRenderer
     // picture says where that background is.
     const std::vector<bool> background = Thumbnails::background(*colour);
     const Picture cut = Thumbnails::cutOut(*colour, background);
+    if (job.modeId >= 0) {
+        // Both on a transparent ground: the grey one is the silhouette of a
+        // mode still to colour, the coloured one its tile once it is done.
+        for (const bool inColour : {true, false}) {
+            const fs::path file = ThumbnailRenderer::modeIconFile(o.out, job.modeId, inColour);
+            const Picture& p = inColour ? cut : Thumbnails::cutOut(*grey, background);
+            if (!Thumbnails::writePng(file, Thumbnails::fit(p, ThumbnailRenderer::kModeIconSide), error)) return false;
+            report.written.push_back(file);
+        }
+        return true;
+    }
     const fs::path colourFile = Thumbnails::colourFile(o.out, job.topicId, job.index);
     const fs::path greyFile = Thumbnails::greyFile(o.out, job.topicId, job.index);
     if (!Thumbnails::writePng(colourFile, Thumbnails::fit(cut, Thumbnails::kSide), error)) return false;
@@ -142,6 +165,10 @@ bool makeThumbnails(const ThumbnailRenderer::Options& o, const ThumbnailRenderer
 }
 
 } // namespace
+
+fs::path ThumbnailRenderer::modeIconFile(const fs::path& out, int modeId, bool colour) {
+    return out / "mode_icons" / fmt::format("{}_{}.png", modeId, colour ? "color" : "gray");
+}
 
 bool ThumbnailRenderer::run(const Options& o, const std::vector<Job>& jobs, Report& report) {
     ScratchFolder scratch;

@@ -1,10 +1,14 @@
 #pragma once
-// ThumbnailRenderer: renders topic models' thumbnails with the game itself.
+// ThumbnailRenderer: renders topic models' thumbnails and story modes' icons
+// with the game itself.
 // It opens a hidden GL window, builds the game's main scene on the given
 // assets (with a throwaway data folder, so no player's progress is read or
 // touched), enters each model finished, lets the play panel capture it
 // (PlayPanel::FinishedCaptureScreen: the crop and the grey copy) and turns
-// the two pictures into what the content host serves (Thumbnails).
+// the two pictures into what the content host serves (Thumbnails), or, for a
+// story mode, into its two tile icons: mode_icons/<modeId>_color.png (the
+// model in colour) and mode_icons/<modeId>_gray.png (the grey model, which
+// the story page shows as a dark silhouette), both on a transparent ground.
 //
 //   ThumbnailRenderer::Options o{.assets = "assets", .out = "assets"};
 //   std::vector<ThumbnailRenderer::Job> jobs = {{"Home", 5, false}, {"Garden", 0, true}};   // and Garden's icon
@@ -31,7 +35,11 @@ public:
         std::string topicId;
         int index = 0;
         bool icon = false; // also the topic's icon
+        int modeId = -1;   // >= 0: story mode modeId's icons instead (topicId and index unused)
     };
+    // Longest side of a mode's tile icon.
+    static constexpr int kModeIconSide = 180;
+    static std::filesystem::path modeIconFile(const std::filesystem::path& out, int modeId, bool colour);
     struct Report {
         std::vector<std::filesystem::path> written;
         std::vector<std::string> errors;

@@ -1,5 +1,6 @@
 #include "tools/voxtool/VoxTool.hpp"
 
+#include "engine/core/JsonInput.hpp"
 #include "engine/platform/FileRead.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/platform/Settings.hpp"
@@ -8,6 +9,7 @@
 #include "tools/voxtool/ContentBuilder.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
+#include "tools/voxtool/StoryBuilder.hpp"
 #include "tools/voxtool/ThumbnailRenderer.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
@@ -187,6 +189,58 @@ int thumbnails(const std::string& assetsArg, const std::string& contentArg, cons
     return ok ? 0 : 1;
 }
 
+// Every mode id of the story table in the asset folder, in table order.
+std::optional<std::vector<int>> storyModeIds(const fs::path& assets, std::ostream& err) {
+    std::string error;
+    const fs::path table = assets / StoryBuilder::kStoryTable;
+    const std::optional<std::string> text = readText(table.string(), error);
+    std::string why;
+    const std::optional<nlohmann::json> doc = text ? JsonInput::parse(*text, why) : std::nullopt;
+    if (!doc || !doc->is_object()) {
+        err << "error: " << table.string() << ": no story table here (" << (text ? why : error)
+            << "); run voxtool build first\n";
+        return std::nullopt;
+    }
+    std::vector<int> ids;
+    for (const auto& [story, info] : doc->items())
+        if (info.is_object() && info.contains("modesID") && info["modesID"].is_array())
+            for (const auto& id : info["modesID"])
+                if (id.is_number_integer() && id.get<int>() >= 0) ids.push_back(id.get<int>());
+    return ids;
+}
+
+int icons(const std::string& assetsArg, const std::string& outArg, const std::vector<int>& modesArg,
+          std::ostream& out, std::ostream& err) {
+    const std::optional<fs::path> assets = assetFolder(assetsArg, "icons", err);
+    if (!assets) return 1;
+    const std::optional<std::vector<int>> all = storyModeIds(*assets, err);
+    if (!all) return 1;
+    std::vector<ThumbnailRenderer::Job> jobs;
+    for (int id : *all)
+        if (modesArg.empty() || std::find(modesArg.begin(), modesArg.end(), id) != modesArg.end())
+        {
+            ThumbnailRenderer::Job job;
+            job.modeId = id;
+            jobs.push_back(job);
+        }
+    for (int id : modesArg)
+        if (std::find(all->begin(), all->end(), id) == all->end()) {
+            err << "error: mode " << id << " is in no story of " << (*assets / StoryBuilder::kStoryTable).string()
+                << '\n';
+            return 1;
+        }
+    ThumbnailRenderer::Options options;
+    options.assets = *assets;
+    options.out = outArg.empty() ? *assets : fs::path(outArg);
+    ThumbnailRenderer::Report report;
+    const bool ok = ThumbnailRenderer::run(options, jobs, report);
+    for (const auto& e : report.errors)
+        err << "error: " << e << '\n';
+    out << fmt::format("{} modes; {} files written under {}\n", jobs.size(), report.written.size(),
+                       (options.out / "mode_icons").string());
+    return ok ? 0 : 1;
+}
+
 int import(const std::string& in, const std::string& outPath, int colors, std::ostream& out,
            std::ostream& err) {
     if (sameFile(in, outPath)) {
@@ -325,6 +379,17 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     thumbsCmd->add_option("--model", thumbModel, "Only this model index of the one --topic")
         ->check(CLI::NonNegativeNumber);
 
+    std::string iconAssets, iconOut;
+    std::vector<int> iconModes;
+    CLI::App* iconsCmd = app.add_subcommand(
+        "icons",
+        "Render every story mode's tile icons with the game (a display is needed: use xvfb-run without one): "
+        "mode_icons/MODE_color.png and mode_icons/MODE_gray.png for each mode of the story table");
+    iconsCmd->add_option("--assets", iconAssets, "The asset folder read (default: assets/ of the repository)");
+    iconsCmd->add_option("--out", iconOut, "Where mode_icons/ goes (default: the asset folder)");
+    iconsCmd->add_option("--mode", iconModes, "Only this mode id (again for more; default: every mode)")
+        ->check(CLI::NonNegativeNumber);
+
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -346,6 +411,7 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
         if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
         if (thumbsCmd->parsed())
             return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
+        if (iconsCmd->parsed()) return icons(iconAssets, iconOut, iconModes, out, err);
         if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
         bool scrambled = false;
         if (unscrambleCmd->parsed()) {
