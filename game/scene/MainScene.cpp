@@ -22,7 +22,9 @@
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/effects/CoinCounterHost.hpp"
 #include "game/coloring/Finish.hpp"
+#include "engine/platform/Resources.hpp"
 #include "game/pages/HomePageManager.hpp"
+#include "game/scene/GroupNames.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/PagesColoringHost.hpp"
 #include "game/coloring/PlayPanel.hpp"
@@ -234,7 +236,10 @@ Pages buildPages(Scene& s, GameObject* canvas) {
     p.achievement = fullScreen(s, "achievement page", canvas);
     p.achievement->setActive(false);
     p.bottomBtns = buildBottomBar(s, canvas);
-    addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) { h.bottomBtns = p.bottomBtns; });
+    addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) {
+        h.bottomBtns = p.bottomBtns;
+        if (Resources* res = Resources::current()) h.groupNames = GroupNames::read(*res);
+    });
     buildStoryList(s, p.home, p.bottomBtns);
     buildTopicPage(s, p.topic, p.bottomBtns);
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns);

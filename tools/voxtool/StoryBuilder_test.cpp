@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace vb::voxtool {
@@ -263,6 +264,68 @@ sun: angles=50,-30
             EXPECT_FALSE(std::abs(cx + 4.f) <= 3.f && std::abs(cz - 1.f) <= 2.f) << x << "," << z;
         }
     EXPECT_GT(scattered, 50);
+}
+
+} // namespace
+} // namespace vb::voxtool
+
+namespace vb::voxtool {
+namespace {
+
+// The shipped story assets hang together: every story model is a mode of
+// one story, every story is in one group whose name is a play list, every
+// template says what the table says, and every mode has both icons.
+TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
+    const fs::path repo = VB_SOURCE_DIR, assets = repo / "assets";
+    if (!StoryBuilder::hasStories(repo / "content/stories")) GTEST_SKIP() << "no story sources yet";
+    auto load = [&](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string why;
+        auto doc = JsonInput::parse(text, why);
+        EXPECT_TRUE(doc) << p << ": " << why;
+        return doc ? *doc : json();
+    };
+    const json table = load(assets / StoryBuilder::kStoryTable);
+    const json groups = load(assets / StoryBuilder::kGroupTable);
+    const json names = load(assets / StoryBuilder::kGroupNames);
+    ASSERT_TRUE(table.is_object() && groups.is_array() && names.is_array());
+    ASSERT_EQ(names.size(), groups.size());
+
+    std::set<int> models; // every story model the content makes, as mode ids
+    for (const auto& e : fs::directory_iterator(repo / "content/stories"))
+        if (e.path().extension() == ".txt" || e.path().extension() == ".vox")
+            models.insert(std::stoi(e.path().filename().string()) - 1);
+    std::set<int> modes;
+    for (const auto& [id, info] : table.items()) {
+        for (const json& m : info["modesID"]) {
+            EXPECT_TRUE(modes.insert(m.get<int>()).second) << "mode " << m << " is in two stories";
+            for (const char* look : {"color", "gray"})
+                EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/{}_{}.png", m.get<int>(), look)))
+                    << "run `voxtool icons`: mode " << m << " has no " << look << " icon";
+        }
+        const json t = load(assets / fmt::format("stories_complete/story_{}.json", id));
+        const json& story = t["root"]["components"]["Story"];
+        EXPECT_EQ(story["storyName"], info["storyName"]);
+        ASSERT_EQ(story["storyModes"].size(), info["modesID"].size());
+        for (std::size_t i = 0; i < info["modesID"].size(); ++i)
+            EXPECT_EQ(story["storyModes"][i], fmt::format("diorama/{}", info["modesID"][i].get<int>() + 1));
+
+        // The colouring scene plays the list named after the story's group.
+        int group = -1;
+        for (std::size_t g = 0; g < groups.size(); ++g)
+            for (const json& s : groups[g])
+                if (s == std::stoi(id)) {
+                    EXPECT_EQ(group, -1) << "story " << id << " is in two groups";
+                    group = static_cast<int>(g);
+                }
+        ASSERT_GE(group, 0) << "story " << id << " is in no group";
+        std::string list = names[static_cast<std::size_t>(group)];
+        for (char& c : list)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(fs::is_directory(assets / "sounds/lists" / list)) << "story " << id << " plays " << list;
+    }
+    EXPECT_EQ(modes, models) << "every story model is a mode of a story";
 }
 
 } // namespace
