@@ -275,7 +275,7 @@ def main():
             if done == LAYERS:
                 game.ask({"cmd": "kv_set", "key": KEY, "string": fresh_record()})
                 cells, done = set(), 0
-            game.ask({"cmd": "call", "fn": "StoryPageManager.Show", "args": [0, "Row", [MODE]]})
+            game.ask({"cmd": "call", "fn": "StoryPageManager.Show", "args": [0]})
             a = game.ask({"cmd": "call", "fn": "PixelBuilderManager.GoToLevel", "args": [MODE, "normal"]})
             if a["result"].get("buildFailed"):
                 failures.append(f"kill {kill}: the saved record does not open: {a}")
