@@ -377,7 +377,10 @@ GameObject* buildMainScene(Scene& scene) {
     Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject());
     // Over both pages it is shown with, under the page transition.
     GameObject* coin = buildCoinCounter(scene, canvasObj);
-    for (GameObject* host : {play.panel->gameObject(), finish->gameObject(), pages.storyParts.page->gameObject()})
+    // On the story page the counter is up while the reward tip is, the coins'
+    // target.
+    for (GameObject* host : {play.panel->gameObject(), finish->gameObject(),
+                             pages.storyParts.page->storyFinishRewardTip.get()})
         host->addComponent<CoinCounterHost>()->counter = coin;
     GameObject* pageManager = scene.createObject<RectTransform>("page manager", canvasObj);
     addWired<PageManager>(pageManager, true, [&](PageManager& m) {

@@ -14,12 +14,18 @@
 //   coloring                     PixelBuilderManager
 //     rotateFlage/shapeParentTrans/shapes/plane    the model rig and its floor
 //     prop_Using, modelFinisheEff
+//   story                        the story page's 3D objects: flageRotate (the
+//                                pivot a story hangs under), its light, the story
+//                                effects (StoryPageScene.cpp)
 //   canvas                       Canvas (1080 × 1920 reference units)
-//     gameBg, home page, topic page, story page, achievement page, bottom btns,
+//     gameBg, home page (StoryList), topic page, story page (StoryPageManager),
+//     achievement page, bottom btns,
 //     play panel (totalProgress, progressDesp, colorPinsScroll/content and
 //       its fades "fade left", "fade right", bombPropBtn, videoReward/shine/light,
 //       obtainProp/<seven panels>, the tutorial hands...),
 //     finish (farewell/roll), coin (the coin counter), page manager,
+//     click show (ClickShowManager, tipImage), store review (the rating dialog),
+//     switch bg (a story finish's white cover),
 //     switch pages (bg, _animation), tips (TipsGo), reward video (clip)
 // The dialogs (obtainProp, finish/farewell), the reward video, the tips and
 // the page cover are layers of their own over the rest (SceneKit's layers).

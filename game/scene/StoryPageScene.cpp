@@ -234,8 +234,8 @@ Story3D buildStory3D(Scene& s) {
 // The reward tip: a veil over the page and a card with the reward, the video
 // button that triples it and, after a while, "No thanks".
 GameObject* buildRewardTip(Scene& s, GameObject* page) {
+    // In the page's place, under the coin counter: the coins fly over it.
     GameObject* tip = fullScreen(s, "storyFinishRewardTip", page);
-    ownLayer(tip, kDialogLayer);
     image(fullScreen(s, "veil", tip), {0.08f, 0.05f, 0.12f, 0.55f});
     GameObject* bg = element(s, "bg", tip, {860.f, 820.f});
     softShadow(s, bg, {900.f, 860.f}, {0.f, -14.f}, 0.3f);
