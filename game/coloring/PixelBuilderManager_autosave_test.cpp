@@ -99,7 +99,8 @@ TEST(PixelBuilderManagerAutosave, ASavedRecordThatCannotBeReadKeepsTheModelClose
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->setString("1_save", record));
     }
-    openStoryPage(w.rt->scene, 1, "Forest", {0});
+    // A story without mode 0: its strip would read the record before the store fails.
+    openStoryPage(w.rt->scene, 1, "Forest", {5});
     StoryPageManager::Instance->Hide();
 
     vfs.add({.op = FaultVfs::Op::Read, .times = FaultVfs::kForever});

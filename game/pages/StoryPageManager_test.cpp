@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
@@ -25,6 +26,14 @@ namespace vb {
 namespace {
 
 using json = nlohmann::json;
+
+// An angle in (-180, 180].
+float degrees(float a) {
+    a = std::fmod(a, 360.f);
+    if (a > 180.f) a -= 360.f;
+    if (a <= -180.f) a += 360.f;
+    return a;
+}
 
 std::vector<json> eventsNamed(const json& drained, const std::string& name) {
     std::vector<json> out;
@@ -79,6 +88,14 @@ TEST(StoryPageManager, ShowingAgainReopensTheLastStoryAndEndsTheTransition) {
 }
 
 TEST(StoryPageManager, ShowRefusesWhatItCannotShowAndLeavesThePageAsItWas) {
+    {
+        // Without any card data ever given, a story is refused with its own line.
+        StoryPageTestWorld fresh({std::vector<int>{0}});
+        Log::Capture log;
+        fresh.page().Show(fresh.res().storyInfo(0), nullptr);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "the storyData you entered is null"));
+        EXPECT_FALSE(fresh.page().shown());
+    }
     StoryPageTestWorld w({{0, 1}, {12, 13}});
     StoryPageManager& page = w.page();
     w.open(1);
@@ -86,44 +103,38 @@ TEST(StoryPageManager, ShowRefusesWhatItCannotShowAndLeavesThePageAsItWas) {
     struct Case {
         const char* what;
         StoryInfo info;
-        bool withData;
         const char* log;
     } cases[] = {
-        {"a name not in the table", StoryInfo{{0, 1}, "Nowhere", false, 0}, true, "the story Nowhere is not in the story table"},
-        {"no card data before any", StoryInfo{{0, 1}, "Story 0", false, 0}, false, ""},
+        {"a name not in the table", StoryInfo{{0, 1}, "Nowhere", false, 0}, "the story Nowhere is not in the story table"},
+        {"another unknown name, story 0's modes", StoryInfo{{0, 1}, "Story 0 ", false, 0}, "the story Story 0  is not"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Log::Capture log;
         const StoryData data;
-        page.Show(&c.info, c.withData ? &data : nullptr);
-        if (*c.log) EXPECT_TRUE(log.contains(LogLevel::Error, c.log));
+        page.Show(&c.info, &data);
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.log));
         w.frames(2);
         EXPECT_EQ(page.CurrStoryID(), 1) << "story 1 stays on the page, never story 0";
         EXPECT_EQ(page.storyInfo->storyName, "Story 1");
         EXPECT_TRUE(w.story(1)->gameObject()->activeInHierarchy());
+        EXPECT_FALSE(w.story(0)->gameObject()->activeSelf());
         EXPECT_EQ(w.rt->scene.roots().size(), objects) << "no diorama is left behind";
         EXPECT_EQ(w.res().loadedStory.size(), 2u);
     }
-    // Without any card data ever given, a story is refused with its own line.
-    StoryPageTestWorld fresh({{0}});
-    Log::Capture log;
-    fresh.page().Show(fresh.res().storyInfo(0), nullptr);
-    EXPECT_TRUE(log.contains(LogLevel::Error, "the storyData you entered is null"));
-    EXPECT_FALSE(fresh.page().shown());
 }
 
 TEST(StoryPageManager, ShowingAnotherStoryHidesTheFirstAndPutsTheNewOneOnThePivot) {
     StoryPageTestWorld w({{0, 1}, {12, 13}});
+    Automation::drainEvents();
     w.open(0);
     w.open(1);
     EXPECT_FALSE(w.story(0)->gameObject()->activeSelf());
     Story* s = w.story(1);
     EXPECT_TRUE(s->gameObject()->activeInHierarchy());
     EXPECT_EQ(s->gameObject()->parent(), w.page().flageRotate.get());
-    const glm::vec3 tilt = w.page().flageRotate->transform()->localEulerAngles();
-    EXPECT_NEAR(tilt.x, -30.f, 1e-3f);
-    EXPECT_NEAR(s->transform()->localEulerAngles().y, 45.f, 1e-3f);
+    EXPECT_NEAR(degrees(w.page().flageRotate->transform()->localEulerAngles().x), -30.f, 1e-3f);
+    EXPECT_NEAR(degrees(s->transform()->localEulerAngles().y), 45.f, 1e-3f);
     EXPECT_EQ(w.page().sceneName->text, "Story 1");
     EXPECT_EQ(w.page().themeColor, s->themeColor);
     EXPECT_EQ(w.page().storyBg->color, s->themeColor);
@@ -156,7 +167,7 @@ TEST(StoryPageManager, TilesShowTheirProgressAndNeverNaN) {
 TEST(StoryPageManager, TwentyFiveTilesAreBuiltOverThreeFrames) {
     std::vector<int> modes;
     for (int i = 0; i < 25; ++i) modes.push_back(100 + i);
-    StoryPageTestWorld w({{0}, modes});
+    StoryPageTestWorld w({std::vector<int>{0}, modes});
     const StoryData data;
     w.page().Show(w.res().storyInfo(1), &data);
     std::vector<std::size_t> afterFrame{w.page().currImgs.size()};
@@ -195,21 +206,23 @@ TEST(StoryPageManager, TheStripOpensOnTheFirstModeNotYetRevealed) {
         SCOPED_TRACE(c.what);
         std::vector<int> modes;
         for (int i = 0; i < c.modes; ++i) modes.push_back(50 + i);
-        StoryPageTestWorld w({{0}, modes});
+        StoryPageTestWorld w({std::vector<int>{0}, modes});
         w.rt->scene.find("canvas")->getComponent<Canvas>()->setScreenSize(c.window);
         for (int i = 0; i < c.revealed; ++i) w.reveal(50 + i);
         const StoryData data;
         w.page().Show(w.res().storyInfo(1), &data);
         w.advance(0.3);
         EXPECT_FALSE(w.page().stripReady());
-        if (!std::isnan(c.expected))
+        if (!std::isnan(c.expected)) {
             EXPECT_FLOAT_EQ(w.page().scorll->content->anchoredPosition().x, 0.f) << "the strip waits before it opens";
+        }
         w.settleStrip();
         const float x = w.page().scorll->content->anchoredPosition().x;
-        if (std::isnan(c.expected))
+        if (std::isnan(c.expected)) {
             EXPECT_GE(x, 0.f);
-        else
+        } else {
             EXPECT_NEAR(x, c.expected, 0.01f);
+        }
     }
 }
 
@@ -228,12 +241,17 @@ TEST(StoryPageManager, TheNextModeToColourPulsesAndFinishedOnesWaitWithTheirTip)
         EXPECT_EQ(tiles[r.mode]["tipShown"], r.tip) << "mode " << r.mode;
     }
     EXPECT_EQ(w.page().progressDesp->text, "1/4");
-    // A pulse runs between two shades of the silhouette.
+    // A pulse runs between two shades of the silhouette, 0.8 s a round.
     const StoryPage2DImgController* pulsing = w.page().tileOf(2);
-    w.advance(0.4);
-    EXPECT_NEAR(pulsing->img->color.a, 0.5f, 0.02f);
-    w.advance(0.4);
-    EXPECT_NEAR(pulsing->img->color.a, 0.35f, 0.02f);
+    float low = 1.f, high = 0.f;
+    for (int f = 0; f < 60; ++f) {
+        w.frames(1);
+        low = std::min(low, pulsing->img->color.a);
+        high = std::max(high, pulsing->img->color.a);
+        EXPECT_EQ(glm::vec3(pulsing->img->color), glm::vec3(0.f));
+    }
+    EXPECT_NEAR(low, 0.35f, 0.02f);
+    EXPECT_NEAR(high, 0.5f, 0.02f);
     EXPECT_EQ(w.page().tileOf(0)->img->color, glm::vec4(1.f)) << "a finished mode's icon shows as it is";
 }
 
@@ -244,11 +262,12 @@ TEST(StoryPageManager, TappingATileRevealsOrEntersColouring) {
         const char* what;
         bool finished, revealed, bugMode;
         bool entersColouring;
+        bool logged; // the tip hidden and the tap logged
     } cases[] = {
-        {"finished and revealed: colour it again", true, true, false, true},
-        {"finished, not revealed: reveal it here", true, false, false, false},
-        {"not finished: colour it", false, false, false, true},
-        {"the test switch: always colour", true, false, true, true},
+        {"finished and revealed: colour it again", true, true, false, true, true},
+        {"finished, not revealed: reveal it here", true, false, false, false, true},
+        {"not finished: colour it", false, false, false, true, true},
+        {"the test switch: straight to colouring", true, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,14 +279,18 @@ TEST(StoryPageManager, TappingATileRevealsOrEntersColouring) {
         w.open(0);
         Automation::drainEvents();
         w.page().onTileClick(1);
-        EXPECT_FALSE(w.page().tileOf(1)->tipShown());
+        EXPECT_EQ(w.page().tileOf(1)->tipShown(), c.finished && !c.revealed && !c.logged);
         const auto clicks = eventsNamed(Automation::drainEvents(), "scene_diorama_click");
-        ASSERT_EQ(clicks.size(), 1u);
-        EXPECT_EQ(clicks[0]["params"]["stage"], "Story 0_1");
+        ASSERT_EQ(clicks.size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_EQ(clicks[0]["params"]["stage"], "Story 0_1");
+        }
         w.advance(1.0);
         EXPECT_EQ(!w.page().shown(), c.entersColouring);
         EXPECT_EQ(w.game().building() || PixelBuilderModel::currShape != nullptr, c.entersColouring);
-        if (!c.entersColouring) EXPECT_EQ(w.kv().getInt("1_clickedShow", 0), 1);
+        if (!c.entersColouring) {
+            EXPECT_EQ(w.kv().getInt("1_clickedShow", 0), 1);
+        }
     }
 }
 
@@ -397,8 +420,15 @@ TEST(StoryPageManager, TheRewardTipPaysOnceThirtyOrNinetyWithAVideo) {
         EXPECT_EQ(paid[0]["params"]["product_type"], c.product);
         EXPECT_EQ(paid[0]["params"]["coin_num"], c.coins);
         const auto presses = eventsNamed(drained, "game_video_button_click");
-        // A ready video's second press logs nothing; a press without a video logs.
-        EXPECT_EQ(presses.size(), (c.rewarded ? 1u : 0u) + (c.videoReady ? 0u : 1u));
+        // Every press logs: while the video shows none is ready (the toast),
+        // and a press without a video shows the toast.
+        EXPECT_EQ(presses.size(), c.rewarded ? 2u : c.videoReady ? 0u : 1u);
+        // With a video ready again, a press after the reward starts none and logs nothing.
+        ads.overrideReady(true);
+        w.page().onVideoClick();
+        w.frames(2);
+        EXPECT_FALSE(ads.isShowing());
+        EXPECT_TRUE(eventsNamed(Automation::drainEvents(), "game_video_button_click").empty());
         ads.overrideReady(std::nullopt);
         ads.overrideReward(std::nullopt);
     }

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ inline void openStoryPage(Scene& s, int storyId, const std::string& storyName, c
 class StoryPageTestWorld : public ColoringTestWorld {
 public:
     // One story per entry, with these mode ids; story i is named "Story i".
-    explicit StoryPageTestWorld(std::vector<std::vector<int>> stories, bool tutorialDone = true)
+    StoryPageTestWorld(std::initializer_list<std::vector<int>> list, bool tutorialDone = true)
+        : StoryPageTestWorld(std::vector<std::vector<int>>(list), tutorialDone) {}
+    StoryPageTestWorld(const std::vector<std::vector<int>>& stories, bool tutorialDone)
         : ColoringTestWorld(tutorialDone) {
         nlohmann::json table = nlohmann::json::object();
         nlohmann::json group = nlohmann::json::array();

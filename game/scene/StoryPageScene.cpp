@@ -476,7 +476,8 @@ void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns) {
     auto* scroll = view->addComponent<ScrollRect>();
     scroll->content = c;
     scroll->horizontal = false;
-    addWired<StoryList>(home, true, [&](StoryList& list) {
+    // The home page starts hidden, like every page: the app opens the one it shows.
+    addWired<StoryList>(home, false, [&](StoryList& list) {
         list.list = scroll;
         list.cardPrefab = &storyCardPrefab();
         list.bottomBtns = bottomBtns;
