@@ -242,7 +242,7 @@ GameObject* buildRewardTip(Scene& s, GameObject* page) {
     panelImage(fullScreen(s, "face", bg), kPanel);
     Text* heading = label(element(s, "title", bg, {800.f, 110.f}, {0.5f, 1.f}, {0.f, -70.f}), "Story complete!", 76.f);
     heading->bold = true;
-    label(element(s, "desp", bg, {760.f, 70.f}, {0.5f, 1.f}, {0.f, -170.f}), "Your diorama is in full colour.", 44.f,
+    label(element(s, "desp", bg, {760.f, 70.f}, {0.5f, 1.f}, {0.f, -170.f}), "Watch a video to triple your reward!", 40.f,
           {0.2f, 0.18f, 0.25f, 0.75f});
     GameObject* reward = element(s, "reward", bg, {400.f, 150.f}, {0.5f, 0.5f}, {0.f, 40.f});
     GameObject* coin = element(s, "coin icon", reward, {130.f, 130.f}, {0.f, 0.5f}, {20.f, 0.f});
@@ -260,13 +260,13 @@ GameObject* buildRewardTip(Scene& s, GameObject* page) {
     decoration(badge, UiArt::kVideoBadge);
     GameObject* videoText = element(s, "text", video, {460.f, 150.f}, {1.f, 0.5f}, {-30.f, 0.f});
     rectOf(videoText)->pivot = {1.f, 0.5f};
-    Text* triple = label(videoText, "Get x3", 58.f, kWhite);
+    Text* triple = label(videoText, "Watch", 58.f, kWhite);
     triple->bold = true;
 
     GameObject* noThanks = element(s, "NoThanks btn", bg, {400.f, 100.f}, {0.5f, 0.f}, {0.f, 60.f});
     image(noThanks, {1.f, 1.f, 1.f, 0.f});
     noThanks->addComponent<Button>();
-    label(fullScreen(s, "text", noThanks), "No thanks", 46.f, {0.2f, 0.18f, 0.25f, 0.7f});
+    label(fullScreen(s, "text", noThanks), "No Thanks", 46.f, {0.2f, 0.18f, 0.25f, 0.7f});
     noThanks->setActive(false);
     tip->setActive(false);
     return tip;
@@ -445,7 +445,7 @@ StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas) {
     button(s, "rate btn", box, {640.f, 130.f}, {0.5f, 1.f}, {0.f, -440.f}, "Rate it");
     GameObject* feedback = button(s, "feedback btn", box, {640.f, 130.f}, {0.5f, 1.f}, {0.f, -600.f}, "Write to us");
     feedback->getComponent<Image>()->color = {0.45f, 0.62f, 0.85f, 1.f};
-    for (auto [name, english, x] : {std::tuple{"later btn", "Later", -170.f}, std::tuple{"never btn", "No, thanks", 170.f}}) {
+    for (auto [name, english, x] : {std::tuple{"later btn", "Later", -170.f}, std::tuple{"never btn", "No Thanks", 170.f}}) {
         GameObject* b = element(s, name, box, {300.f, 100.f}, {0.5f, 0.f}, {x, 70.f});
         image(b, {1.f, 1.f, 1.f, 0.f});
         b->addComponent<Button>();

@@ -276,6 +276,7 @@ def main():
                 game.ask({"cmd": "kv_set", "key": KEY, "string": fresh_record()})
                 cells, done = set(), 0
             game.ask({"cmd": "call", "fn": "StoryPageManager.Show", "args": [0]})
+            game.ask({"cmd": "call", "fn": "StoryPageManager.Hide"})
             a = game.ask({"cmd": "call", "fn": "PixelBuilderManager.GoToLevel", "args": [MODE, "normal"]})
             if a["result"].get("buildFailed"):
                 failures.append(f"kill {kill}: the saved record does not open: {a}")

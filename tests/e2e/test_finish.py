@@ -60,6 +60,7 @@ def main():
     check(game.send(cmd="kv_set", key="41_save", string=json.dumps(MODEL, separators=(",", ":"))), "model")
     check(game.send(cmd="kv_set", key="tessmora_coin_number", int=START_COINS), "coins")
     check(game.send(cmd="call", fn="StoryPageManager.Show", args=[0]), "story page")
+    check(game.send(cmd="call", fn="StoryPageManager.Hide"), "story page hidden")
     check(game.send(cmd="call", fn="PixelBuilderManager.GoToLevel", args=[40, "normal"]), "enter")
     game.send(cmd="advance", seconds=1.0)
 

@@ -66,6 +66,7 @@ def main():
     check(game.send(cmd="kv_set", key="isFingerTutorFinish", int=1), "tutorial")
     check(game.send(cmd="kv_set", key="41_save", string=json.dumps(MODEL, separators=(",", ":"))), "model")
     check(game.send(cmd="call", fn="StoryPageManager.Show", args=[0]), "story page")
+    check(game.send(cmd="call", fn="StoryPageManager.Hide"), "story page hidden")
     check(game.send(cmd="call", fn="PixelBuilderManager.GoToLevel", args=[40, "normal"]), "enter")
     game.send(cmd="advance", seconds=1.0)
     for x in range(3):
