@@ -67,7 +67,11 @@ void StoryList::build() {
         y -= kCardHeight + kCardGap;
         if (GameObject* icon = card->find("icon"))
             if (auto* img = icon->getComponent<Image>()) {
-                if (auto sprite = res->GetIconByName("story_" + std::to_string(id))) img->setSprite(std::move(sprite));
+                if (auto sprite = res->GetIconByName("story_" + std::to_string(id))) {
+                    img->setSprite(std::move(sprite));
+                    img->type = Image::Type::Simple;
+                    img->color = glm::vec4(1.f);
+                }
             }
         if (Text* name = textAt(card, "name")) name->text = info.storyName;
         if (auto* button = card->getComponent<Button>())

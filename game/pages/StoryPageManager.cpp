@@ -247,8 +247,14 @@ void StoryPageManager::OnReturnClick() {
 void StoryPageManager::onEnable() {
     if (Instance.get() != this) return;
     if (GameObject* root = storyRoot.get()) root->setActive(true);
+    // The page fills the screen: the tab bar is the home page's.
+    if (GameObject* bar = bottomBtns.get()) bar->setActive(false);
     if (Light* light = mainLight.get()) light->intensity = kMainLightShown;
     if (!savedAmbient_) savedAmbient_ = Light::ambient();
+    if (Camera* cam = camera.get()) {
+        if (!savedFieldOfView_) savedFieldOfView_ = cam->fieldOfView;
+        cam->fieldOfView = kFieldOfView;
+    }
     Light::ambient().setGradient(kSky, kEquator, kGround);
     if (GestureRecognizer* g = GestureRecognizer::current()) {
         g->removeOwner(this);
@@ -272,6 +278,8 @@ void StoryPageManager::onDisable() {
         Light::ambient() = *savedAmbient_;
         savedAmbient_.reset();
     }
+    if (Camera* cam = camera.get(); cam && savedFieldOfView_) cam->fieldOfView = *savedFieldOfView_;
+    savedFieldOfView_.reset();
     if (Light* light = mainLight.get()) light->intensity = kMainLightHidden;
     if (GameObject* root = storyRoot.get()) root->setActive(false);
     if (GestureRecognizer* g = GestureRecognizer::current()) g->removeOwner(this);

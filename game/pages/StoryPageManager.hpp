@@ -51,6 +51,7 @@
 
 namespace vb {
 
+class Camera;
 class Canvas;
 class GameObject;
 class Image;
@@ -74,6 +75,9 @@ public:
     static constexpr float kRecentreRate = 5.f;   // the story glides back to the pivot at this rate
     static constexpr float kRecentreSnap = 0.1f;
     static constexpr float kMainLightShown = 0.5f, kMainLightHidden = 0.3f;
+    // The lens the dioramas are composed for (the colouring scene's is narrower);
+    // the camera takes it while the page shows.
+    static constexpr float kFieldOfView = 60.f;
     // The reward tip.
     static constexpr float kNoThanksSeconds = 5.f;
     static constexpr float kVideoPopSeconds = 0.4f;
@@ -97,6 +101,7 @@ public:
     Ref<GameObject> flageRotate;            // the rotation pivot the story hangs under
     Ref<GameObject> storyRoot;              // the 3D objects of the page (pivot, light), shown with it
     Ref<Light> mainLight;
+    Ref<Camera> camera;                     // the main camera
     Ref<GameObject> flyCoin;                // the coin template of the coin fly
     Ref<Canvas> canvas;
     Ref<StoreReviewDialog> review;          // the rating dialog handed to the stories
@@ -186,6 +191,7 @@ private:
     int lastReward_ = 0;
     // The ambient light from before the page showed, put back when it hides.
     std::optional<Light::Ambient> savedAmbient_;
+    std::optional<float> savedFieldOfView_;
 };
 
 } // namespace vb

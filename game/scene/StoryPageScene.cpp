@@ -30,6 +30,7 @@
 
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/tween/TransformTweens.hpp"
@@ -144,6 +145,8 @@ GameObject* buildStoryCard(Scene& s, GameObject* parent) {
     picture->preserveAspect = true;
     picture->raycastTarget = false;
     picture->setSprite(UiArt::kRoundedRect);
+    picture->type = Image::Type::Sliced;
+    picture->color = {0.93f, 0.89f, 0.84f, 1.f}; // until the story's picture is set
     GameObject* name = element(s, "name", card, {600.f, 100.f}, {0.f, 0.5f}, {320.f, 50.f});
     rectOf(name)->pivot = {0.f, 0.5f};
     Text* nameText = text(name, "", 60.f, kInk);
@@ -345,7 +348,8 @@ StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, Ga
     back->getComponent<Button>()->onClick.add([] {
         if (StoryPageManager* p = StoryPageManager::Instance.get()) p->OnReturnClick();
     });
-    Text* title = text(element(s, "sceneName", top, {860.f, 120.f}, {0.5f, 1.f}, {0.f, -48.f}), "", 78.f, kWhite);
+    // Between the return button and the right edge's coin counter.
+    Text* title = text(element(s, "sceneName", top, {700.f, 120.f}, {0.5f, 1.f}, {0.f, -48.f}), "", 64.f, kWhite);
     title->bold = true;
     title->outlineWidth = 6.f;
     title->outlineColor = {0.2f, 0.14f, 0.25f, 0.6f};
@@ -390,6 +394,7 @@ StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, Ga
         m.flageRotate = d.pivot;
         m.storyRoot = d.root;
         m.mainLight = d.light;
+        if (GameObject* cam = s.find("Main Camera")) m.camera = cam->getComponent<Camera>();
         m.flyCoin = flyCoin;
         m.canvas = canvas->getComponent<Canvas>();
         m.review = parts.review;
@@ -405,8 +410,8 @@ void buildClickShow(Scene& s, GameObject* canvas, const StoryPageParts& parts) {
     // overlay's lower left corner so its placed position lands on its point.
     GameObject* hint = element(s, "tipImage", root, {120.f, 120.f}, {0.f, 0.f});
     rectOf(hint)->pivot = {0.5f, 0.5f};
-    GameObject* ring = element(s, "ring", hint, {170.f, 170.f});
-    decoration(ring, UiArt::kHalo, {1.f, 0.9f, 0.5f, 0.7f})->type = Image::Type::Sliced;
+    GameObject* ring = element(s, "ring", hint, {168.f, 168.f});
+    decoration(ring, UiArt::kCircle, {1.f, 0.95f, 0.7f, 0.45f});
     Image* face = shadowedFace(s, hint, UiArt::kCircle, kGold);
     face->raycastTarget = true;
     decoration(element(s, "star", hint, {76.f, 76.f}), UiArt::kStar);
