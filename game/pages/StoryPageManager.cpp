@@ -253,7 +253,7 @@ void StoryPageManager::onEnable() {
     if (!savedAmbient_) savedAmbient_ = Light::ambient();
     if (Camera* cam = camera.get()) {
         if (!savedFieldOfView_) savedFieldOfView_ = cam->fieldOfView;
-        cam->fieldOfView = kFieldOfView;
+        cam->fieldOfView = cam->aspect() > 1.f ? kLandscapeFieldOfView : kFieldOfView;
     }
     Light::ambient().setGradient(kSky, kEquator, kGround);
     if (GestureRecognizer* g = GestureRecognizer::current()) {
@@ -270,6 +270,12 @@ void StoryPageManager::onEnable() {
     }
     if (Image* up = storyBg_up.get()) up->color = themeColor_End;
     writeProgress();
+}
+
+void StoryPageManager::lateUpdate() {
+    // The window may turn while the page shows.
+    if (Camera* cam = camera.get(); cam && savedFieldOfView_)
+        cam->fieldOfView = cam->aspect() > 1.f ? kLandscapeFieldOfView : kFieldOfView;
 }
 
 void StoryPageManager::onDisable() {

@@ -75,9 +75,11 @@ public:
     static constexpr float kRecentreRate = 5.f;   // the story glides back to the pivot at this rate
     static constexpr float kRecentreSnap = 0.1f;
     static constexpr float kMainLightShown = 0.5f, kMainLightHidden = 0.3f;
-    // The lens the dioramas are composed for (the colouring scene's is narrower);
-    // the camera takes it while the page shows.
+    // The lens the dioramas are composed for (the colouring scene's is
+    // narrower); the camera takes it while the page shows. A landscape window
+    // has height to spare for less, so the diorama shows larger there.
     static constexpr float kFieldOfView = 60.f;
+    static constexpr float kLandscapeFieldOfView = 42.f;
     // The reward tip.
     static constexpr float kNoThanksSeconds = 5.f;
     static constexpr float kVideoPopSeconds = 0.4f;
@@ -173,6 +175,7 @@ protected:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void lateUpdate() override;
 
 private:
     Routine buildStrip();
