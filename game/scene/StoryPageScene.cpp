@@ -343,8 +343,9 @@ StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, Ga
     parts.storyBgUp->raycastTarget = false;
 
     GameObject* top = fullScreen(s, "top", page);
-    GameObject* back = roundButton(s, "return btn", top, 120.f, {0.f, 1.f}, {40.f, -30.f}, "\u2039");
-    rectOf(back)->pivot = {0.f, 1.f};
+    // Pivoted at its centre: the tutorial finger points at the button's position.
+    GameObject* back = roundButton(s, "return btn", top, 120.f, {0.f, 1.f}, {100.f, -90.f}, "\u2039");
+    rectOf(back)->pivot = {0.5f, 0.5f};
     back->getComponent<Button>()->onClick.add([] {
         if (StoryPageManager* p = StoryPageManager::Instance.get()) p->OnReturnClick();
     });
