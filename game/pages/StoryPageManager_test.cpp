@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/input/GestureRecognizer.hpp"
+#include "game/coloring/CameraController.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -309,6 +311,75 @@ TEST(StoryPageManager, AClosedPageTakesNoTapsDragsOrReturn) {
     EXPECT_FALSE(w.story(0)->gameObject()->activeSelf());
     EXPECT_EQ(w.page().CurrStoryID(), -1);
     EXPECT_TRUE(w.rt->scene.find("canvas/home page")->activeSelf());
+}
+
+// --- Gestures ---
+
+TEST(StoryPageManager, DragsTiltAndTurnTheDioramaAndPinchesZoom) {
+    StoryPageTestWorld w({{0, 1}});
+    w.open(0);
+    GestureRecognizer& g = *GestureRecognizer::current();
+    Transform* pivot = w.page().flageRotate->transform();
+    Transform* story = w.story(0)->transform();
+    struct Case {
+        const char* what;
+        glm::vec2 delta; // pixels
+        int fingers;
+        bool opened;
+        float tilt, turn; // degrees after it, from -30 and 45
+    } cases[] = {
+        {"up lessens the tilt", {0.f, 60.f}, 1, true, -20.f, 45.f},
+        {"no higher than 10 degrees", {0.f, 600.f}, 1, true, -10.f, 45.f},
+        {"down tilts, no lower than 40", {0.f, -600.f}, 1, true, -40.f, 45.f},
+        {"sideways turns the story", {60.f, 0.f}, 1, true, -30.f, 35.f},
+        {"two fingers do not turn", {60.f, 60.f}, 2, true, -30.f, 45.f},
+        {"a closed page does not turn", {60.f, 60.f}, 1, false, -30.f, 45.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pivot->setLocalEulerAngles(StoryPageManager::kPivotTilt);
+        story->setLocalEulerAngles(StoryPageManager::kStoryTurn);
+        w.page().setIsopened(c.opened);
+        Gesture drag;
+        drag.deltaPosition = c.delta;
+        drag.fingerCount = c.fingers;
+        g.drag(drag);
+        EXPECT_NEAR(degrees(pivot->localEulerAngles().x), c.tilt, 1e-2f);
+        EXPECT_NEAR(degrees(story->localEulerAngles().y), c.turn, 1e-2f);
+    }
+    w.page().setIsopened(true);
+    // A story moved off the pivot by a reveal glides back while the player turns it.
+    story->setLocalPosition({4.f, 0.f, 0.f});
+    Gesture turn;
+    turn.deltaPosition = {6.f, 0.f};
+    turn.fingerCount = 1;
+    for (int i = 0; i < 3; ++i) {
+        w.frames(1);
+        g.drag(turn);
+    }
+    EXPECT_LT(story->localPosition().x, 4.f);
+    EXPECT_GT(story->localPosition().x, 0.f);
+    for (int i = 0; i < 300; ++i) {
+        w.frames(1);
+        g.drag(turn);
+    }
+    EXPECT_EQ(story->localPosition(), glm::vec3(0.f)) << "snapped once close";
+
+    CameraController& cam = *CameraController::Instance;
+    const float before = cam.distance();
+    Gesture pinch;
+    pinch.deltaPinch = 20.f;
+    pinch.fingerDistance = 200.f;
+    g.pinch(pinch);
+    EXPECT_LT(cam.distance(), before) << "spreading the fingers comes closer";
+    // Hidden, the page hears no gestures.
+    w.page().Hide();
+    pivot->setLocalEulerAngles(StoryPageManager::kPivotTilt);
+    Gesture up;
+    up.deltaPosition = {0.f, 60.f};
+    up.fingerCount = 1;
+    g.drag(up);
+    EXPECT_NEAR(degrees(pivot->localEulerAngles().x), -30.f, 1e-3f);
 }
 
 // --- Finger ---
