@@ -19,8 +19,10 @@
 // cannot be built, is refused with a log line: the page stays as it was.
 //
 // While the page shows, its own light and a sky / equator / ground ambient
-// light the diorama; when it hides, the ambient the colouring scene uses is
-// put back, so the colouring scene keeps its true colours.
+// light the diorama, the camera takes the dioramas' wider lens and the two
+// theme colours are the backdrop behind it; when it hides, the ambient and
+// the lens the colouring scene uses are put back, so the colouring scene
+// keeps its true colours.
 //
 // The page is the story's StoryPageHost: the story locks and unlocks it
 // (`isopened`) around its finish, refreshes its tips and asks for the

@@ -5,6 +5,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/GestureRecognizer.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
 #include "game/coloring/CameraController.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -144,6 +146,29 @@ TEST(StoryPageManager, ShowingAnotherStoryHidesTheFirstAndPutsTheNewOneOnThePivo
     const auto shows = eventsNamed(Automation::drainEvents(), "game_scene_page_show");
     ASSERT_EQ(shows.size(), 2u);
     EXPECT_EQ(shows[1]["params"]["name"], "Story 1");
+}
+
+TEST(StoryPageManager, ThePageLightsItsDioramaAndGivesTheColouringSceneItsLightBack) {
+    StoryPageTestWorld w({{0, 1}});
+    const Light::Ambient before = Light::ambient();
+    Light* colouring = Light::mainIn(w.rt->scene);
+    Camera* camera = w.page().camera.get();
+    ASSERT_NE(camera, nullptr);
+    const float lens = camera->fieldOfView;
+    w.open(0);
+    EXPECT_EQ(Light::mainIn(w.rt->scene), w.page().mainLight.get()) << "the page's own light";
+    EXPECT_FLOAT_EQ(w.page().mainLight->intensity, 0.5f);
+    EXPECT_EQ(Light::ambient().mode, Light::Ambient::Mode::Gradient);
+    EXPECT_NEAR(Light::ambient().skyColor.r * 255.f, 47.f, 1e-3f);
+    EXPECT_NEAR(Light::ambient().equatorColor.g * 255.f, 176.f, 1e-3f);
+    EXPECT_NEAR(Light::ambient().groundColor.b * 255.f, 121.f, 1e-3f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, camera->aspect() > 1.f ? 42.f : 60.f);
+    w.page().Hide();
+    EXPECT_EQ(Light::mainIn(w.rt->scene), colouring);
+    EXPECT_FLOAT_EQ(w.page().mainLight->intensity, 0.3f);
+    EXPECT_EQ(Light::ambient().mode, before.mode);
+    EXPECT_EQ(Light::ambient().color, before.color);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, lens);
 }
 
 // --- Tile strip ---

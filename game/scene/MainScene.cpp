@@ -228,7 +228,7 @@ GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
     return bar;
 }
 
-Pages buildPages(Scene& s, GameObject* canvas) {
+Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
     Pages p{};
     p.home = fullScreen(s, "home page", canvas);
     p.topic = fullScreen(s, "topic page", canvas);
@@ -242,7 +242,7 @@ Pages buildPages(Scene& s, GameObject* canvas) {
     });
     buildStoryList(s, p.home, p.bottomBtns);
     buildTopicPage(s, p.topic, p.bottomBtns);
-    p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns);
+    p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
     // Until the navigation has its own page switches: the middle tab shows
     // the home page's stories and the first tab the topics.
     GameObject* home = p.home;
@@ -361,6 +361,7 @@ GameObject* buildMainScene(Scene& scene) {
     addServices(root);
 
     buildCamera(scene);
+    const StoryStage storyStage = buildStoryStage(scene);
     const Rig rig = buildRig(scene);
 
     GameObject* canvasObj = scene.createObject<RectTransform>("canvas");
@@ -372,7 +373,7 @@ GameObject* buildMainScene(Scene& scene) {
     GameObject* bg = fullScreen(scene, "gameBg", canvasObj);
     Image* bgImage = image(bg);
     bgImage->raycastTarget = false; // touches on the background reach the model
-    const Pages pages = buildPages(scene, canvasObj);
+    const Pages pages = buildPages(scene, canvasObj, storyStage);
     const PlayUi play = buildPlayPanel(scene, canvasObj);
     Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject());
     // Over both pages it is shown with, under the page transition.

@@ -11,12 +11,12 @@
 // The tree:
 //   services                     StatisticsController, OvixADManager
 //   Main Camera                  Camera, CameraController; on the -z axis
-//   coloring                     PixelBuilderManager
-//     rotateFlage/shapeParentTrans/shapes/plane    the model rig and its floor
-//     prop_Using, modelFinisheEff
 //   story                        the story page's 3D objects: flageRotate (the
 //                                pivot a story hangs under), its light, the story
 //                                effects (StoryPageScene.cpp)
+//   coloring                     PixelBuilderManager
+//     rotateFlage/shapeParentTrans/shapes/plane    the model rig and its floor
+//     prop_Using, modelFinisheEff
 //   canvas                       Canvas (1080 × 1920 reference units)
 //     gameBg, home page (StoryList), topic page, story page (StoryPageManager),
 //     achievement page, bottom btns,

@@ -9,6 +9,7 @@ namespace vb {
 
 class Finish;
 class Image;
+class Light;
 class StoreReviewDialog;
 class StoryPageManager;
 class PlayPanel;
@@ -45,22 +46,32 @@ GameObject* buildRewardVideo(Scene& s, GameObject* canvas);
 // wired; the page starts hidden.
 void buildTopicPage(Scene& s, GameObject* page, GameObject* bottomBtns);
 
-// The story page under `page` (made in the canvas order by buildPages) with
-// its StoryPageManager wired, the page's 3D objects (the pivot, its light and
-// the story effects, all hidden with the page) and the rating dialog under
-// the canvas.
-struct StoryPageParts {
-    StoryPageManager* page;
-    GameObject* storyRoot;
-    Image* storyBg;
-    Image* storyBgUp;
+// The story page's 3D objects, hidden until the page shows: the root
+// "story" with the pivot "flageRotate", the page's light and the story
+// effects. Built before the colouring rig, so that its light is the scene's
+// main light while the page shows.
+struct StoryStage {
+    GameObject* root;
+    GameObject* pivot;
+    Light* light;
     GameObject* revealEff;
     GameObject* finishedEff;
     GameObject* finishedEff1;
+};
+StoryStage buildStoryStage(Scene& s);
+
+// The story page under `page` (made in the canvas order by buildPages) with
+// its StoryPageManager wired to the stage, and the rating dialog under the
+// canvas.
+struct StoryPageParts {
+    StoryPageManager* page;
+    StoryStage stage;
+    Image* storyBg;
+    Image* storyBgUp;
     StoreReviewDialog* review;
 };
 StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, GameObject* homePage,
-                              GameObject* bottomBtns);
+                              GameObject* bottomBtns, const StoryStage& stage);
 
 // The story's overlay over the pages: the tap hints' ClickShowManager with
 // its template, the story effects and the white cover of a finish.

@@ -187,17 +187,10 @@ ParticleSystem* burst(Scene& s, const char* name, GameObject* parent, glm::vec4 
     return fx;
 }
 
-struct Story3D {
-    GameObject* root;
-    GameObject* pivot;
-    Light* light;
-    GameObject* revealEff;
-    GameObject* finishedEff;
-    GameObject* finishedEff1;
-};
+} // namespace
 
-Story3D buildStory3D(Scene& s) {
-    Story3D d{};
+StoryStage buildStoryStage(Scene& s) {
+    StoryStage d{};
     d.root = s.createObject("story");
     d.pivot = s.createObject("flageRotate", d.root);
     GameObject* sun = s.createObject("light", d.root);
@@ -232,6 +225,8 @@ Story3D buildStory3D(Scene& s) {
     return d;
 }
 
+namespace {
+
 // --- Page ---
 
 // The reward tip: a veil over the page and a card with the reward, the video
@@ -239,7 +234,8 @@ Story3D buildStory3D(Scene& s) {
 GameObject* buildRewardTip(Scene& s, GameObject* page) {
     // In the page's place, under the coin counter: the coins fly over it.
     GameObject* tip = fullScreen(s, "storyFinishRewardTip", page);
-    image(fullScreen(s, "veil", tip), {0.08f, 0.05f, 0.12f, 0.55f});
+    // A light veil: the finished diorama still shows around the card.
+    image(fullScreen(s, "veil", tip), {0.08f, 0.05f, 0.12f, 0.3f});
     GameObject* bg = element(s, "bg", tip, {860.f, 820.f});
     softShadow(s, bg, {900.f, 860.f}, {0.f, -14.f}, 0.3f);
     panelImage(fullScreen(s, "face", bg), kPanel);
@@ -327,13 +323,9 @@ ScrollRect* buildStrip(Scene& s, GameObject* page) {
 } // namespace
 
 StoryPageParts buildStoryPage(Scene& s, GameObject* page, GameObject* canvas, GameObject* homePage,
-                              GameObject* bottomBtns) {
+                              GameObject* bottomBtns, const StoryStage& d) {
     StoryPageParts parts{};
-    const Story3D d = buildStory3D(s);
-    parts.storyRoot = d.root;
-    parts.revealEff = d.revealEff;
-    parts.finishedEff = d.finishedEff;
-    parts.finishedEff1 = d.finishedEff1;
+    parts.stage = d;
 
     // The two theme colours: the camera's backdrop runs from storyBg at the
     // bottom to storyBg_up at the top behind the diorama (CameraBackdrop).
@@ -427,9 +419,9 @@ void buildClickShow(Scene& s, GameObject* canvas, const StoryPageParts& parts) {
 
     addWired<ClickShowManager>(root, true, [&](ClickShowManager& m) {
         m.tipImage = hint;
-        m.clickFinishModeEff = parts.revealEff;
-        m.storyFinishedEff = parts.finishedEff;
-        m.storyFinishedEff1 = parts.finishedEff1;
+        m.clickFinishModeEff = parts.stage.revealEff;
+        m.storyFinishedEff = parts.stage.finishedEff;
+        m.storyFinishedEff1 = parts.stage.finishedEff1;
         m.switchBg = white;
     });
 }
