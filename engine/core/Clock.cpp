@@ -48,6 +48,12 @@ void Clock::beginFrame() {
 
 double Clock::realtimeSinceStartup() const { return simulated_ ? frameStartReal_ : realNow(); }
 
+double Clock::realFrameElapsed() const {
+    if (simulated_) return 0.0;
+    const double spent = realNow() - frameStartReal_;
+    return spent > 0 ? spent : 0.0;
+}
+
 double Clock::remainingFrameBudget() const {
     if (simulated_) return 0.0;
     const double left = frameStartReal_ + 1.0 / targetFrameRate_ - realNow();

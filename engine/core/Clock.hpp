@@ -53,6 +53,10 @@ public:
     bool simulated() const { return simulated_; }
     double fixedStep() const { return fixedStep_; }
 
+    // Real seconds since this frame began (simulated: 0, the frame takes no
+    // time): work spread over frames stops a frame's share when it runs long.
+    double realFrameElapsed() const;
+
     // Seconds left of this frame's budget at the target frame rate (real clock
     // only; 0 when late). The window loop sleeps this long.
     double remainingFrameBudget() const;

@@ -18,6 +18,7 @@
 #include "game/model/Shape.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace vb {
 
@@ -29,23 +30,24 @@ void ColoringSession::begin(Shape& record, bool everything) {
     everything_ = everything;
     cells_.paintedShape.reset(record.Size);
 
-    // The voxels, x outermost, then z, then y; and the footprint.
+    // The voxels, x outermost, then z, then y, straight along the record's
+    // cells; a first walk counts them per layer and finds the footprint, so
+    // that the second writes every Point in its place once.
     const VoxelGrid& grid = record.Points;
-    std::vector<Point> voxels;
+    const std::span<const std::uint8_t> flat = grid.cells();
+    const int sz = grid.sizeZ(), sy = grid.sizeY();
+    std::vector<std::size_t> perLayer(static_cast<std::size_t>(std::max(sy, 0)), 0);
     Footprint f;
+    std::size_t i = 0;
     for (int x = 0; x < grid.sizeX(); ++x)
-        for (int z = 0; z < grid.sizeZ(); ++z)
-            for (int y = 0; y < grid.sizeY(); ++y) {
-                const int v = grid.at(x, z, y);
+        for (int z = 0; z < sz; ++z)
+            for (int y = 0; y < sy; ++y, ++i) {
+                const std::uint8_t v = flat[i];
                 if (v == VoxelGrid::kEmpty) continue;
                 VB_ASSERT(static_cast<std::size_t>(v) < record.Palette.size() &&
                           "colour only records that PixelBuilderModel::colourable() accepts");
-                Point p;
-                p.pos = glm::vec3(x, y, z);
-                p.color = record.Palette[static_cast<std::size_t>(v)].toDisplay();
-                p.number = v;
-                addColorNum(v);
-                voxels.push_back(std::move(p));
+                ++perLayer[static_cast<std::size_t>(y)];
+                ++startCounts_[v];
                 f.minX = std::min(f.minX, x);
                 f.maxX = std::max(f.maxX, x);
                 f.minZ = std::min(f.minZ, z);
@@ -55,8 +57,21 @@ void ColoringSession::begin(Shape& record, bool everything) {
     cells_.offset += glm::vec3((f.minX + f.maxX) / 2.f, 0.f, (f.minZ + f.maxZ) / 2.f);
 
     // Layers, in voxel order within each.
-    allLayers_.assign(static_cast<std::size_t>(record.Size.y), {});
-    for (Point& p : voxels) allLayers_[static_cast<std::size_t>(p.pos.y)].push_back(std::move(p));
+    std::vector<glm::vec4> colours(record.Palette.size());
+    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = record.Palette[c].toDisplay();
+    allLayers_.assign(perLayer.size(), {});
+    for (std::size_t y = 0; y < perLayer.size(); ++y) allLayers_[y].reserve(perLayer[y]);
+    i = 0;
+    for (int x = 0; x < grid.sizeX(); ++x)
+        for (int z = 0; z < sz; ++z)
+            for (int y = 0; y < sy; ++y, ++i) {
+                const std::uint8_t v = flat[i];
+                if (v == VoxelGrid::kEmpty) continue;
+                Point& p = allLayers_[static_cast<std::size_t>(y)].emplace_back();
+                p.pos = glm::vec3(x, y, z);
+                p.color = colours[v];
+                p.number = v;
+            }
     if (!allLayers_.empty() && allLayers_.back().empty()) {
         // Empty top layers are not coloured; a save keeps the lowered height.
         for (int y = static_cast<int>(allLayers_.size()) - 1; y >= 0; --y)
@@ -65,25 +80,52 @@ void ColoringSession::begin(Shape& record, bool everything) {
                 break;
             }
     }
-    totalCubesCount_ = static_cast<int>(allColorNum_.size());
+    colorCounts_ = startCounts_;
+    for (std::size_t n : perLayer) leftTotal_ += static_cast<int>(n);
+    totalCubesCount_ = leftTotal_;
     cells_.reserve(static_cast<std::size_t>(totalCubesCount_));
+    layerCells_.assign(static_cast<std::size_t>(std::max(grid.sizeX(), 0)) * static_cast<std::size_t>(std::max(sz, 0)),
+                       kNoCell);
+
+    // What the build makes: the layers up to the one being coloured (all of
+    // them with `everything`), and the stops it makes at hundreds.
+    cellsToBuild_ = 0;
+    hundredStops_ = 0;
+    const int lastBuilt = everything ? static_cast<int>(allLayers_.size()) - 1
+                                     : std::min(record.FinishedLayerID, static_cast<int>(allLayers_.size()) - 1);
+    for (int y = 0; y <= lastBuilt; ++y) {
+        const std::size_t n = allLayers_[static_cast<std::size_t>(y)].size();
+        cellsToBuild_ += n;
+        if (n > 0) hundredStops_ += static_cast<int>((n - 1) / kCellsPerStep);
+    }
 
     building_ = true;
     buildLayer_ = 0;
     buildVoxel_ = 0;
     buildResumed_ = false;
+    layerStarted_ = false;
     buildList_.clear();
-    restored_.assign(colorCounts_.size(), 0);
 }
 
 bool ColoringSession::buildSome() {
+    return build(0, true);
+}
+
+bool ColoringSession::buildSome(std::size_t maxCells) {
+    return build(std::max<std::size_t>(maxCells, 1), false);
+}
+
+bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
     if (!building_ || !record_) return false;
     const int finishedLayers = record_->FinishedLayerID;
     const int layerCount = static_cast<int>(allLayers_.size());
+    std::size_t made = 0;
     for (; buildLayer_ < layerCount; ++buildLayer_) {
         const int layer = buildLayer_;
         const std::vector<Point>& voxelsOfLayer = allLayers_[static_cast<std::size_t>(layer)];
-        if (buildVoxel_ == 0 && !buildResumed_) {
+        const bool colouring = !everything_ && layer == finishedLayers;
+        if (!layerStarted_) {
+            layerStarted_ = true;
             buildList_.clear();
             buildList_.reserve(voxelsOfLayer.size());
             currlayerAllColorNumbers_.clear();
@@ -92,48 +134,41 @@ bool ColoringSession::buildSome() {
         const ShapeType layerState = everything_ || layer < finishedLayers ? ShapeType::CUBE : ShapeType::TILE;
         for (; buildVoxel_ < voxelsOfLayer.size(); ++buildVoxel_) {
             const std::size_t p = buildVoxel_;
-            if (p >= 1 && p % kCellsPerStep == 0 && !buildResumed_) {
-                buildResumed_ = true;
+            if (stopAtHundreds) {
+                if (p >= 1 && p % kCellsPerStep == 0 && !buildResumed_) {
+                    buildResumed_ = true;
+                    return true;
+                }
+                buildResumed_ = false;
+            } else if (made >= maxCells) {
                 return true;
             }
-            buildResumed_ = false;
             const Point& point = voxelsOfLayer[p];
             ShapeType state = layerState;
-            if (!everything_ && layer == finishedLayers) {
+            if (colouring) {
                 const auto it = record_->lastLayerStatus.find(static_cast<int>(p));
                 state = it != record_->lastLayerStatus.end() && it->second ? ShapeType::CUBE : ShapeType::TILE;
                 if (state == ShapeType::TILE) currlayerAllColorNumbers_.push_back(point.number);
             }
             const ShapeDescription cell = makeCell(point, state, state == ShapeType::TILE, layer);
+            ++made;
             buildList_.push_back(cell);
+            if (colouring) layerCells_[columnOf(static_cast<int>(point.pos.x), static_cast<int>(point.pos.z))] = cell.index();
             if (state == ShapeType::CUBE) {
                 cells_.paintedShape.set(static_cast<int>(point.pos.x), layer, static_cast<int>(point.pos.z), cell.index());
-                ++restored_[static_cast<std::size_t>(point.number)];
+                removeColorNum(point.number);
+            } else {
+                indexTile(cell);
             }
         }
         buildVoxel_ = 0;
         buildResumed_ = false;
+        layerStarted_ = false;
         currfilledLayers_.push_back(std::move(buildList_));
         buildList_.clear();
         if (!everything_ && layer >= finishedLayers) break;
     }
     building_ = false;
-
-    // One occurrence per restored cube leaves allColorNum, the first ones
-    // first: the same list as removing them one by one, in one pass.
-    std::vector<int> kept;
-    kept.reserve(allColorNum_.size());
-    for (int n : allColorNum_) {
-        int& drop = restored_[static_cast<std::size_t>(n)];
-        if (drop > 0) {
-            --drop;
-            --colorCounts_[static_cast<std::size_t>(n)];
-        } else {
-            kept.push_back(n);
-        }
-    }
-    allColorNum_ = std::move(kept);
-    restored_.clear();
     return false;
 }
 
@@ -162,7 +197,11 @@ void ColoringSession::clear() {
     totalCubesCount_ = 0;
     building_ = false;
     buildList_.clear();
-    restored_.clear();
+    cellsToBuild_ = 0;
+    hundredStops_ = 0;
+    layerCells_.clear();
+    layerTilesLeft_ = 0;
+    std::fill(layerTileCounts_.begin(), layerTileCounts_.end(), 0);
     // Until a save gave the record its own copy, this is the record's map.
     status_->clear();
     status_ = &ownStatus_;
@@ -192,6 +231,11 @@ void ColoringSession::colorOneCubeJust(const ShapeDescription& cell) {
 
 void ColoringSession::paintCell(const ShapeDescription& cell) {
     const glm::ivec3 p = cell.grid();
+    if (!cell.isFilled() && p.y == currLayerIndex_ && layerTilesLeft_ > 0 &&
+        cellAt(p.x, p.y, p.z) == cell) {
+        --layerTilesLeft_;
+        --layerTileCounts_[static_cast<std::size_t>(cell.number())];
+    }
     cells_.paintedShape.set(p.x, p.y, p.z, cell.index());
     // Its neighbours' shading first (the cell is in the grid now), then the cube grows.
     updateAOColor(cell);
@@ -224,6 +268,9 @@ bool ColoringSession::CheckLayerDone(int currLayerID) const {
         Log::error("layer id is out all layer count!");
         return true;
     }
+    // The layer being coloured keeps its count of tiles.
+    if (currLayerID == currLayerIndex_ && static_cast<std::size_t>(currLayerID) + 1 == currfilledLayers_.size())
+        return layerTilesLeft_ == 0;
     for (const ShapeDescription& c : currfilledLayers_[static_cast<std::size_t>(currLayerID)])
         if (!c.isFilled()) return false;
     return true;
@@ -252,6 +299,12 @@ void ColoringSession::fillNextLayer(int nextLayerIndex) {
         return;
     }
     currLayerIndex_ = nextLayerIndex;
+    // The position index forgets the finished layer's cells.
+    for (std::size_t l = currfilledLayers_.size(); l-- > 0;)
+        if (!currfilledLayers_[l].empty()) {
+            indexColouredLayer(currfilledLayers_[l]);
+            break;
+        }
 
     std::vector<ShapeDescription> list;
     const std::vector<Point>& voxels = allLayers_[static_cast<std::size_t>(currLayerIndex_)];
@@ -262,6 +315,8 @@ void ColoringSession::fillNextLayer(int nextLayerIndex) {
         cell.setVisible(true);
         cell.changeTileColor(point.number == currSelectColorNumber_);
         list.push_back(cell);
+        layerCells_[columnOf(static_cast<int>(point.pos.x), static_cast<int>(point.pos.z))] = cell.index();
+        indexTile(cell);
         currlayerAllColorNumbers_.push_back(point.number);
         if (propColoring_) cell.changeTileColor(true);
     }
@@ -295,7 +350,7 @@ glm::vec3 ColoringSession::getCurrLayerMiddlePoint(const Layers& filledLayers) {
 bool ColoringSession::canSelect(int n, bool oneNumberAtATime) const {
     if (n == currSelectColorNumber_ || !colorLeft(n)) return false;
     // During the tutorial the player finishes one number before switching.
-    return !(oneNumberAtATime && firstTileWithNumber(currSelectColorNumber_));
+    return !(oneNumberAtATime && layerTilesLeft(currSelectColorNumber_) > 0);
 }
 
 void ColoringSession::select(int n) {
@@ -372,21 +427,60 @@ bool ColoringSession::colorLeft(int n) const {
     return n >= 0 && static_cast<std::size_t>(n) < colorCounts_.size() && colorCounts_[static_cast<std::size_t>(n)] > 0;
 }
 
-void ColoringSession::addColorNum(int n) {
-    allColorNum_.push_back(n);
-    ++colorCounts_[static_cast<std::size_t>(n)];
+int ColoringSession::layerTilesLeft(int n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= layerTileCounts_.size()) return 0;
+    return layerTileCounts_[static_cast<std::size_t>(n)];
+}
+
+std::vector<int> ColoringSession::allColorNum() const {
+    // Colouring a voxel of number n counts off the first n still listed, so
+    // what is left is the voxel order without the first (start - left) of
+    // every number.
+    std::vector<int> out;
+    if (!record_ || leftTotal_ == 0) return out;
+    out.reserve(static_cast<std::size_t>(leftTotal_));
+    std::vector<int> skip(startCounts_.size());
+    for (std::size_t n = 0; n < skip.size(); ++n) skip[n] = startCounts_[n] - colorCounts_[n];
+    for (const std::uint8_t v : record_->Points.cells()) {
+        if (v == VoxelGrid::kEmpty) continue;
+        if (skip[v] > 0)
+            --skip[v];
+        else
+            out.push_back(v);
+    }
+    return out;
 }
 
 void ColoringSession::removeColorNum(int n) {
-    // A number that is not left leaves the list unchanged.
+    // A number that is not left leaves the counts unchanged.
     if (!colorLeft(n)) return;
-    allColorNum_.erase(std::find(allColorNum_.begin(), allColorNum_.end(), n));
     --colorCounts_[static_cast<std::size_t>(n)];
+    --leftTotal_;
 }
 
 void ColoringSession::clearColorNums() {
-    allColorNum_.clear();
     std::fill(colorCounts_.begin(), colorCounts_.end(), 0);
+    std::fill(startCounts_.begin(), startCounts_.end(), 0);
+    leftTotal_ = 0;
+}
+
+std::size_t ColoringSession::columnOf(int x, int z) const {
+    const int sz = record_ ? record_->Points.sizeZ() : 0;
+    return static_cast<std::size_t>(x) * static_cast<std::size_t>(sz) + static_cast<std::size_t>(z);
+}
+
+void ColoringSession::indexColouredLayer(const std::vector<ShapeDescription>& oldLayer) {
+    for (const ShapeDescription& c : oldLayer) {
+        const glm::ivec3 p = c.grid();
+        layerCells_[columnOf(p.x, p.z)] = kNoCell;
+    }
+    layerTilesLeft_ = 0;
+    std::fill(layerTileCounts_.begin(), layerTileCounts_.end(), 0);
+}
+
+void ColoringSession::indexTile(const ShapeDescription& cell) {
+    ++layerTilesLeft_;
+    ++layerTileCounts_[static_cast<std::size_t>(cell.number())];
 }
 
 int ColoringSession::indexInLayer(const ShapeDescription& cell) const {
@@ -396,22 +490,30 @@ int ColoringSession::indexInLayer(const ShapeDescription& cell) const {
 }
 
 ShapeDescription ColoringSession::tileAt(int x, int y, int z) const {
-    if (currfilledLayers_.empty()) return {};
-    const glm::ivec3 want(x, y, z);
-    for (const ShapeDescription& c : currfilledLayers_.back())
-        if (!c.isFilled() && c.grid() == want) return c;
-    return {};
+    const ShapeDescription c = cellAt(x, y, z);
+    return c && !c.isFilled() ? c : ShapeDescription();
+}
+
+ShapeDescription ColoringSession::cellAt(int x, int y, int z) const {
+    if (!record_ || currfilledLayers_.empty()) return {};
+    if (const ShapeDescription cube = cells_.cubeAt({x, y, z})) return cube;
+    // Every cell below the layer being coloured is a cube: a tile is in it.
+    if (y != currLayerIndex_ || x < 0 || z < 0 || x >= record_->Points.sizeX() || z >= record_->Points.sizeZ())
+        return {};
+    const std::uint32_t i = layerCells_[columnOf(x, z)];
+    if (i == kNoCell) return {};
+    return cells_.cell(i);
 }
 
 ShapeDescription ColoringSession::firstTileWithNumber(int number) const {
-    if (currfilledLayers_.empty()) return {};
+    if (currfilledLayers_.empty() || layerTilesLeft(number) == 0) return {};
     for (const ShapeDescription& c : currfilledLayers_.back())
         if (!c.isFilled() && c.number() == number) return c;
     return {};
 }
 
 ShapeDescription ColoringSession::firstTile() const {
-    if (currfilledLayers_.empty()) return {};
+    if (currfilledLayers_.empty() || layerTilesLeft_ == 0) return {};
     for (const ShapeDescription& c : currfilledLayers_.back())
         if (!c.isFilled()) return c;
     return {};

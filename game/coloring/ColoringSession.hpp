@@ -11,6 +11,7 @@
 //   ColoringSession s;
 //   s.begin(record, /*everything=*/false);  // voxels, layers, footprint
 //   while (s.buildSome()) {}                // cells; stops before every 100th of a layer
+//   // (or, for a big model: while (s.buildSome(cellsThisFrame)) {})
 //   s.play();                               // cells shown, the layer being coloured
 //   s.select(s.currlayerAllColorNumbers().front());
 //   if (s.colorOneCube(s.tileAt(0, 0, 0)) == ColoringSession::Step::LayerRaised) ...
@@ -40,6 +41,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -66,6 +68,8 @@ public:
     // Voxels of a layer made before the next build step (a frame, for the
     // controller).
     static constexpr int kCellsPerStep = 100;
+    // No cell: what the position index holds where the layer has none.
+    static constexpr std::uint32_t kNoCell = 0xFFFFFFFFu;
 
     ColoringSession() = default;
     ColoringSession(const ColoringSession&) = delete;
@@ -84,6 +88,16 @@ public:
     // left to make; false once every cell is made (and the restored cubes are
     // counted).
     bool buildSome();
+    // The same build without the stops at hundreds: makes at most maxCells
+    // cells (at least one) and answers true while cells are left to make.
+    // A big model's set-up spreads its cells over a second of frames this way.
+    bool buildSome(std::size_t maxCells);
+    // Cells the build makes in all, and made so far.
+    std::size_t cellsToBuild() const { return cellsToBuild_; }
+    std::size_t cellsBuilt() const { return cells_.size(); }
+    // The stops buildSome() makes for this model: the frames its build takes
+    // when every stop is a frame.
+    int hundredStops() const { return hundredStops_; }
     // After the build: shows every cell, shades the cubes, and starts play on
     // the layer being coloured (status map, CurrLayerIndex, nothing selected).
     void play();
@@ -175,10 +189,19 @@ public:
     const Layers& currfilledLayers() const { return currfilledLayers_; }
     CellStore& cells() { return cells_; }
     const CellStore& cells() const { return cells_; }
-    // One entry per voxel not yet coloured: its palette number.
-    const std::vector<int>& allColorNum() const { return allColorNum_; }
+    // One entry per voxel not yet coloured: its palette number, in voxel
+    // order (x, then z, then y). Made on request from the record and the
+    // counts, as long as the model: the rules keep only colorsLeft().
+    std::vector<int> allColorNum() const;
+    // Voxels not yet coloured, per palette number (index = number).
+    const std::vector<int>& colorsLeft() const { return colorCounts_; }
+    // Voxels not yet coloured.
+    int leftCount() const { return leftTotal_; }
     int totalCubesCount() const { return totalCubesCount_; }
-    int colouredCount() const { return totalCubesCount_ - static_cast<int>(allColorNum_.size()); }
+    int colouredCount() const { return totalCubesCount_ - leftTotal_; }
+    // Tiles left in the layer being coloured, in all and of one number.
+    int layerTilesLeft() const { return layerTilesLeft_; }
+    int layerTilesLeft(int n) const;
     int CurrLayerIndex() const { return currLayerIndex_; }
     // The status of the cells of the layer being coloured: position in the
     // layer -> coloured (see "Status map" above).
@@ -205,6 +228,9 @@ public:
     int indexInLayer(const ShapeDescription& cell) const;
     // The built tile of the layer being coloured at a grid position, or no cell.
     ShapeDescription tileAt(int x, int y, int z) const;
+    // The built cell at a grid position (a cube of any layer, or a tile of
+    // the layer being coloured), or no cell.
+    ShapeDescription cellAt(int x, int y, int z) const;
     // The first tile of the layer being coloured that carries `number`, or no cell.
     ShapeDescription firstTileWithNumber(int number) const;
     // The first tile of the layer being coloured, or no cell.
@@ -218,21 +244,32 @@ private:
     // Every cell is made here: bound to its voxel in its layer.
     ShapeDescription makeCell(const Point& point, ShapeType state, bool needEff, int layer);
     Step layerStep();
-    // allColorNum with a count per palette number beside it, so that "does n
-    // still occur" does not walk a list as long as the model.
-    void addColorNum(int n);
+    // Makes cells: up to maxCells, stopping at hundreds when asked.
+    bool build(std::size_t maxCells, bool stopAtHundreds);
+    // The voxels left per palette number, beside the counts the model started with.
     void removeColorNum(int n);
     void clearColorNums();
     void detachStatus();
+    // The layer being coloured changes: its cells by (x, z), its tile counts.
+    void indexColouredLayer(const std::vector<ShapeDescription>& oldLayer);
+    void indexTile(const ShapeDescription& cell);
+    std::size_t columnOf(int x, int z) const;
 
     Shape* record_ = nullptr;
     bool everything_ = false;
     std::vector<std::vector<Point>> allLayers_;
     Layers currfilledLayers_;
     CellStore cells_;
-    std::vector<int> allColorNum_;
+    // Voxels per palette number: left uncoloured, and in the whole model.
     std::vector<int> colorCounts_ = std::vector<int>(256, 0);
+    std::vector<int> startCounts_ = std::vector<int>(256, 0);
+    int leftTotal_ = 0;
     int totalCubesCount_ = 0;
+    // The layer being coloured: its cells' store indexes by column (x, z),
+    // and its tiles left, in all and per number.
+    std::vector<std::uint32_t> layerCells_;
+    int layerTilesLeft_ = 0;
+    std::vector<int> layerTileCounts_ = std::vector<int>(256, 0);
     int currLayerIndex_ = 0;
     std::map<int, bool>* status_ = &ownStatus_;
     std::map<int, bool> ownStatus_;
@@ -251,9 +288,11 @@ private:
     int buildLayer_ = 0;
     std::size_t buildVoxel_ = 0;
     bool buildResumed_ = false;
+    bool layerStarted_ = false;
     bool building_ = false;
     std::vector<ShapeDescription> buildList_;
-    std::vector<int> restored_;
+    std::size_t cellsToBuild_ = 0;
+    int hundredStops_ = 0;
 };
 
 } // namespace vb

@@ -15,6 +15,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <stdexcept>
 
 // Index:
@@ -99,24 +101,33 @@ int intMember(const json& cmd, const char* name) {
     return Automation::toInt(cmd[name], fmt::format("\"{}\"", name));
 }
 
+bool flagMember(const json& cmd, const char* name) {
+    if (!cmd.contains(name)) return false;
+    if (!cmd[name].is_boolean()) throw std::invalid_argument(fmt::format("\"{}\" must be true or false", name));
+    return cmd[name].get<bool>();
+}
+
 } // namespace
 
-json PixelBuilderManager::inspectLayer(int layer) const {
+json PixelBuilderManager::inspectLayer(int layer, int from, int count) const {
     const Layers& built = session_.currfilledLayers();
     if (layer < 0 || static_cast<std::size_t>(layer) >= built.size())
         throw std::invalid_argument(fmt::format("layer {} is not built ({} layers are)", layer, built.size()));
+    if (from < 0) throw std::invalid_argument("\"from\" must be 0 or more");
+    if (count < 0) throw std::invalid_argument("\"count\" must be 0 or more");
+    const std::vector<ShapeDescription>& cells = built[static_cast<std::size_t>(layer)];
+    const std::size_t first = std::min(static_cast<std::size_t>(from), cells.size());
+    const std::size_t last = std::min(cells.size(), first + static_cast<std::size_t>(count));
     json cellsOut = json::array();
-    for (const ShapeDescription& c : built[static_cast<std::size_t>(layer)]) cellsOut.push_back(cellSummary(c));
-    return {{"index", layer}, {"cells", std::move(cellsOut)}};
+    for (std::size_t i = first; i < last; ++i) cellsOut.push_back(cellSummary(cells[i]));
+    return {{"index", layer}, {"total", cells.size()}, {"from", first}, {"cells", std::move(cellsOut)}};
 }
 
 json PixelBuilderManager::inspectCell(int x, int y, int z) const {
     const Layers& built = session_.currfilledLayers();
     if (y < 0 || static_cast<std::size_t>(y) >= built.size())
         throw std::invalid_argument(fmt::format("layer {} is not built", y));
-    const glm::ivec3 want(x, y, z);
-    for (const ShapeDescription& c : built[static_cast<std::size_t>(y)]) {
-        if (c.grid() != want) continue;
+    if (const ShapeDescription c = session_.cellAt(x, y, z)) {
         json colors = json::array();
         for (const glm::vec4& v : c.vertexAOColors()) colors.push_back({v.r, v.g, v.b, v.a});
         json triangles = json::array();
@@ -137,16 +148,19 @@ json PixelBuilderManager::inspectCell(int x, int y, int z) const {
     throw std::invalid_argument(fmt::format("no cell is built at ({}, {}, {})", x, y, z));
 }
 
-json PixelBuilderManager::inspectState() const {
-    json layers = json::array();
+json PixelBuilderManager::inspectState(bool lists, bool cells) const {
     const ColoringSession& s = session_;
-    for (const auto& layer : s.currfilledLayers()) {
-        json list = json::array();
-        for (const ShapeDescription& c : layer) list.push_back(cellSummary(c));
-        layers.push_back(std::move(list));
+    // Per built layer its size and its tiles; the cells themselves on request.
+    json layers = json::array();
+    for (std::size_t l = 0; l < s.currfilledLayers().size(); ++l) {
+        const auto& layer = s.currfilledLayers()[l];
+        const auto tiles = std::count_if(layer.begin(), layer.end(), [](const ShapeDescription& c) { return !c.isFilled(); });
+        layers.push_back({{"index", l}, {"cells", layer.size()}, {"tiles", tiles}});
     }
-    json status = json::object();
-    for (const auto& [k, v] : s.currLayerStatus()) status[std::to_string(k)] = v;
+    const Shape* rec = record();
+    json colorsLeft = json::array();
+    if (rec)
+        for (std::size_t n = 0; n < rec->Palette.size() && n < s.colorsLeft().size(); ++n) colorsLeft.push_back(s.colorsLeft()[n]);
     json pins = json::array();
     for (const Ref<ColorPinController>& ref : colorPins_) {
         const ColorPinController* pin = ref.get();
@@ -170,10 +184,12 @@ json PixelBuilderManager::inspectState() const {
         {"currSelectColorNumber", s.currSelectColorNumber()},
         {"totalCubesCount", s.totalCubesCount()},
         {"colouredCount", s.colouredCount()},
-        {"allColorNum", s.allColorNum()},
-        {"currLayerStatus", std::move(status)},
-        {"currlayerAllColorNumbers", s.currlayerAllColorNumbers()},
-        {"currfilledLayers", std::move(layers)},
+        {"leftCount", s.leftCount()},
+        {"colorsLeft", std::move(colorsLeft)},
+        {"layerTilesLeft", s.layerTilesLeft()},
+        {"currLayerStatusCount", s.currLayerStatus().size()},
+        {"currlayerAllColorNumbersCount", s.currlayerAllColorNumbers().size()},
+        {"layers", std::move(layers)},
         {"finished", s.finished()},
         {"success", success_},
         {"propClicked_Bomb", s.propClicked_Bomb()},
@@ -196,17 +212,36 @@ json PixelBuilderManager::inspectState() const {
                    {"localPosition", refs_.plane ? vec(refs_.plane->transform()->localPosition()) : json(nullptr)}}},
         {"stage", getLogStage()},
     };
-    if (const Shape* rec = record()) {
-        json saved = json::object();
-        for (const auto& [k, v] : rec->lastLayerStatus) saved[std::to_string(k)] = v;
+    if (rec) {
         out["record"] = {{"ShapeID", rec->ShapeID},
                          {"FinishedLayerID", rec->FinishedLayerID},
                          {"Size", {{"x", rec->Size.x}, {"y", rec->Size.y}, {"z", rec->Size.z}}},
                          {"FinishedCount", rec->FinishedCount},
-                         {"lastLayerStatus", std::move(saved)},
+                         {"lastLayerStatusCount", rec->lastLayerStatus.size()},
                          {"paletteSize", rec->Palette.size()}};
     } else {
         out["record"] = nullptr;
+    }
+    auto statusJson = [](const std::map<int, bool>& m) {
+        json o = json::object();
+        for (const auto& [k, v] : m) o[std::to_string(k)] = v;
+        return o;
+    };
+    if (lists) {
+        // As long as the model or its layer: asked for by name.
+        out["allColorNum"] = s.allColorNum();
+        out["currLayerStatus"] = statusJson(s.currLayerStatus());
+        out["currlayerAllColorNumbers"] = s.currlayerAllColorNumbers();
+        if (rec) out["record"]["lastLayerStatus"] = statusJson(rec->lastLayerStatus);
+    }
+    if (cells) {
+        json built = json::array();
+        for (const auto& layer : s.currfilledLayers()) {
+            json list = json::array();
+            for (const ShapeDescription& c : layer) list.push_back(cellSummary(c));
+            built.push_back(std::move(list));
+        }
+        out["currfilledLayers"] = std::move(built);
     }
     return out;
 }
@@ -235,7 +270,7 @@ void PixelBuilderManager::registerAutomation() {
         const int x = Automation::intArg(args, 0), y = Automation::intArg(args, 1), z = Automation::intArg(args, 2);
         if (!game.gestureHandlersRegistered())
             throw std::runtime_error("no model takes colouring now (none is open, or it is still being set up)");
-        const ShapeDescription tile = game.session().tileAt(x, y, z);
+        const ShapeDescription tile = game.session().tileAt(x, y, z); // by position, not by a walk
         if (!tile) throw std::invalid_argument(fmt::format("no tile at ({}, {}, {}) in the layer being coloured", x, y, z));
         game.colorOneCube(tile);
         return json{{"CurrLayerIndex", game.session().CurrLayerIndex()}, {"finished", game.session().finished()}};
@@ -258,8 +293,17 @@ void PixelBuilderManager::registerAutomation() {
         PixelBuilderManager::driverInstance().OnNextClick();
         return json();
     });
-    Automation::addInspect("PixelBuilderManager", [] { return PixelBuilderManager::driverInstance().inspectState(); });
-    Automation::addInspectWithArgs("layer", [](const json& cmd) { return PixelBuilderManager::driverInstance().inspectLayer(intMember(cmd, "index")); });
+    // A summary; "lists": true adds the lists as long as the model or its
+    // layer, "cells": true every built cell (a layer's are in "layer").
+    Automation::addInspectWithArgs("PixelBuilderManager", [](const json& cmd) {
+        return PixelBuilderManager::driverInstance().inspectState(flagMember(cmd, "lists"), flagMember(cmd, "cells"));
+    });
+    // One built layer's cells, all of them or "count" from "from".
+    Automation::addInspectWithArgs("layer", [](const json& cmd) {
+        const int from = cmd.contains("from") ? intMember(cmd, "from") : 0;
+        const int count = cmd.contains("count") ? intMember(cmd, "count") : std::numeric_limits<int>::max();
+        return PixelBuilderManager::driverInstance().inspectLayer(intMember(cmd, "index"), from, count);
+    });
     Automation::addInspectWithArgs("cell", [](const json& cmd) {
         return PixelBuilderManager::driverInstance().inspectCell(intMember(cmd, "x"), intMember(cmd, "y"), intMember(cmd, "z"));
     });

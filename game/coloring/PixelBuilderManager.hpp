@@ -36,8 +36,10 @@
 // [topicId, index, enterType]), ".colorCell" [x, y, z], ".selectPin" [number],
 // ".ReturnLevelsPanel", ".OnNextClick", ".OnFocusCameraClick", ".cellScreenPoint"
 // [x, y, z] (the pixel a tap on that cell lands on), ".OnBombPropClicked",
-// ".VideoBtnClicked", ".OnColoringPropStart"; `inspect` "PixelBuilderManager",
-// "layer" (with "index") and "cell" (with "x", "y", "z").
+// ".VideoBtnClicked", ".OnColoringPropStart"; `inspect` "PixelBuilderManager"
+// (a summary; "lists": true and "cells": true add what is as long as the
+// model), "layer" (with "index", and "from" and "count" for a page of it) and
+// "cell" (with "x", "y", "z").
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -52,6 +54,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,6 +84,15 @@ public:
 
     // --- Constants ---
     static constexpr float kSetupWait = 0.1f;     // set-up: after the cells are made
+    // A model builds up a hundred voxels of a layer a frame while that takes
+    // less than this many seconds at the frame rate the game aims for.
+    static constexpr double kBuildUpSeconds = 1.0;
+    // A big model's cells are made over this many seconds of frames, in
+    // slices of kBuildSlice, and a frame stops making them once it has
+    // worked kBuildFrameWork real seconds.
+    static constexpr double kBuildSeconds = 0.75;
+    static constexpr std::size_t kBuildSlice = 2048;
+    static constexpr double kBuildFrameWork = 0.025;
     static constexpr float kPinRaised = -85.f;    // local height of the selected pin
     static constexpr float kPinLowered = -105.f;  // and of every other one
     static constexpr float kPinMove = 0.2f;       // seconds between the two
@@ -157,6 +169,13 @@ public:
     void saveOnQuit();
     // Tears the scene down: handlers, rig, progress, cells, pins, maps.
     void releaseScene();
+    // The set-up builds up a hundred voxels of a layer a frame while those
+    // stops take less than kBuildUpSeconds.
+    bool buildsByHundreds() const;
+    // The cells a frame makes when the build is spread over kBuildSeconds:
+    // `left` over the frames left after `elapsed` seconds at `frameStep`
+    // seconds a frame (at least a hundred; all of them in the last frame).
+    static std::size_t buildShare(double elapsed, double frameStep, std::size_t left);
     // The stage name of analytics events.
     std::string getLogStage() const;
     // A model is built and playable (the set-up has ended and was not left).
@@ -281,8 +300,12 @@ public:
     glm::vec2 pinScreenPoint(const ColorPinController& pin) const;
 
     // --- Driver ---
-    nlohmann::json inspectState() const;
-    nlohmann::json inspectLayer(int layer) const;
+    // The controller's state in summary: counts per layer and per number;
+    // with `lists` also allColorNum, the status maps and the layer's numbers,
+    // with `cells` every built cell.
+    nlohmann::json inspectState(bool lists = false, bool cells = false) const;
+    // A built layer's cells, `count` of them from `from`.
+    nlohmann::json inspectLayer(int layer, int from = 0, int count = 1 << 30) const;
     nlohmann::json inspectCell(int x, int y, int z) const;
     static void registerAutomation();
     // The instance for a driver call; throws (an error answer) when there is none.
@@ -313,6 +336,8 @@ private:
     // Hands the progress to the store's writer now (see kAutosaveAfter).
     void autosave();
     void placeFloor();
+    // One frame's share of a spread build; false once every cell is made.
+    bool buildFrameShare(double start);
     void registerHandlers();
     void unregisterHandlers();
     void placeCursor(glm::vec2 screen);

@@ -239,9 +239,7 @@ std::optional<glm::vec2> PixelBuilderManager::cellScreenPoint(int x, int y, int 
         error = fmt::format("layer {} is not built", y);
         return std::nullopt;
     }
-    ShapeDescription target;
-    for (const ShapeDescription& c : built[static_cast<std::size_t>(y)])
-        if (c.grid() == glm::ivec3(x, y, z)) target = c;
+    const ShapeDescription target = session_.cellAt(x, y, z);
     if (!target) {
         error = fmt::format("no cell is built at ({}, {}, {})", x, y, z);
         return std::nullopt;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace vb {
 
@@ -101,7 +102,9 @@ Routine PixelBuilderManager::InitGame() {
         co_return;
     }
 
-    // First step, in one frame but for a break every hundred voxels of a layer.
+    // First step: the voxels in one frame, then the cells; a small model
+    // builds up before the player's eyes, a hundred voxels of a layer a
+    // frame, and a big one spreads its cells over about a second of frames.
     enterTimeStamp_ = realNow();
     const auto& backgrounds = PixelBuilderModel::BgColors;
     if (!backgrounds.empty()) {
@@ -110,7 +113,12 @@ Routine PixelBuilderManager::InitGame() {
     }
     session_.begin(*shape, bugMode());
     placeFloor();
-    while (session_.buildSome()) co_await nextFrame();
+    if (buildsByHundreds()) {
+        while (session_.buildSome()) co_await nextFrame();
+    } else {
+        const double start = Clock::hasCurrent() ? Clock::current().unscaledTime() : 0.0;
+        while (buildFrameShare(start)) co_await nextFrame();
+    }
     co_await seconds(kSetupWait);
 
     // Second step.
@@ -148,6 +156,39 @@ Routine PixelBuilderManager::InitGame() {
             if (PlayPanel* panel = refs_.playPanel.get()) panel->FingerTutor(tileAnchor(first), "Tap To Color");
     registerHandlers();
     modelOpen_ = true;
+}
+
+bool PixelBuilderManager::buildsByHundreds() const {
+    // A stop is a frame: the stops at hundreds are kept while they take less
+    // than kBuildUpSeconds at the frame rate the game aims for.
+    const int fps = Clock::hasCurrent() ? Clock::current().targetFrameRate() : Clock::kDefaultFrameRate;
+    return session_.hundredStops() < static_cast<int>(kBuildUpSeconds * fps);
+}
+
+std::size_t PixelBuilderManager::buildShare(double elapsed, double frameStep, std::size_t left) {
+    // What is left, over the frames left of kBuildSeconds at the current
+    // frame step; everything in the last one.
+    const double step = std::max(frameStep, 1e-3);
+    const double framesLeft = std::floor((kBuildSeconds - elapsed) / step);
+    const std::size_t share = framesLeft <= 1.0 ? left : static_cast<std::size_t>(std::ceil(static_cast<double>(left) / framesLeft));
+    return std::max<std::size_t>(share, ColoringSession::kCellsPerStep);
+}
+
+bool PixelBuilderManager::buildFrameShare(double start) {
+    const bool clock = Clock::hasCurrent();
+    const double elapsed = clock ? Clock::current().unscaledTime() - start : 0.0;
+    const double step = clock ? std::max<double>(Clock::current().unscaledDeltaTime(), 1.0 / Clock::current().targetFrameRate())
+                              : 1.0 / Clock::kDefaultFrameRate;
+    std::size_t share = buildShare(elapsed, step, session_.cellsToBuild() - session_.cellsBuilt());
+    // In slices, so that a slow machine ends the frame's share when the frame
+    // has worked long enough and goes on in the next.
+    while (share > 0) {
+        const std::size_t slice = std::min(share, kBuildSlice);
+        if (!session_.buildSome(slice)) return false;
+        share -= slice;
+        if (clock && Clock::current().realFrameElapsed() > kBuildFrameWork) break;
+    }
+    return true;
 }
 
 void PixelBuilderManager::placeFloor() {
