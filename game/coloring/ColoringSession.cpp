@@ -18,9 +18,39 @@
 #include "game/model/Shape.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace vb {
+
+namespace {
+
+// Calls f(x, z, y, v) for every voxel of a record's cells ([x][z][y], sz
+// columns of sy), skipping eight empty cells at a time.
+template <class F> void forEachVoxel(std::span<const std::uint8_t> flat, int sz, int sy, F&& f) {
+    constexpr std::uint64_t kEmptyWord = ~std::uint64_t{0};
+    static_assert(VoxelGrid::kEmpty == 0xFF, "the skip reads eight empty cells as one word of ones");
+    const std::size_t n = flat.size();
+    const std::size_t column = static_cast<std::size_t>(sy);
+    const std::size_t plane = static_cast<std::size_t>(sz) * column;
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, flat.data() + i, sizeof word);
+            if (word == kEmptyWord) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::uint8_t v = flat[i];
+        if (v != VoxelGrid::kEmpty)
+            f(static_cast<int>(i / plane), static_cast<int>((i % plane) / column), static_cast<int>(i % column), v);
+        ++i;
+    }
+}
+
+} // namespace
 
 // --- Building ---
 
@@ -32,46 +62,35 @@ void ColoringSession::begin(Shape& record, bool everything) {
 
     // The voxels, x outermost, then z, then y, straight along the record's
     // cells; a first walk counts them per layer and finds the footprint, so
-    // that the second writes every Point in its place once.
+    // that the second writes every voxel in its place once. Both skip empty
+    // stretches of the box eight cells at a time.
     const VoxelGrid& grid = record.Points;
     const std::span<const std::uint8_t> flat = grid.cells();
     const int sz = grid.sizeZ(), sy = grid.sizeY();
     std::vector<std::size_t> perLayer(static_cast<std::size_t>(std::max(sy, 0)), 0);
     Footprint f;
-    std::size_t i = 0;
-    for (int x = 0; x < grid.sizeX(); ++x)
-        for (int z = 0; z < sz; ++z)
-            for (int y = 0; y < sy; ++y, ++i) {
-                const std::uint8_t v = flat[i];
-                if (v == VoxelGrid::kEmpty) continue;
-                VB_ASSERT(static_cast<std::size_t>(v) < record.Palette.size() &&
-                          "colour only records that PixelBuilderModel::colourable() accepts");
-                ++perLayer[static_cast<std::size_t>(y)];
-                ++startCounts_[v];
-                f.minX = std::min(f.minX, x);
-                f.maxX = std::max(f.maxX, x);
-                f.minZ = std::min(f.minZ, z);
-                f.maxZ = std::max(f.maxZ, z);
-            }
+    forEachVoxel(flat, sz, sy, [&](int x, int z, int y, std::uint8_t v) {
+        VB_ASSERT(static_cast<std::size_t>(v) < record.Palette.size() &&
+                  "colour only records that PixelBuilderModel::colourable() accepts");
+        ++perLayer[static_cast<std::size_t>(y)];
+        ++startCounts_[v];
+        f.minX = std::min(f.minX, x);
+        f.maxX = std::max(f.maxX, x);
+        f.minZ = std::min(f.minZ, z);
+        f.maxZ = std::max(f.maxZ, z);
+    });
     footprint_ = f;
     cells_.offset += glm::vec3((f.minX + f.maxX) / 2.f, 0.f, (f.minZ + f.maxZ) / 2.f);
 
     // Layers, in voxel order within each.
-    std::vector<glm::vec4> colours(record.Palette.size());
-    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = record.Palette[c].toDisplay();
+    colours_.resize(record.Palette.size());
+    for (std::size_t c = 0; c < colours_.size(); ++c) colours_[c] = record.Palette[c].toDisplay();
     allLayers_.assign(perLayer.size(), {});
     for (std::size_t y = 0; y < perLayer.size(); ++y) allLayers_[y].reserve(perLayer[y]);
-    i = 0;
-    for (int x = 0; x < grid.sizeX(); ++x)
-        for (int z = 0; z < sz; ++z)
-            for (int y = 0; y < sy; ++y, ++i) {
-                const std::uint8_t v = flat[i];
-                if (v == VoxelGrid::kEmpty) continue;
-                Point& p = allLayers_[static_cast<std::size_t>(y)].emplace_back();
-                p.pos = glm::vec3(x, y, z);
-                p.color = colours[v];
-                p.number = v;
-            }
+    forEachVoxel(flat, sz, sy, [&](int x, int z, int y, std::uint8_t v) {
+        allLayers_[static_cast<std::size_t>(y)].push_back(
+            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(z), v});
+    });
     if (!allLayers_.empty() && allLayers_.back().empty()) {
         // Empty top layers are not coloured; a save keeps the lowered height.
         for (int y = static_cast<int>(allLayers_.size()) - 1; y >= 0; --y)
@@ -122,7 +141,7 @@ bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
     std::size_t made = 0;
     for (; buildLayer_ < layerCount; ++buildLayer_) {
         const int layer = buildLayer_;
-        const std::vector<Point>& voxelsOfLayer = allLayers_[static_cast<std::size_t>(layer)];
+        const std::vector<LayerVoxel>& voxelsOfLayer = allLayers_[static_cast<std::size_t>(layer)];
         const bool colouring = !everything_ && layer == finishedLayers;
         if (!layerStarted_) {
             layerStarted_ = true;
@@ -143,7 +162,7 @@ bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
             } else if (made >= maxCells) {
                 return true;
             }
-            const Point& point = voxelsOfLayer[p];
+            const Point point = pointOf(voxelsOfLayer[p], layer);
             ShapeType state = layerState;
             if (colouring) {
                 const auto it = record_->lastLayerStatus.find(static_cast<int>(p));
@@ -172,10 +191,28 @@ bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
     return false;
 }
 
+bool ColoringSession::revealSome(std::size_t maxCells) {
+    if (building_) return true;
+    const std::size_t end = std::min(cells_.size(), revealed_ + std::max<std::size_t>(maxCells, 1));
+    for (; revealed_ < end; ++revealed_) {
+        const ShapeDescription c = cells_.cell(revealed_);
+        // Every cube is in the grid by now: its shading is final.
+        if (c.isFilled()) c.UpdateAOColor();
+        c.setVisible(true);
+    }
+    return revealed_ < cells_.size();
+}
+
 void ColoringSession::play() {
-    for (const auto& layer : currfilledLayers_)
-        for (const ShapeDescription& c : layer) c.setVisible(true);
-    updateAllAOColor();
+    if (revealed_ == 0) {
+        for (const auto& layer : currfilledLayers_)
+            for (const ShapeDescription& c : layer) c.setVisible(true);
+        updateAllAOColor();
+        revealed_ = cells_.size();
+    } else {
+        while (revealSome(cells_.size())) {
+        }
+    }
     if (!record_) return;
     status_ = &record_->lastLayerStatus;
     currSelectColorNumber_ = -1;
@@ -199,6 +236,8 @@ void ColoringSession::clear() {
     buildList_.clear();
     cellsToBuild_ = 0;
     hundredStops_ = 0;
+    revealed_ = 0;
+    colours_.clear();
     layerCells_.clear();
     layerTilesLeft_ = 0;
     std::fill(layerTileCounts_.begin(), layerTileCounts_.end(), 0);
@@ -208,6 +247,14 @@ void ColoringSession::clear() {
 }
 
 // --- Cells ---
+
+Point ColoringSession::pointOf(const LayerVoxel& v, int layer) const {
+    Point p;
+    p.pos = glm::vec3(v.x, layer, v.z);
+    p.color = colours_[v.number];
+    p.number = v.number;
+    return p;
+}
 
 ShapeDescription ColoringSession::makeCell(const Point& point, ShapeType state, bool needEff, int layer) {
     VB_ASSERT(static_cast<int>(point.pos.y) == layer && "a cell's layer is its voxel's height");
@@ -307,10 +354,11 @@ void ColoringSession::fillNextLayer(int nextLayerIndex) {
         }
 
     std::vector<ShapeDescription> list;
-    const std::vector<Point>& voxels = allLayers_[static_cast<std::size_t>(currLayerIndex_)];
+    const std::vector<LayerVoxel>& voxels = allLayers_[static_cast<std::size_t>(currLayerIndex_)];
     list.reserve(voxels.size());
     layerFirstCell_.push_back(cells_.size());
-    for (const Point& point : voxels) {
+    for (const LayerVoxel& voxel : voxels) {
+        const Point point = pointOf(voxel, currLayerIndex_);
         const ShapeDescription cell = makeCell(point, ShapeType::TILE, true, currLayerIndex_);
         cell.setVisible(true);
         cell.changeTileColor(point.number == currSelectColorNumber_);

@@ -52,6 +52,11 @@ struct Shape;
 class ColoringSession {
 public:
     using Layers = std::vector<std::vector<ShapeDescription>>;
+    // A voxel of a layer, as the set-up keeps them: its column and palette
+    // number (its height is the layer's). Three bytes, where a Point is 56.
+    struct LayerVoxel {
+        std::uint8_t x = 0, z = 0, number = 0;
+    };
 
     // What a coloured tile, or a batch, led to.
     enum class Step {
@@ -98,8 +103,15 @@ public:
     // The stops buildSome() makes for this model: the frames its build takes
     // when every stop is a frame.
     int hundredStops() const { return hundredStops_; }
-    // After the build: shows every cell, shades the cubes, and starts play on
-    // the layer being coloured (status map, CurrLayerIndex, nothing selected).
+    // After the build, for a big model: shows and shades at most maxCells
+    // more cells, in the order they were made; true while some are left.
+    // The cells come up from the bottom over a few frames.
+    bool revealSome(std::size_t maxCells);
+    std::size_t cellsRevealed() const { return revealed_; }
+    bool isBuilding() const { return building_; }
+    // After the build: shows every cell (the ones not revealed yet), shades
+    // the cubes, and starts play on the layer being coloured (status map,
+    // CurrLayerIndex, nothing selected).
     void play();
     // Forgets the model's cells, layers, counts, selection and colouring prop;
     // the record stays (record()) and so does an armed bomb.
@@ -183,7 +195,9 @@ public:
     Shape* record() const { return record_; }
     // The model's voxels by layer: entry y holds the voxels of height y, in the
     // order their cells are made.
-    const std::vector<std::vector<Point>>& allLayers() const { return allLayers_; }
+    const std::vector<std::vector<LayerVoxel>>& allLayers() const { return allLayers_; }
+    // The voxel as a cell shows it: position (x, layer, z), display colour, number.
+    Point pointOf(const LayerVoxel& voxel, int layer) const;
     // The cells built so far, one list per built layer (indexed by layer); the
     // last list is the layer being coloured.
     const Layers& currfilledLayers() const { return currfilledLayers_; }
@@ -257,7 +271,8 @@ private:
 
     Shape* record_ = nullptr;
     bool everything_ = false;
-    std::vector<std::vector<Point>> allLayers_;
+    std::vector<std::vector<LayerVoxel>> allLayers_;
+    std::vector<glm::vec4> colours_; // the palette's display colours
     Layers currfilledLayers_;
     CellStore cells_;
     // Voxels per palette number: left uncoloured, and in the whole model.
@@ -292,6 +307,7 @@ private:
     bool building_ = false;
     std::vector<ShapeDescription> buildList_;
     std::size_t cellsToBuild_ = 0;
+    std::size_t revealed_ = 0; // cells shown and shaded, in creation order
     int hundredStops_ = 0;
 };
 

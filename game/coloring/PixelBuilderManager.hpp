@@ -359,6 +359,11 @@ private:
     // The tutorial hand's anchors: a tile of the model, a pin of the strip.
     std::function<std::optional<glm::vec2>()> tileAnchor(const ShapeDescription& cell) const;
     std::function<std::optional<glm::vec2>()> pinAnchor(const ColorPinController& pin) const;
+    // The tutorials' flags as a tap reads them: they only ever turn on, so
+    // once on they are not read from the store again until the next model
+    // (a tap would otherwise read the store two or three times).
+    bool fingerTutorDone() const;
+    bool coloringTutorDone() const;
     // The bomb button: shown unless a prop is armed or running.
     void refreshBombButton();
     bool bugMode() const;
@@ -402,6 +407,7 @@ private:
     double autosaveHandedAt_ = -1.0;
     bool gesturesRegistered_ = false;
     float tileCameraDistance_ = 0.f;
+    mutable bool fingerTutorDone_ = false, coloringTutorDone_ = false;
 };
 
 } // namespace vb

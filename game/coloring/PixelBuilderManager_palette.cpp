@@ -127,7 +127,7 @@ void PixelBuilderManager::changePalette(bool isFillNext) {
 
 void PixelBuilderManager::changeFingerTutor(int leftColor) {
     leftColorCounts_.push_back(leftColor);
-    if (PixelBuilderModel::FingerTutorFinished()) return;
+    if (fingerTutorDone()) return;
     PlayPanel* panel = refs_.playPanel.get();
     if (!panel) return;
     // The pin of the first tile's number (pin 0 once the layer has no tile).

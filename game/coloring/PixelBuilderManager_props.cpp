@@ -75,7 +75,7 @@ void PixelBuilderManager::refreshBombButton() {
 
 void PixelBuilderManager::OnBombPropClicked() {
     if (success_ || session_.propClicked_Bomb() || session_.propClicked_Coloring() ||
-        !PixelBuilderModel::FingerTutorFinished() || session_.allColorNum().empty())
+        !PixelBuilderModel::FingerTutorFinished() || session_.leftCount() == 0)
         return;
     PlayPanel* panel = refs_.playPanel.get();
     if (!PixelBuilderModel::PropTutorFinished_Bomb()) {

@@ -48,10 +48,10 @@ void PixelBuilderManager::colorOneCube(const ShapeDescription& cubeDesp) {
     touchColours();
     const ColoringSession::Step step = session_.colorOneCube(cubeDesp);
     PlayPanel* panel = refs_.playPanel.get();
-    if (panel && PixelBuilderModel::PropTutorFinished_Coloring()) panel->FingerSlideFinished();
+    if (panel && coloringTutorDone()) panel->FingerSlideFinished();
     // The hand moves on to the next tile of the number, in the layer that is
     // being coloured now (a new one when this tile finished the last).
-    if (panel && !PixelBuilderModel::FingerTutorFinished() && !session_.propClicked_Coloring())
+    if (panel && !fingerTutorDone() && !session_.propClicked_Coloring())
         if (const ShapeDescription next = session_.firstTileWithNumber(session_.currSelectColorNumber()))
             panel->OnFingerTutorInterrupt(tileAnchor(next));
     setProgressDisplay();
@@ -175,6 +175,16 @@ Routine PixelBuilderManager::onSuccess() {
 }
 
 // --- Time, distance ---
+
+bool PixelBuilderManager::fingerTutorDone() const {
+    if (!fingerTutorDone_) fingerTutorDone_ = PixelBuilderModel::FingerTutorFinished();
+    return fingerTutorDone_;
+}
+
+bool PixelBuilderManager::coloringTutorDone() const {
+    if (!coloringTutorDone_) coloringTutorDone_ = PixelBuilderModel::PropTutorFinished_Coloring();
+    return coloringTutorDone_;
+}
 
 float PixelBuilderManager::getColorTime(const std::string& shapeId) const {
     const KeyValueStore* kv = KeyValueStore::instance();

@@ -28,16 +28,19 @@ Shape slab(int sx, int sz, int layers, int finished, int colours = 4) {
     return s;
 }
 
-// The cells made in each frame of the set-up, from GoToLevel to its end.
-std::vector<std::size_t> cellsPerFrame(W& w) {
+// The cells made in each frame of the set-up, from GoToLevel to its end;
+// `revealed`: the cells made, and shown and shaded, counted together.
+std::vector<std::size_t> cellsPerFrame(W& w, bool revealed = false) {
     std::vector<std::size_t> out;
+    const ColoringSession& s = w.game().session();
+    auto progress = [&] { return s.cellsBuilt() + (revealed ? s.cellsRevealed() : 0); };
     w.game().GoToLevel(0, "normal");
     // The set-up begins in the call itself, then goes on a frame at a time.
-    std::size_t before = w.game().session().cellsBuilt();
+    std::size_t before = progress();
     if (before > 0) out.push_back(before);
     for (int i = 0; i < 2000 && w.game().building(); ++i) {
         w.rt->runFrame();
-        const std::size_t now = w.game().session().cellsBuilt();
+        const std::size_t now = progress();
         if (now != before) out.push_back(now - before);
         before = now;
     }
@@ -95,13 +98,15 @@ TEST(PixelBuilderManagerScale, ABigModelSpreadsItsCellsOverTheBuildTimeInEvenSha
         SCOPED_TRACE(c.name);
         W w;
         w.putStory(0, slab(c.sx, c.sz, c.layers, c.finished));
-        const std::vector<std::size_t> shares = cellsPerFrame(w);
+        const std::vector<std::size_t> shares = cellsPerFrame(w, /*revealed=*/true);
         ASSERT_TRUE(w.game().modelOpen());
         EXPECT_FALSE(w.game().buildsByHundreds());
         std::size_t total = 0;
         for (std::size_t n : shares) total += n;
         const std::size_t built = static_cast<std::size_t>(c.sx * c.sz) * static_cast<std::size_t>(std::min(c.finished + 1, c.layers));
-        EXPECT_EQ(total, built);
+        EXPECT_EQ(total, 2 * built) << "every cell made, then shown and shaded";
+        EXPECT_EQ(w.game().session().cellsRevealed(), built);
+        for (std::size_t i = 0; i < built; ++i) ASSERT_TRUE(w.game().session().cells().cell(i).visible());
         // Within the build time: the frames of kBuildSeconds, and one more
         // for the frame the voxels are read in.
         EXPECT_LE(static_cast<double>(shares.size()), PixelBuilderManager::kBuildSeconds / step + 1.0);
@@ -146,7 +151,7 @@ BruteCounts count(const ColoringSession& s) {
             for (const ShapeDescription& c : s.currfilledLayers()[y])
                 if (!c.isFilled()) ++b.left[static_cast<std::size_t>(c.number())];
         } else {
-            for (const Point& p : s.allLayers()[y]) ++b.left[static_cast<std::size_t>(p.number)];
+            for (const ColoringSession::LayerVoxel& v : s.allLayers()[y]) ++b.left[v.number];
         }
     }
     if (!s.currfilledLayers().empty())

@@ -116,6 +116,8 @@ Routine PixelBuilderManager::InitGame() {
     if (buildsByHundreds()) {
         while (session_.buildSome()) co_await nextFrame();
     } else {
+        // The frame that read the voxels has worked enough.
+        co_await nextFrame();
         const double start = Clock::hasCurrent() ? Clock::current().unscaledTime() : 0.0;
         while (buildFrameShare(start)) co_await nextFrame();
     }
@@ -179,12 +181,18 @@ bool PixelBuilderManager::buildFrameShare(double start) {
     const double elapsed = clock ? Clock::current().unscaledTime() - start : 0.0;
     const double step = clock ? std::max<double>(Clock::current().unscaledDeltaTime(), 1.0 / Clock::current().targetFrameRate())
                               : 1.0 / Clock::kDefaultFrameRate;
-    std::size_t share = buildShare(elapsed, step, session_.cellsToBuild() - session_.cellsBuilt());
+    // Every cell is made, then shown and shaded: two steps of work each.
+    const std::size_t all = session_.cellsToBuild();
+    const std::size_t left = (all - session_.cellsBuilt()) + (all - std::min(all, session_.cellsRevealed()));
+    std::size_t share = buildShare(elapsed, step, left);
     // In slices, so that a slow machine ends the frame's share when the frame
     // has worked long enough and goes on in the next.
     while (share > 0) {
         const std::size_t slice = std::min(share, kBuildSlice);
-        if (!session_.buildSome(slice)) return false;
+        if (session_.isBuilding())
+            session_.buildSome(slice);
+        else if (!session_.revealSome(slice))
+            return false;
         share -= slice;
         if (clock && Clock::current().realFrameElapsed() > kBuildFrameWork) break;
     }
@@ -358,6 +366,7 @@ void PixelBuilderManager::releaseScene() {
 
     success_ = false;
     firstPushed_ = false;
+    fingerTutorDone_ = coloringTutorDone_ = false;
     if (propCountDownCor_) propCountDownCor_.stop();
     propCountDownCor_ = RoutineHandle();
 
