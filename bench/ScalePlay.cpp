@@ -80,7 +80,11 @@ struct World {
         m.lastLayerStatus.clear();
         w.putStory(0, std::move(m));
     }
-    void enter() { w.enterStory(0); }
+    // Entered and set up, however many frames that takes.
+    void enter() {
+        w.game().GoToLevel(0, "normal");
+        for (int i = 0; i < 1'000'000 && w.game().building(); ++i) w.rt->runFrame();
+    }
     Quiet quiet;
     ColoringTestWorld w;
 };
