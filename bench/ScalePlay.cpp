@@ -264,6 +264,14 @@ BombFigures measureBomb(const Shape& model, int finishedLayer) {
     // Armed as the player arms it (the first bomb is free), then a frame.
     game.OnBombPropClicked();
     w.rt->runFrame();
+    {
+        // Of the bomb's time, putting out the tiles the armed bomb lit
+        // (every tile of the layer, the ones it colours among them).
+        const auto t0 = SteadyClock::now();
+        game.session().lightAllTiles(false);
+        f.unlightMs = msSince(t0);
+        game.session().lightAllTiles(true);
+    }
     const int before = game.session().colouredCount();
     const auto t0 = SteadyClock::now();
     // What a tap on a tile does with the bomb armed.

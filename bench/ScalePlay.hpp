@@ -61,6 +61,7 @@ CellFigures measureCells(const Shape& model, int finishedLayer, int taps);
 struct BombFigures {
     double ms = 0;
     int tiles = 0;
+    double unlightMs = 0; // of which: the layer's tiles put out as the prop ends
 };
 BombFigures measureBomb(const Shape& model, int finishedLayer);
 

@@ -99,6 +99,7 @@ void BM_Bomb(benchmark::State& state) {
     label(state, m);
     state.counters["bomb_ms"] = f.ms;
     state.counters["tiles"] = f.tiles;
+    state.counters["unlight_ms"] = f.unlightMs;
 }
 // The floor of the hollow box (its biggest layer), its middle (a ring), and a solid's floor.
 BENCHMARK(BM_Bomb)

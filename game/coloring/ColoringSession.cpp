@@ -82,19 +82,16 @@ void ColoringSession::begin(Shape& record, bool everything) {
     footprint_ = f;
     cells_.offset += glm::vec3((f.minX + f.maxX) / 2.f, 0.f, (f.minZ + f.maxZ) / 2.f);
 
-    // Layers, in voxel order within each.
+    // Layers: their voxels are written in the first build step (a big model
+    // reads them in the frame after this one); their sizes are known now.
     colours_.resize(record.Palette.size());
     for (std::size_t c = 0; c < colours_.size(); ++c) colours_[c] = record.Palette[c].toDisplay();
-    allLayers_.assign(perLayer.size(), {});
-    for (std::size_t y = 0; y < perLayer.size(); ++y) allLayers_[y].reserve(perLayer[y]);
-    forEachVoxel(flat, sz, sy, [&](int x, int z, int y, std::uint8_t v) {
-        allLayers_[static_cast<std::size_t>(y)].push_back(
-            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(z), v});
-    });
-    if (!allLayers_.empty() && allLayers_.back().empty()) {
+    layerSizes_ = perLayer;
+    layersFilled_ = false;
+    if (!perLayer.empty() && perLayer.back() == 0) {
         // Empty top layers are not coloured; a save keeps the lowered height.
-        for (int y = static_cast<int>(allLayers_.size()) - 1; y >= 0; --y)
-            if (!allLayers_[static_cast<std::size_t>(y)].empty()) {
+        for (int y = static_cast<int>(perLayer.size()) - 1; y >= 0; --y)
+            if (perLayer[static_cast<std::size_t>(y)] > 0) {
                 record.Size.y = y + 1;
                 break;
             }
@@ -110,10 +107,10 @@ void ColoringSession::begin(Shape& record, bool everything) {
     // them with `everything`), and the stops it makes at hundreds.
     cellsToBuild_ = 0;
     hundredStops_ = 0;
-    const int lastBuilt = everything ? static_cast<int>(allLayers_.size()) - 1
-                                     : std::min(record.FinishedLayerID, static_cast<int>(allLayers_.size()) - 1);
+    const int lastBuilt = everything ? static_cast<int>(perLayer.size()) - 1
+                                     : std::min(record.FinishedLayerID, static_cast<int>(perLayer.size()) - 1);
     for (int y = 0; y <= lastBuilt; ++y) {
-        const std::size_t n = allLayers_[static_cast<std::size_t>(y)].size();
+        const std::size_t n = perLayer[static_cast<std::size_t>(y)];
         cellsToBuild_ += n;
         if (n > 0) hundredStops_ += static_cast<int>((n - 1) / kCellsPerStep);
     }
@@ -134,8 +131,23 @@ bool ColoringSession::buildSome(std::size_t maxCells) {
     return build(std::max<std::size_t>(maxCells, 1), false);
 }
 
+const std::vector<std::vector<ColoringSession::LayerVoxel>>& ColoringSession::allLayers() const {
+    if (!layersFilled_ && record_) {
+        // The second walk of the record's cells: every voxel into its layer.
+        layersFilled_ = true;
+        const VoxelGrid& grid = record_->Points;
+        allLayers_.assign(layerSizes_.size(), {});
+        for (std::size_t y = 0; y < layerSizes_.size(); ++y) allLayers_[y].reserve(layerSizes_[y]);
+        forEachVoxel(grid.cells(), grid.sizeZ(), grid.sizeY(), [&](int x, int z, int y, std::uint8_t v) {
+            allLayers_[static_cast<std::size_t>(y)].push_back({static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(z), v});
+        });
+    }
+    return allLayers_;
+}
+
 bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
     if (!building_ || !record_) return false;
+    allLayers(); // the voxels, in the first step
     const int finishedLayers = record_->FinishedLayerID;
     const int layerCount = static_cast<int>(allLayers_.size());
     std::size_t made = 0;
@@ -231,6 +243,8 @@ void ColoringSession::clear() {
     currlayerAllColorNumbers_.clear();
     currSelectedColorShapes_.clear();
     allLayers_.clear();
+    layerSizes_.clear();
+    layersFilled_ = false;
     totalCubesCount_ = 0;
     building_ = false;
     buildList_.clear();

@@ -195,7 +195,9 @@ public:
     Shape* record() const { return record_; }
     // The model's voxels by layer: entry y holds the voxels of height y, in the
     // order their cells are made.
-    const std::vector<std::vector<LayerVoxel>>& allLayers() const { return allLayers_; }
+    // (Written on first use: the first build step, for a big model in the
+    // frame after begin().)
+    const std::vector<std::vector<LayerVoxel>>& allLayers() const;
     // The voxel as a cell shows it: position (x, layer, z), display colour, number.
     Point pointOf(const LayerVoxel& voxel, int layer) const;
     // The cells built so far, one list per built layer (indexed by layer); the
@@ -271,7 +273,9 @@ private:
 
     Shape* record_ = nullptr;
     bool everything_ = false;
-    std::vector<std::vector<LayerVoxel>> allLayers_;
+    mutable std::vector<std::vector<LayerVoxel>> allLayers_;
+    mutable bool layersFilled_ = false;
+    std::vector<std::size_t> layerSizes_; // voxels per layer, known at begin()
     std::vector<glm::vec4> colours_; // the palette's display colours
     Layers currfilledLayers_;
     CellStore cells_;
