@@ -4,6 +4,7 @@
 #include "bench/ScalePlay.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace vb::bench {
@@ -72,9 +74,11 @@ struct Quiet {
     }
 };
 
-// A colouring world with `model` resumed at `finishedLayer`, entered.
+// A colouring world with `model` resumed at `finishedLayer`, entered;
+// `realTime`: on the system clock, as the game runs (simulated time else).
 struct World {
-    explicit World(const Shape& model, int finishedLayer) {
+    explicit World(const Shape& model, int finishedLayer, bool realTime = false)
+        : w(true, Engine::TestOptions{.frames = {.simulated = !realTime}}) {
         Shape m = model;
         m.FinishedLayerID = finishedLayer;
         m.lastLayerStatus.clear();
@@ -161,11 +165,14 @@ SetupFigures measureSetup(const Shape& model, int finishedLayer) {
         f.cellsMs = msSince(t0);
         s.clear();
     }
-    World world(model, finishedLayer);
+    // On the system clock, each frame waiting out its 1/48 s as the window
+    // loop does: the set-up sees the frame times a player's game has.
+    World world(model, finishedLayer, /*realTime=*/true);
     ColoringTestWorld& w = world.w;
-    const double step = w.rt->clock.fixedStep();
+    Clock& clock = w.rt->clock;
     // The model is entered in a frame: the call and that frame are one.
     auto t0 = SteadyClock::now();
+    const auto entered = t0;
     w.game().GoToLevel(0, "normal");
     double carried = msSince(t0);
     for (int i = 0; i < 1'000'000 && w.game().building(); ++i) {
@@ -177,8 +184,10 @@ SetupFigures measureSetup(const Shape& model, int finishedLayer) {
         ++f.frames;
         f.cpuMs += work;
         f.maxFrameMs = std::max(f.maxFrameMs, work);
-        f.gameSeconds += std::max(step, work / 1000.0);
+        if (const double wait = clock.remainingFrameBudget(); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
+    f.gameSeconds = msSince(entered) / 1000.0;
     f.playable = w.game().modelOpen();
     return f;
 }

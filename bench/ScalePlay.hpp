@@ -2,8 +2,9 @@
 // ScalePlay: generated models of any size and what playing them costs on the
 // main thread: the set-up frame by frame, one cell, a bomb. The benchmarks
 // (bench_scale_play, the scaling table) call these; each measurement runs in
-// a whole headless colouring world of its own (the main scene, simulated
-// time at 48 frames a second, no window).
+// a whole headless colouring world of its own (the main scene, no window;
+// simulated time at 48 frames a second, but for the set-up, which runs on the
+// system clock as the game's window loop does).
 //
 //   Shape m = bench::makeModel(bench::ModelKind::Hollow, 1'000'000);
 //   bench::SetupFigures s = bench::measureSetup(m, m.Size.y - 1);   // resumed at the top layer
@@ -31,7 +32,7 @@ int voxelCount(const Shape& model);
 
 struct SetupFigures {
     int frames = 0;           // from entering to playable
-    double gameSeconds = 0;   // those frames at 48 a second, a longer one taking its own time
+    double gameSeconds = 0;   // their time: real frames of at least 1/48 s (the window loop's pace)
     double maxFrameMs = 0;    // the longest frame's work
     double firstFrameMs = 0;  // the frame the model is entered in (the voxels are read)
     double cpuMs = 0;         // all the frames' work
@@ -41,7 +42,8 @@ struct SetupFigures {
     bool playable = false;    // the set-up ended with the model open
 };
 // Enters `model` resumed at layer `finishedLayer` (its status empty) and runs
-// frames until it is playable.
+// frames until it is playable, on the system clock at 48 frames a second at
+// most (a frame that works longer takes its own time), as the game does.
 SetupFigures measureSetup(const Shape& model, int finishedLayer);
 
 struct CellFigures {

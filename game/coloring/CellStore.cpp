@@ -16,6 +16,14 @@ void CellStore::bind(VoxelBatch* batch) {
 }
 
 ShapeDescription CellStore::create(const Point& point, ShapeType shapeType, bool needEff) {
+    return make(point, shapeType, needEff, false);
+}
+
+ShapeDescription CellStore::createGrown(const Point& point, ShapeType shapeType, bool needEff) {
+    return make(point, shapeType, needEff, true);
+}
+
+ShapeDescription CellStore::make(const Point& point, ShapeType shapeType, bool needEff, bool grown) {
     VoxelBatch* b = batch();
     if (!b) {
         Log::error("the cells have no voxel batch to live in: bind the store to the rig's batch first");
@@ -36,7 +44,10 @@ ShapeDescription CellStore::create(const Point& point, ShapeType shapeType, bool
     const std::size_t given = std::min(point.vertexColors.size(), c.ao.size());
     for (std::size_t i = 0; i < given; ++i)
         c.ao[i] = VertexAOUtils::aoCode(point.vertexColors[i].a);
-    if (shapeType == ShapeType::CUBE) c.becomeCube(static_cast<float>(b->time()));
+    if (shapeType == ShapeType::CUBE) {
+        c.becomeCube(static_cast<float>(b->time()));
+        if (grown) c.growStart = c.burstStart = -1.f;
+    }
     return {this, b->add(c)};
 }
 

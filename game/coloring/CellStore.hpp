@@ -49,6 +49,9 @@ public:
     // empty handle, with an error, without a batch or for a second cell at the
     // same voxel.
     ShapeDescription create(const Point& point, ShapeType shapeType, bool needEff);
+    // The same, a CUBE already grown (no growth to play or to track): a big
+    // model's restored cubes, made hidden and shown over a few frames.
+    ShapeDescription createGrown(const Point& point, ShapeType shapeType, bool needEff);
     // Room for n cells (the model's voxel count) without moving any.
     void reserve(std::size_t n);
     // Ends every cell, empties the grid.
@@ -70,6 +73,7 @@ public:
     PaintedShape paintedShape;
 
 private:
+    ShapeDescription make(const Point& point, ShapeType shapeType, bool needEff, bool grown);
     Ref<VoxelBatch> batch_;
 };
 

@@ -181,7 +181,9 @@ bool ColoringSession::build(std::size_t maxCells, bool stopAtHundreds) {
                 state = it != record_->lastLayerStatus.end() && it->second ? ShapeType::CUBE : ShapeType::TILE;
                 if (state == ShapeType::TILE) currlayerAllColorNumbers_.push_back(point.number);
             }
-            const ShapeDescription cell = makeCell(point, state, state == ShapeType::TILE, layer);
+            // Spread over frames, the restored cubes come up grown (they show
+            // as soon as the frames after make them).
+            const ShapeDescription cell = makeCell(point, state, state == ShapeType::TILE, layer, !stopAtHundreds);
             ++made;
             buildList_.push_back(cell);
             if (colouring) layerCells_[columnOf(static_cast<int>(point.pos.x), static_cast<int>(point.pos.z))] = cell.index();
@@ -270,10 +272,10 @@ Point ColoringSession::pointOf(const LayerVoxel& v, int layer) const {
     return p;
 }
 
-ShapeDescription ColoringSession::makeCell(const Point& point, ShapeType state, bool needEff, int layer) {
+ShapeDescription ColoringSession::makeCell(const Point& point, ShapeType state, bool needEff, int layer, bool grown) {
     VB_ASSERT(static_cast<int>(point.pos.y) == layer && "a cell's layer is its voxel's height");
     (void)layer;
-    const ShapeDescription cell = cells_.create(point, state, needEff);
+    const ShapeDescription cell = grown ? cells_.createGrown(point, state, needEff) : cells_.create(point, state, needEff);
     VB_ASSERT(cell && "cells are made in the voxel batch the scene bound to the session's store");
     return cell;
 }

@@ -258,7 +258,7 @@ public:
 private:
     // --- Cells ---
     // Every cell is made here: bound to its voxel in its layer.
-    ShapeDescription makeCell(const Point& point, ShapeType state, bool needEff, int layer);
+    ShapeDescription makeCell(const Point& point, ShapeType state, bool needEff, int layer, bool grown = false);
     Step layerStep();
     // Makes cells: up to maxCells, stopping at hundreds when asked.
     bool build(std::size_t maxCells, bool stopAtHundreds);

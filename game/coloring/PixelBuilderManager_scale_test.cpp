@@ -106,7 +106,15 @@ TEST(PixelBuilderManagerScale, ABigModelSpreadsItsCellsOverTheBuildTimeInEvenSha
         const std::size_t built = static_cast<std::size_t>(c.sx * c.sz) * static_cast<std::size_t>(std::min(c.finished + 1, c.layers));
         EXPECT_EQ(total, 2 * built) << "every cell made, then shown and shaded";
         EXPECT_EQ(w.game().session().cellsRevealed(), built);
-        for (std::size_t i = 0; i < built; ++i) ASSERT_TRUE(w.game().session().cells().cell(i).visible());
+        // Shown, and the restored cubes already grown: a big model's cubes
+        // play no growth, which would end for all of them in one frame.
+        for (std::size_t i = 0; i < built; ++i) {
+            const ShapeDescription cell = w.game().session().cells().cell(i);
+            ASSERT_TRUE(cell.visible());
+            if (cell.isFilled()) {
+                ASSERT_LT(cell.cubeStartTime(), 0.f) << "cube " << i << " grows";
+            }
+        }
         // Within the build time: the frames of kBuildSeconds, and one more
         // for the frame the voxels are read in.
         EXPECT_LE(static_cast<double>(shares.size()), PixelBuilderManager::kBuildSeconds / step + 1.0);
