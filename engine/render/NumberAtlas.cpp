@@ -1,6 +1,7 @@
 #include "engine/render/NumberAtlas.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/render/FontCache.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -247,12 +248,9 @@ NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
     const int cell = img.size / kColumns;
     const int drawn = cell * kOversample;
 
-    const bool ttfStarted = TTF_WasInit() == 0 && TTF_Init() == 0;
     // Large enough that the glyph is scaled down into its cell, never up.
-    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), std::max(6, drawn)) : nullptr;
-    if (!font)
-        Log::error("number atlas: cannot open the font {}: {} (drawing blocky digits)", fontPath,
-                   TTF_GetError());
+    TTF_Font* font = FontCache::shared().open(fontPath, std::max(6, drawn));
+    if (!font) Log::error("number atlas: no font {} (drawing blocky digits)", fontPath);
     img.fromFont = font != nullptr;
     for (int k = 1; k < kGlyphs; ++k) {
         const std::string text = std::to_string(k);
@@ -260,8 +258,6 @@ NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
         if (g.w <= 0 && font) g = blockNumber(text, drawn);
         drawField(img, g, k);
     }
-    if (font) TTF_CloseFont(font);
-    if (ttfStarted) TTF_Quit();
     return img;
 }
 

@@ -71,6 +71,53 @@ TEST(VoxImporter, AModelWithoutVoxelsIsAnError) {
     EXPECT_EQ(error, "hollow.vox: the first model has no voxels");
 }
 
+// The start view fits the model: shipped-size models keep the usual 180,
+// small ones come closer, big ones go as far as the colouring camera enters.
+TEST(VoxImporter, CameraDistanceFitsTheModelsSize) {
+    struct Case {
+        glm::ivec3 size;
+        int distance;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, VoxImporter::kMinDistance},   // never nearer than the near limit
+        {{12, 21, 12}, 180},                      // a shipped chair
+        {{25, 11, 12}, 190},                      // wide: the sphere counts, not one side
+        {{20, 20, 20}, 220},
+        {{40, 40, 40}, VoxImporter::kMaxDistance},  // past the farthest entry
+        {{256, 256, 256}, VoxImporter::kMaxDistance},
+        {{0, 0, 0}, VoxImporter::kMinDistance},   // degenerate sides count as one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoxImporter::fitDistance(c.size), c.distance) << c.size.x << " x " << c.size.y << " x " << c.size.z;
+    // A bigger model is never entered nearer.
+    int last = 0;
+    for (int side = 1; side <= 64; ++side) {
+        const int d = VoxImporter::fitDistance({side, side, side});
+        EXPECT_GE(d, last) << side;
+        last = d;
+    }
+}
+
+TEST(VoxImporter, AnImportedBigModelIsEnteredFromFarther) {
+    // A 30-voxel line along file y: 30 deep in our axes.
+    VoxReader::Scene line = armsModel();
+    line.models[0] = {40, 40, 40, {}};
+    for (std::uint8_t y = 0; y < 30; ++y)
+        line.models[0].voxels.push_back({3, y, 3, 1});
+    std::string error;
+    const auto big = VoxImporter::import(VoxWriter::write(line), "line.vox", 16, error);
+    ASSERT_TRUE(big) << error;
+    ASSERT_TRUE(big->cameraData);
+    EXPECT_EQ(big->cameraData->distance, VoxImporter::fitDistance({1, 1, 30}));
+    EXPECT_EQ(big->cameraData->distance, 200);
+    const auto small = VoxImporter::import(VoxWriter::write(armsModel()), "arms.vox", 16, error);
+    ASSERT_TRUE(small) << error;
+    EXPECT_EQ(small->cameraData->distance, VoxImporter::kMinDistance);
+    // The rest of the view stays the default.
+    EXPECT_EQ(big->cameraData->rx, CameraData{}.rx);
+    EXPECT_EQ(big->cameraData->ry, CameraData{}.ry);
+}
+
 // --- Every .vox file of the shared test data ---
 
 std::vector<std::string> testDataFiles() {
