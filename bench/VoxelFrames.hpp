@@ -26,6 +26,8 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "game/model/RGBAColor.hpp"
+#include "game/model/VoxelGrid.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
 #include <epoxy/gl.h>
@@ -83,6 +85,9 @@ struct VoxelModel {
         return ao;
     }
 
+    // Colours by position; empty: the bands below.
+    std::vector<glm::vec4> colors; // by index()
+
     // Cells for every filled position (call once `solid` is complete): fully
     // coloured cubes, centred on the origin.
     void makeCells() {
@@ -99,11 +104,36 @@ struct VoxelModel {
                     VoxelBatch::Cell c;
                     c.grid = p;
                     c.position = glm::vec3(p) - offset;
-                    c.color = glm::vec4(kBands[static_cast<std::size_t>((x / 8 + y / 8 + z / 8) % 6)], 1.f);
+                    c.color = colors.empty()
+                                  ? glm::vec4(kBands[static_cast<std::size_t>((x / 8 + y / 8 + z / 8) % 6)], 1.f)
+                                  : colors[index(p)];
                     c.cube = true;
                     c.ao = occlusion(p);
                     cells.push_back(c);
                 }
+    }
+
+    // A model record's grid ([x][z][y], kEmpty for none) in its palette's colours.
+    static VoxelModel fromGrid(const VoxelGrid& grid, const std::vector<RGBAColor>& palette) {
+        VoxelModel m;
+        m.size = {grid.sizeX(), grid.sizeY(), grid.sizeZ()};
+        const std::size_t n = static_cast<std::size_t>(m.size.x) * static_cast<std::size_t>(m.size.y) *
+                              static_cast<std::size_t>(m.size.z);
+        m.solid.assign(n, 0);
+        m.colors.assign(n, glm::vec4(1.f));
+        for (int x = 0; x < m.size.x; ++x)
+            for (int z = 0; z < m.size.z; ++z)
+                for (int y = 0; y < m.size.y; ++y) {
+                    const std::uint8_t v = grid.at(x, z, y);
+                    if (v == VoxelGrid::kEmpty) continue;
+                    m.solid[m.index({x, y, z})] = 1;
+                    if (v < palette.size()) {
+                        const RGBAColor& c = palette[v];
+                        m.colors[m.index({x, y, z})] = glm::vec4(c.r, c.g, c.b, 255.f) / 255.f;
+                    }
+                }
+        m.makeCells();
+        return m;
     }
 
     static VoxelModel generate(Shape shape, int voxels) {
@@ -143,6 +173,10 @@ struct VoxelModel {
 
 struct FrameOptions {
     int frames = 15;
+    // The view: the model tilted by −rx and turned by −ry (degrees).
+    float rx = 20.f, ry = 330.f;
+    // Read the last frame's pixels into FrameResult::pixels.
+    bool keepPixels = false;
     // Camera at the model's full fit even past the distance the game enters at.
     bool wholeModel = false;
     // The batch's drawing savings (merged faces, chunk culling); off draws
@@ -155,7 +189,11 @@ struct FrameResult {
     double firstMs = 0; // the first frame: builds and uploads every chunk
     std::int64_t triangles = 0;
     int drawCalls = 0;
+    int chunks = 0;      // holding cells
+    int drawnChunks = 0; // whose cubes the last frame drew
+    int faces = 0, quads = 0;
     float distance = 0;
+    std::vector<std::uint8_t> pixels; // RGBA rows, bottom first (keepPixels)
 };
 
 inline double frameMillis(std::chrono::steady_clock::duration d) {
@@ -187,9 +225,9 @@ inline FrameResult measureFrames(Renderer& renderer, glm::ivec2 size, const Voxe
     sun->addComponent<Light>()->intensity = 0.6f;
     Light::ambient().setFlat(glm::vec4(0.55f));
     GameObject* pivot = scene.createObject("pivot");
-    pivot->transform()->setEulerAngles({-20, 0, 0});
+    pivot->transform()->setEulerAngles({-options.rx, 0, 0});
     GameObject* shapes = scene.createObject("shapes", pivot);
-    shapes->transform()->setLocalEulerAngles({0, -330, 0});
+    shapes->transform()->setLocalEulerAngles({0, -options.ry, 0});
     auto* batch = shapes->addComponent<VoxelBatch>();
     batch->setMergeFaces(options.savings);
     batch->cullChunks = options.savings;
@@ -210,6 +248,15 @@ inline FrameResult measureFrames(Renderer& renderer, glm::ivec2 size, const Voxe
     out.medianMs = medianOf(times);
     out.triangles = renderer.lastPass().triangles;
     out.drawCalls = renderer.lastPass().drawCalls;
+    out.chunks = batch->stats().chunks;
+    out.drawnChunks = batch->stats().drawnChunks;
+    out.faces = batch->stats().cubeFaces;
+    out.quads = batch->stats().quads;
+    if (options.keepPixels) {
+        out.pixels.resize(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    }
     return out;
 }
 

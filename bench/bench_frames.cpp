@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     }
     const glm::ivec2 size = engine.window()->drawableSize();
     std::printf("frames at %dx%d, medians of %d frames\n", size.x, size.y, bench::FrameOptions{}.frames);
-    std::printf("%-12s %9s %-8s %6s %10s %10s %7s %12s %12s\n", "model", "voxels", "view", "dist", "plain ms",
-                "saving ms", "ratio", "plain tris", "saving tris");
+    std::printf("%-12s %9s %-8s %6s %10s %10s %7s %11s %11s %7s %7s %7s\n", "model", "voxels", "view", "dist",
+                "plain ms", "saving ms", "ratio", "plain tris", "saving tris", "chunks", "drawn", "calls");
     for (const Job& job : jobs) {
         const bench::VoxelModel model = bench::VoxelModel::generate(job.shape, job.voxels);
         for (bool whole : {false, true}) {
@@ -89,10 +89,11 @@ int main(int argc, char** argv) {
             saving.savings = true;
             const bench::FrameResult a = bench::measureFrames(*engine.renderer(), size, model, plain);
             const bench::FrameResult b = bench::measureFrames(*engine.renderer(), size, model, saving);
-            std::printf("%-12s %9zu %-8s %6.0f %10.2f %10.2f %6.1fx %12lld %12lld\n", bench::shapeName(job.shape),
-                        model.cells.size(), whole ? "whole" : "entered", b.distance, a.medianMs, b.medianMs,
-                        b.medianMs > 0 ? a.medianMs / b.medianMs : 0.0, static_cast<long long>(a.triangles),
-                        static_cast<long long>(b.triangles));
+            std::printf("%-12s %9zu %-8s %6.0f %10.2f %10.2f %6.1fx %11lld %11lld %7d %7d %7d\n",
+                        bench::shapeName(job.shape), model.cells.size(), whole ? "whole" : "entered", b.distance,
+                        a.medianMs, b.medianMs, b.medianMs > 0 ? a.medianMs / b.medianMs : 0.0,
+                        static_cast<long long>(a.triangles), static_cast<long long>(b.triangles), b.chunks,
+                        b.drawnChunks, b.drawCalls);
             std::fflush(stdout);
         }
     }
