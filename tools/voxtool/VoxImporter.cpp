@@ -66,9 +66,7 @@ std::optional<Shape> VoxImporter::fromScene(const VoxReader::Scene& scene, std::
     const std::vector<RGBAColor> palette = rawPalette(scene);
     const PaletteReducer::Result reduced = PaletteReducer(maxColors).reduce(*grid, palette);
     PaletteReducer::apply(*grid, reduced);
-    CameraData camera;
-    camera.distance = fitDistance({grid->sizeX(), grid->sizeY(), grid->sizeZ()});
-    return ShapeMaker::make("", "", std::move(*grid), reduced.palette, camera);
+    return ShapeMaker::make("", "", std::move(*grid), reduced.palette, CameraData{});
 }
 
 std::optional<Shape> VoxImporter::import(std::span<const std::uint8_t> bytes, std::string_view source,

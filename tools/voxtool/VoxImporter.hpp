@@ -39,8 +39,9 @@ public:
     static std::vector<RGBAColor> rawPalette(const VoxReader::Scene& scene);
 
     // Reads the bytes, converts the first model and reduces its palette to
-    // at most maxColors (1..63). The record's ShapeID and Name are empty (the
-    // caller names it) and its cameraData is the default view at fitDistance.
+    // at most maxColors (1..63). The record's ShapeID and Name are empty and
+    // its cameraData is the default; the caller names it (and `voxtool import`
+    // moves the camera to fitDistance).
     static std::optional<Shape> import(std::span<const std::uint8_t> bytes, std::string_view source,
                                        int maxColors, std::string& error);
     static std::optional<Shape> importFile(const std::filesystem::path& path, int maxColors,

@@ -98,26 +98,6 @@ TEST(VoxImporter, CameraDistanceFitsTheModelsSize) {
     }
 }
 
-TEST(VoxImporter, AnImportedBigModelIsEnteredFromFarther) {
-    // A 30-voxel line along file y: 30 deep in our axes.
-    VoxReader::Scene line = armsModel();
-    line.models[0] = {40, 40, 40, {}};
-    for (std::uint8_t y = 0; y < 30; ++y)
-        line.models[0].voxels.push_back({3, y, 3, 1});
-    std::string error;
-    const auto big = VoxImporter::import(VoxWriter::write(line), "line.vox", 16, error);
-    ASSERT_TRUE(big) << error;
-    ASSERT_TRUE(big->cameraData);
-    EXPECT_EQ(big->cameraData->distance, VoxImporter::fitDistance({1, 1, 30}));
-    EXPECT_EQ(big->cameraData->distance, 200);
-    const auto small = VoxImporter::import(VoxWriter::write(armsModel()), "arms.vox", 16, error);
-    ASSERT_TRUE(small) << error;
-    EXPECT_EQ(small->cameraData->distance, VoxImporter::kMinDistance);
-    // The rest of the view stays the default.
-    EXPECT_EQ(big->cameraData->rx, CameraData{}.rx);
-    EXPECT_EQ(big->cameraData->ry, CameraData{}.ry);
-}
-
 // --- Every .vox file of the shared test data ---
 
 std::vector<std::string> testDataFiles() {
