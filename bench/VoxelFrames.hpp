@@ -9,18 +9,20 @@
 //   bench::FrameResult r = bench::measureFrames(*engine.renderer(), {1280, 720}, m, {});
 //   fmt::print("{} ms\n", r.medianMs);
 //
-// Models. Solid: a cube of about n voxels. Hollow: the one-voxel shell of a
-// cube, about n voxels. Half-random: a box of about 2n positions, each filled
-// with probability ½ (a fixed seed, so every run draws the same model).
-// Colours come in 8-voxel bands of six colours, like the regions of a real
-// model; occlusion is the colouring scene's rule (open 1, one neighbour 0.87,
-// two 0.82, both sides 0.63).
+// Models, the same shapes as the scaling table's (bench_scale). Solid: a
+// cube of about n voxels. Hollow: a cube's shell three voxels thick, about n
+// voxels. Half-random: a box of about 2n positions, each filled at even odds
+// (the engine's random numbers from seed 7, so every run draws the same
+// model). Colours come in 8-voxel bands of six colours, like the regions of a
+// real model (fromGrid takes a record's own); occlusion is the colouring
+// scene's rule (open 1, one neighbour 0.87, two 0.82, both sides 0.63).
 //
 // Frames. The colouring view: the camera on −z at the model's camera distance
 // (the import's fit, clamped to what the game enters at unless `wholeModel`),
 // 16° field of view, the model tilted by the default 20° and turned by 330°.
 // Every frame ends with glFinish, so its time is the GPU's work too.
 
+#include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
@@ -37,7 +39,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace vb::bench {
@@ -144,8 +145,11 @@ struct VoxelModel {
         case Shape::Solid:
             side = static_cast<int>(std::lround(std::cbrt(n)));
             break;
-        case Shape::Hollow:
-            side = static_cast<int>(std::lround(std::sqrt(n / 6.0))) + 1; // 6s² − 12s + 8 ≈ n
+        case Shape::Hollow: // s³ − (s − 6)³ voxels
+            side = 1;
+            while (side < 256 && (side <= 6 ? side * side * side
+                                            : side * side * side - (side - 6) * (side - 6) * (side - 6)) < n)
+                ++side;
             break;
         case Shape::HalfRandom:
             side = static_cast<int>(std::lround(std::cbrt(2.0 * n)));
@@ -155,15 +159,15 @@ struct VoxelModel {
         m.size = glm::ivec3(side);
         m.solid.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * static_cast<std::size_t>(side),
                        0);
-        std::mt19937 random(20261225u);
+        Random::seed(7);
         for (int x = 0; x < side; ++x)
             for (int z = 0; z < side; ++z)
                 for (int y = 0; y < side; ++y) {
                     bool on = true;
                     if (shape == Shape::Hollow)
-                        on = x == 0 || y == 0 || z == 0 || x == side - 1 || y == side - 1 || z == side - 1;
+                        on = std::min({x, y, z, side - 1 - x, side - 1 - y, side - 1 - z}) < 3;
                     else if (shape == Shape::HalfRandom)
-                        on = (random() & 1u) != 0;
+                        on = Random::intExclusive(0, 2) == 0;
                     m.solid[m.index({x, y, z})] = on ? 1 : 0;
                 }
         m.makeCells();
