@@ -56,7 +56,10 @@
 // chunk's faces are grouped by direction and a direction none of whose faces
 // can be turned toward the camera is not sent at all (facingDirections), and
 // a chunk whose box lies outside the view is not drawn at all, cubes or tiles
-// (cullChunks; Frustum).
+// (cullChunks; Frustum). With many chunks in view, near ones are drawn first
+// and the boxes of the farther ones are tested against the depth drawn so far
+// (occlusion queries, one wait per wave of chunks); a chunk whose box would
+// not show a pixel is not drawn, and its faces could not have shown either.
 //
 // Merged faces. Where neighbouring faces of one direction and plane would
 // look exactly alike, a rebuild sends them as one quad: each must belong to a
