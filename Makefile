@@ -3,7 +3,7 @@
 #   make test   installs, builds and runs every test, then again under sanitizers
 JOBS ?= $(shell nproc)
 
-.PHONY: deps play test test-debug test-asan bench bench-scale build release fuzz clean
+.PHONY: deps play test test-debug test-asan bench bench-scale bench-startup build release fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -34,6 +34,10 @@ bench: release
 # 1k to 1M voxels (bench/bench_scale.cpp; SCALE_ARGS="--sizes 1000,10000").
 bench-scale: release
 	./build/release/bench_scale $(SCALE_ARGS)
+
+# Start of the game to the first frame of the topic page, against a bare window.
+bench-startup: release
+	python3 bench/bench_startup.py --build build/release
 
 # Each fuzz target under libFuzzer (clang) for FUZZ_SECONDS, from its seed corpus.
 FUZZ_SECONDS ?= 60

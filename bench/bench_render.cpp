@@ -156,7 +156,7 @@ double frame(Scene& scene) {
     return millis(std::chrono::steady_clock::now() - t0);
 }
 
-double gBatchMedian = 0, gMeshMedian = 0, gReuploadMedian = 0;
+double gBatchMedian = 0, gPlainMedian = 0, gMeshMedian = 0, gReuploadMedian = 0;
 
 bool ready(benchmark::State& state) {
     if (!stage().window) {
@@ -195,6 +195,31 @@ void BM_MonumentVoxelBatch(benchmark::State& state) {
     state.counters["cubes"] = static_cast<double>(monument().cells.size());
 }
 BENCHMARK(BM_MonumentVoxelBatch)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same without the drawing savings (merged faces, chunks out of view or
+// hidden left out): every face that shows, in every chunk, as the batch drew
+// before them. The ratio to the frame above is what they give.
+void BM_MonumentVoxelBatchPlain(benchmark::State& state) {
+    if (!ready(state)) return;
+    Scene scene;
+    auto* batch = setUpScene(scene)->addComponent<VoxelBatch>();
+    batch->setMergeFaces(false);
+    batch->cullChunks = false;
+    for (const auto& c : monument().cells)
+        batch->add(c);
+    frame(scene);
+    frame(scene);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double ms = frame(scene);
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    gPlainMedian = median(times);
+    state.counters["median_ms"] = gPlainMedian;
+    state.counters["triangles"] = static_cast<double>(stage().renderer->lastPass().triangles);
+}
+BENCHMARK(BM_MonumentVoxelBatchPlain)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor of a frame: clearing the 1280 x 720 target with nothing to draw.
 void BM_EmptyFrame(benchmark::State& state) {
@@ -347,9 +372,10 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     if (gBatchMedian > 0) {
-        std::printf("\nmonument %zu cubes at %dx%d: batch %.2f ms, mesh per cube %.1f ms (%.0fx), "
-                    "re-upload after one cell %.3f ms\n",
-                    monument().cells.size(), s.size.x, s.size.y, gBatchMedian, gMeshMedian,
+        std::printf("\nmonument %zu cubes at %dx%d: batch %.2f ms (without its savings %.2f ms, %.2fx), mesh per "
+                    "cube %.1f ms (%.0fx), re-upload after one cell %.3f ms\n",
+                    monument().cells.size(), s.size.x, s.size.y, gBatchMedian, gPlainMedian,
+                    gBatchMedian > 0 ? gPlainMedian / gBatchMedian : 0.0, gMeshMedian,
                     gMeshMedian > 0 ? gMeshMedian / gBatchMedian : 0.0, gReuploadMedian);
     }
     s = Stage{};

@@ -6,7 +6,10 @@
 //            way up with half of that layer coloured), all build steps run
 //            back to back; how those steps are spread over frames is the
 //            controller's pacing, not this figure
-//   frame    left to the drawing benchmark (bench_render); "-" here
+//   frame    median frame at 1280 x 720 of the model fully coloured, in the
+//            view the colouring scene enters it at, in the record's own
+//            colours (bench/VoxelFrames.hpp, as bench_frames measures it);
+//            "-" without a display (run under xvfb-run)
 //   cell     mean time of one coloured tile of the layer being coloured
 //   save     main-thread time of leaving the model (ColoringSession::save:
 //            the record takes the progress and is handed to the store), and
@@ -25,12 +28,14 @@
 // store, as the game does, so the same file builds against older trees for a
 // before/after figure.
 
+#include "bench/VoxelFrames.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/render/VoxelBatch.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/render/Window.hpp"
 #include "game/coloring/ColoringSession.hpp"
 #include "game/model/Shape.hpp"
 
@@ -129,6 +134,7 @@ std::pair<double, double> rss() {
 
 struct Figures {
     double setupMs = 0, cellUs = 0, saveMs = 0, saveDoneMs = 0, rssMb = 0, peakMb = 0;
+    double frameMs = -1; // none: no window
     int voxels = 0, side = 0;
 };
 
@@ -196,6 +202,16 @@ Figures measure(Kind kind, int voxels, int runs) {
         saveDone.push_back(ms(s2 - s0));
         s.clear();
     }
+    // The frame, in a window of its own engine (after the memory figures).
+    {
+        Engine e = Engine::forTests();
+        std::string error;
+        if (e.openWindow({.width = 1280, .height = 720, .title = "bench_scale"}, error)) {
+            const bench::VoxelModel m = bench::VoxelModel::fromGrid(shipped.Points, shipped.Palette);
+            f.frameMs =
+                bench::measureFrames(*e.renderer(), e.window()->drawableSize(), m, bench::FrameOptions{}).medianMs;
+        }
+    }
     f.setupMs = median(setup);
     f.cellUs = median(cell);
     f.saveMs = median(save);
@@ -250,7 +266,7 @@ int main(int argc, char** argv) {
                 close(pipeFd[0]);
                 const Figures f = measure(kind, size, runs);
                 const std::string line = fmt::format("{} {} {} {} {} {} {} {} {}", f.voxels, f.side, f.setupMs,
-                                                     f.cellUs, f.saveMs, f.saveDoneMs, f.rssMb, f.peakMb, 0);
+                                                     f.cellUs, f.saveMs, f.saveDoneMs, f.rssMb, f.peakMb, f.frameMs);
                 if (write(pipeFd[1], line.data(), line.size()) < 0) _exit(1);
                 _exit(0);
             }
@@ -263,14 +279,14 @@ int main(int argc, char** argv) {
             int status = 0;
             waitpid(child, &status, 0);
             Figures f;
-            int unused = 0;
-            if (std::sscanf(text.c_str(), "%d %d %lf %lf %lf %lf %lf %lf %d", &f.voxels, &f.side, &f.setupMs,
-                            &f.cellUs, &f.saveMs, &f.saveDoneMs, &f.rssMb, &f.peakMb, &unused) != 9) {
+            if (std::sscanf(text.c_str(), "%d %d %lf %lf %lf %lf %lf %lf %lf", &f.voxels, &f.side, &f.setupMs,
+                            &f.cellUs, &f.saveMs, &f.saveDoneMs, &f.rssMb, &f.peakMb, &f.frameMs) != 9) {
                 std::printf("%-12s %9d: the measuring process failed (status %d)\n", name(kind), size, status);
                 continue;
             }
+            const std::string frame = f.frameMs < 0 ? "-" : fmt::format("{:.1f}", f.frameMs);
             std::printf("%-12s %9d %6d | %10.1f %9s %9.1f | %10.2f %10.1f | %8.1f %8.1f\n", name(kind), f.voxels,
-                        f.side, f.setupMs, "-", f.cellUs, f.saveMs, f.saveDoneMs, f.rssMb, f.peakMb);
+                        f.side, f.setupMs, frame.c_str(), f.cellUs, f.saveMs, f.saveDoneMs, f.rssMb, f.peakMb);
             std::fflush(stdout);
         }
     return 0;

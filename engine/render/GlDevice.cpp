@@ -82,6 +82,17 @@ GlHandle GlDevice::createTexture() {
     return h;
 }
 
+GlHandle GlDevice::createQuery() {
+    GlHandle h{0, gGeneration};
+    glGenQueries(1, &h.id);
+    return h;
+}
+
+void GlDevice::deleteQuery(GlHandle& h) {
+    if (owns(h)) glDeleteQueries(1, &h.id);
+    h = {};
+}
+
 void GlDevice::deleteBuffer(GlHandle& h) {
     if (owns(h)) glDeleteBuffers(1, &h.id);
     h = {};

@@ -55,12 +55,14 @@ public:
     static GlHandle createBuffer();
     static GlHandle createVertexArray();
     static GlHandle createTexture();
+    static GlHandle createQuery();
     static void deleteBuffer(GlHandle& h);
     static void deleteVertexArray(GlHandle& h);
     static void deleteTexture(GlHandle& h);
     static void deleteFramebuffer(GlHandle& h);
     static void deleteRenderbuffer(GlHandle& h);
     static void deleteProgram(GlHandle& h);
+    static void deleteQuery(GlHandle& h);
 };
 
 } // namespace vb

@@ -1,12 +1,15 @@
 #include "engine/render/NumberAtlas.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/render/FontCache.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <thread>
 #include <cmath>
 #include <string>
 
@@ -239,6 +242,10 @@ void drawField(NumberAtlas::Image& img, const Coverage& g, int glyph) {
 } // namespace
 
 NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
+    return prepare(fontPath, size)();
+}
+
+std::function<NumberAtlas::Image()> NumberAtlas::prepare(const std::string& fontPath, int size) {
     Image img;
     img.size = std::max(64, size / kColumns * kColumns);
     img.rgba.assign(static_cast<std::size_t>(img.size) * static_cast<std::size_t>(img.size) * 4, 0);
@@ -247,22 +254,32 @@ NumberAtlas::Image NumberAtlas::build(const std::string& fontPath, int size) {
     const int cell = img.size / kColumns;
     const int drawn = cell * kOversample;
 
-    const bool ttfStarted = TTF_WasInit() == 0 && TTF_Init() == 0;
     // Large enough that the glyph is scaled down into its cell, never up.
-    TTF_Font* font = TTF_WasInit() ? TTF_OpenFont(fontPath.c_str(), std::max(6, drawn)) : nullptr;
-    if (!font)
-        Log::error("number atlas: cannot open the font {}: {} (drawing blocky digits)", fontPath,
-                   TTF_GetError());
+    TTF_Font* font = FontCache::shared().open(fontPath, std::max(6, drawn));
+    if (!font) Log::error("number atlas: no font {} (drawing blocky digits)", fontPath);
     img.fromFont = font != nullptr;
+    auto drawings = std::make_shared<std::vector<Coverage>>(kGlyphs);
     for (int k = 1; k < kGlyphs; ++k) {
         const std::string text = std::to_string(k);
         Coverage g = font ? fontNumber(font, text) : blockNumber(text, drawn);
         if (g.w <= 0 && font) g = blockNumber(text, drawn);
-        drawField(img, g, k);
+        (*drawings)[static_cast<std::size_t>(k)] = std::move(g);
     }
-    if (font) TTF_CloseFont(font);
-    if (ttfStarted) TTF_Quit();
-    return img;
+    // The fields: each glyph writes its own cell, so a few threads share them.
+    return [img = std::move(img), drawings]() mutable {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        std::vector<std::thread> helpers;
+        auto work = [&](unsigned first) {
+            for (int k = 1 + static_cast<int>(first); k < kGlyphs; k += static_cast<int>(threads))
+                drawField(img, (*drawings)[static_cast<std::size_t>(k)], k);
+        };
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work, t);
+        work(0);
+        for (std::thread& h : helpers)
+            h.join();
+        return std::move(img);
+    };
 }
 
 } // namespace vb

@@ -26,6 +26,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     };
     // Draws the atlas; size is rounded down to a multiple of 8 (at least 64).
     static Image build(const std::string& fontPath = kDefaultFont, int size = kDefaultSize);
+    // build() in two halves: the numbers are drawn now with the font (the
+    // main thread's), and the call it returns turns them into the atlas, on
+    // any thread (most of the work: the distance fields).
+    static std::function<Image()> prepare(const std::string& fontPath = kDefaultFont, int size = kDefaultSize);
 
     // The field's reach, in pixels of a cell of 64 (it scales with the cell).
     static constexpr float kSpread = 8.f;

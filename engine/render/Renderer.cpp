@@ -38,7 +38,16 @@ Renderer::Renderer(Options options) {
     if (font.empty() && Resources::current())
         if (auto f = Resources::current()->file("fonts/ui", {".ttf", ".otf"})) font = f->string();
     if (font.empty()) font = NumberAtlas::kDefaultFont;
-    NumberAtlas::Image img = NumberAtlas::build(font, options.atlasSize);
+    // The numbers' distance fields take a while and no page before the
+    // colouring scene shows a tile: they are worked out on the side and the
+    // texture is made when first asked for.
+    atlasJob_ = std::async(std::launch::async, NumberAtlas::prepare(font, options.atlasSize));
+    Log::info("renderer: shaders use \"{}\"", versionLine_);
+}
+
+const std::shared_ptr<Texture>& Renderer::numberAtlas() {
+    if (atlas_) return atlas_;
+    NumberAtlas::Image img = atlasJob_.get();
     std::string error;
     atlas_ = Texture::fromPixels(img.size, img.size, img.rgba, error);
     if (!atlas_) {
@@ -50,7 +59,7 @@ Renderer::Renderer(Options options) {
     atlas_->setMaxMipLevel(3);
     // Tiles are mostly seen at a slant: keep their numbers sharp across.
     atlas_->setAnisotropy(8.f);
-    Log::info("renderer: shaders use \"{}\"", versionLine_);
+    return atlas_;
 }
 
 Renderer::~Renderer() {

@@ -22,6 +22,7 @@
 #include "engine/render/GeometryBuffer.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
+#include "engine/render/NumberAtlas.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/Texture.hpp"
@@ -29,6 +30,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,8 +76,9 @@ public:
     // The compiled program of a registered shader; nullptr (logged once) for
     // an unknown name or one that does not compile.
     Shader* shader(std::string_view name);
-    // The tiles' 8 × 8 number atlas, drawn at start-up.
-    const std::shared_ptr<Texture>& numberAtlas() const { return atlas_; }
+    // The tiles' 8 × 8 number atlas: its fields are worked out on another
+    // thread from start-up; the first call waits for them and makes the texture.
+    const std::shared_ptr<Texture>& numberAtlas();
     // Draw calls and triangles of the last camera pass.
     const RenderStats& lastPass() const { return stats_; }
 
@@ -93,6 +96,7 @@ private:
     // The camera's gradient backdrop, at the far end of the depth range.
     void drawBackdrop(const RenderContext& ctx, const Camera& camera);
 
+    std::future<NumberAtlas::Image> atlasJob_;
     std::shared_ptr<Texture> atlas_;
     std::map<std::string, std::unique_ptr<Shader>, std::less<>> shaders_;
     std::set<std::string, std::less<>> failed_;

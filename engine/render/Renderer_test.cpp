@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 using namespace vb;
 
@@ -251,6 +253,134 @@ TEST_F(RenderGLRenderer, EveryCubeFaceShowsFromItsSide) {
         EXPECT_GE(p.r, 100) << "seen from " << side.x << ", " << side.y << ", " << side.z;
         EXPECT_EQ(p.r, p.b) << "white cubes, not the background";
     }
+}
+
+// --- What the batch leaves out ---
+
+// A voxel model with the colouring scene's occlusion (open 1, one neighbour
+// 0.87, two 0.82, both sides 0.63), so faces shade both evenly and unevenly.
+struct TestModel {
+    std::set<std::tuple<int, int, int>> solid;
+    bool at(glm::ivec3 p) const { return solid.count({p.x, p.y, p.z}) > 0; }
+    void add(VoxelBatch& batch, glm::vec3 offset, glm::vec4 (*colorOf)(glm::ivec3)) const {
+        for (const auto& [x, y, z] : solid) {
+            const glm::ivec3 p{x, y, z};
+            VoxelBatch::Cell c;
+            c.grid = p;
+            c.position = glm::vec3(p) + offset;
+            c.color = colorOf(p);
+            c.cube = true;
+            for (int i = 0; i < 24; ++i) {
+                const auto& a = VoxelCube::kAxes[static_cast<std::size_t>(i)];
+                float f = 1.f;
+                if (!at(p + a.n)) {
+                    const int s1 = at(p + a.n + a.s1), s2 = at(p + a.n + a.s2), d = at(p + a.n + a.s1 + a.s2);
+                    f = s1 && s2 ? 0.63f : (s1 + s2 + d == 0 ? 1.f : s1 + s2 + d == 1 ? 0.87f : 0.82f);
+                }
+                c.ao[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(f * 255.f + 0.5f);
+            }
+            batch.add(c);
+        }
+    }
+};
+
+// Pixels that differ by more than one step in any channel.
+int differingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (std::size_t k = 0; k < 3; ++k)
+            if (std::abs(int(a[i + k]) - int(b[i + k])) > 1) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+TEST_F(RenderGLRenderer, MergedFacesGiveTheSamePixelsAsSingleOnes) {
+    // Steps, a notch and a tower across chunk edges, in bands of colour, seen
+    // turned and tilted from a few sides: flat runs merge, the shaded edges
+    // stay single, and no seam opens where they meet.
+    TestModel m;
+    for (int x = 10; x < 22; ++x)
+        for (int z = 12; z < 20; ++z)
+            for (int y = 0; y < 3 + (x - 10) / 4; ++y)
+                if (!(x > 13 && x < 17 && z > 14 && z < 17 && y > 0)) m.solid.insert({x, y, z});
+    for (int y = 3; y < 20; ++y)
+        m.solid.insert({15, y, 13});
+    camera->transform()->setPosition({0, 0, -40});
+    GameObject* shapes = scene.createObject("shapes");
+    auto* batch = shapes->addComponent<VoxelBatch>();
+    m.add(*batch, {-16.f, -6.f, -16.f}, [](glm::ivec3 p) {
+        return p.y < 2 ? glm::vec4(0.9f, 0.4f, 0.3f, 1) : p.x < 16 ? glm::vec4(0.3f, 0.7f, 0.4f, 1) : glm::vec4(1.f);
+    });
+    const glm::vec3 views[] = {{-30, 40, 0}, {-20, 200, 0}, {-60, 123, 0}, {35, -17, 0}};
+    for (const glm::vec3& view : views) {
+        shapes->transform()->setEulerAngles(view);
+        batch->setMergeFaces(true);
+        draw();
+        const std::vector<std::uint8_t> merged = target->readPixels();
+        const VoxelBatch::Stats s = batch->stats();
+        ASSERT_LT(s.quads * 2, s.cubeFaces) << "the model has long flat runs to merge";
+        batch->setMergeFaces(false);
+        draw();
+        EXPECT_EQ(batch->stats().quads, s.cubeFaces);
+        const std::vector<std::uint8_t> single = target->readPixels();
+        EXPECT_EQ(differingPixels(merged, single), 0) << view.x << ", " << view.y;
+        // And something was drawn at all.
+        EXPECT_GT(differingPixels(single, std::vector<std::uint8_t>(single.size(), 0)), 256 * 256 / 20);
+    }
+}
+
+TEST_F(RenderGLRenderer, ChunksOutOfViewOrHiddenBehindOthersAreNotDrawn) {
+    GameObject* shapes = scene.createObject("shapes");
+    auto* batch = shapes->addComponent<VoxelBatch>();
+    auto cubeAt = [](glm::ivec3 g, glm::vec4 color) {
+        VoxelBatch::Cell c;
+        c.grid = g;
+        c.position = glm::vec3(g);
+        c.color = color;
+        c.cube = true;
+        return c;
+    };
+    // In view: one cube at the origin's chunk. Out of view: one far to the side.
+    batch->add(cubeAt({0, 0, 0}, {1, 0, 0, 1}));
+    batch->add(cubeAt({200, 0, 0}, {0, 1, 0, 1}));
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 1);
+    batch->cullChunks = false;
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 2);
+
+    // A wall of 5 x 5 chunks in front of a busy chunk (a checkerboard: every
+    // face shows) that it hides wholly.
+    batch->clear();
+    batch->cullChunks = true;
+    for (int x = 0; x < 80; ++x)
+        for (int y = 0; y < 80; ++y)
+            batch->add(cubeAt({x, y, 0}, {0.8f, 0.8f, 0.7f, 1}));
+    for (int x = 32; x < 48; ++x)
+        for (int y = 32; y < 48; ++y)
+            for (int z = 32; z < 48; ++z)
+                if ((x + y + z) % 2 == 0) batch->add(cubeAt({x, y, z}, {0.2f, 0.3f, 0.9f, 1}));
+    camera->transform()->setPosition({40, 40, -120});
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 25) << "the busy chunk is behind the wall";
+    const std::vector<std::uint8_t> culled = target->readPixels();
+    batch->cullChunks = false;
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 26);
+    EXPECT_EQ(differingPixels(culled, target->readPixels()), 0);
+
+    // From the other side the busy chunk is in front and is drawn.
+    batch->cullChunks = true;
+    camera->transform()->setPosition({40, 40, 200});
+    camera->transform()->setEulerAngles({0, 180, 0});
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 26);
+    const std::vector<std::uint8_t> behind = target->readPixels();
+    batch->cullChunks = false;
+    draw();
+    EXPECT_EQ(differingPixels(behind, target->readPixels()), 0);
 }
 
 TEST_F(RenderGLRenderer, MeshRenderersUseTheirMaterials) {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/Clock.hpp"
+#include "engine/render/Frustum.hpp"
 #include "engine/render/GeometryBuffer.hpp"
 #include "engine/render/RenderContext.hpp"
 #include "engine/render/Shader.hpp"
@@ -11,6 +12,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -94,6 +96,14 @@ glm::ivec3 localOf(glm::ivec3 grid) {
             grid.z & (VoxelBatch::kChunkSide - 1)};
 }
 
+// For merging the faces of one direction: the axis of its normal (the slice),
+// then the two in-face axes (u across a row, v from row to row).
+std::array<int, 3> mergeAxes(int face) {
+    const glm::ivec3 n = VoxelCube::kFaceNormals[static_cast<std::size_t>(face)];
+    const int a = n.x != 0 ? 0 : n.y != 0 ? 1 : 2;
+    return {a, (a + 1) % 3, (a + 2) % 3};
+}
+
 // A grow start as an ordering key: no grow sorts before every start time.
 double growKey(const VoxelBatch::Cell& c) {
     return c.growStart < 0.f ? -std::numeric_limits<double>::infinity() : static_cast<double>(c.growStart);
@@ -133,6 +143,7 @@ struct VoxelBatch::Chunk {
     std::vector<TileVertex> tileVertices;
     std::vector<std::uint32_t> tileIndices;
     int cubeFaces = 0;
+    int quads = 0;
     int tiles = 0;
     // The cube indices come grouped by face direction, in kDrawOrder; group g
     // is [groupStart[g], groupStart[g + 1]).
@@ -140,6 +151,8 @@ struct VoxelBatch::Chunk {
     // The plane points of the chunk's cubes: which face directions can be
     // turned toward a camera.
     glm::vec3 lo{0.f}, hi{0.f};
+    // The plane points of its tiles.
+    glm::vec3 tileLo{0.f}, tileHi{0.f};
     std::uint64_t uploadedGeneration = 0;
     GeometryBuffer cube, tile;
 };
@@ -152,9 +165,13 @@ struct VoxelBatch::BurstStage {
 };
 
 VoxelBatch::VoxelBatch()
-    : burstGpu_(std::make_unique<GeometryBuffer>()), burstStage_(std::make_unique<BurstStage>()) {}
+    : boxGpu_(std::make_unique<GeometryBuffer>()), burstGpu_(std::make_unique<GeometryBuffer>()),
+      burstStage_(std::make_unique<BurstStage>()) {}
 
-VoxelBatch::~VoxelBatch() = default;
+VoxelBatch::~VoxelBatch() {
+    for (GlHandle& q : queries_)
+        GlDevice::deleteQuery(q);
+}
 
 glm::ivec3 VoxelBatch::chunkOf(glm::ivec3 grid) {
     // Arithmetic shifts round toward −infinity, so −1 is in chunk −1.
@@ -430,11 +447,14 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
     ch.tileVertices.clear();
     ch.tileIndices.clear();
     ch.cubeFaces = 0;
+    ch.quads = 0;
     ch.tiles = 0;
-    for (auto& g : groups_)
-        g.clear();
-    ch.lo = glm::vec3(std::numeric_limits<float>::max());
-    ch.hi = glm::vec3(std::numeric_limits<float>::lowest());
+    for (auto& face : groups_)
+        for (auto& g : face)
+            g.clear();
+    ch.lo = ch.tileLo = glm::vec3(std::numeric_limits<float>::max());
+    ch.hi = ch.tileHi = glm::vec3(std::numeric_limits<float>::lowest());
+    bool haveOffset = false;
     Chunk* across[VoxelCube::kFaces];
     for (int f = 0; f < VoxelCube::kFaces; ++f)
         across[f] = findChunk(ch.coord + VoxelCube::kFaceNormals[f]);
@@ -457,12 +477,21 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
                                            {r, g, b, 255}});
             for (std::uint32_t i : kQuadIndices)
                 ch.tileIndices.push_back(base + i);
+            ch.tileLo = glm::min(ch.tileLo, c.position);
+            ch.tileHi = glm::max(ch.tileHi, c.position);
             ++ch.tiles;
             continue;
         }
         const glm::ivec3 local{s % kChunkSide, s / (kChunkSide * kChunkSide), (s / kChunkSide) % kChunkSide};
         ch.lo = glm::min(ch.lo, c.position);
         ch.hi = glm::max(ch.hi, c.position);
+        if (!haveOffset) {
+            mergeOffset_ = c.position - glm::vec3(c.grid);
+            haveOffset = true;
+        }
+        // Faces of a grown cube placed on the common grid may merge; a growing
+        // one keeps its own (its top is still moving).
+        const bool canMerge = mergeFaces_ && grown(c, now) && c.position == mergeOffset_ + glm::vec3(c.grid);
         for (int face = 0; face < VoxelCube::kFaces; ++face) {
             const glm::ivec3 n = local + VoxelCube::kFaceNormals[static_cast<std::size_t>(face)];
             std::int32_t other = -1;
@@ -473,6 +502,20 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
             if (covered(c, face, other < 0 ? nullptr : &entries_[static_cast<std::size_t>(other)].cell, now))
                 continue;
             mask = static_cast<std::uint8_t>(mask | (1u << face));
+            ++ch.cubeFaces;
+            const auto& fv = VoxelCube::kFaceVertices[static_cast<std::size_t>(face)];
+            const std::uint8_t shade = c.ao[fv[0]];
+            if (canMerge && c.ao[fv[1]] == shade && c.ao[fv[2]] == shade && c.ao[fv[3]] == shade) {
+                // Set aside: emitMerged() sends it with its alike neighbours.
+                const auto axes = mergeAxes(face);
+                const int slot = (local[axes[0]] * kChunkSide + local[axes[2]]) * kChunkSide + local[axes[1]];
+                MergeScratch& m = merge_[static_cast<std::size_t>(face)];
+                m.key[static_cast<std::size_t>(slot)] =
+                    std::uint64_t{r} << 24 | std::uint64_t{g} << 16 | std::uint64_t{b} << 8 | shade;
+                m.used[static_cast<std::size_t>(slot)] = 1;
+                m.slices = static_cast<std::uint16_t>(m.slices | (1u << local[axes[0]]));
+                continue;
+            }
             const auto base = static_cast<std::uint32_t>(ch.cubeVertices.size());
             for (std::uint8_t v : VoxelCube::kFaceVertices[static_cast<std::size_t>(face)]) {
                 // The cube stands on the cell's plane: its centre is half a unit up.
@@ -482,21 +525,154 @@ void VoxelBatch::rebuild(Chunk& ch, double now) {
                 ch.cubeVertices.push_back(
                     {p, {static_cast<std::uint8_t>(face), top, 0, 0}, {r, g, b, c.ao[v]}, c.growStart});
             }
-            auto& group = groups_[static_cast<std::size_t>(face)];
+            auto& group = groups_[static_cast<std::size_t>(face)]
+                                 [static_cast<std::size_t>(local[mergeAxes(face)[0]])];
             for (std::uint8_t v : kSplitSlots[face][(e.split >> face) & 1u])
                 group.push_back(base + v);
-            ++ch.cubeFaces;
+            ++ch.quads;
         }
     }
+    emitMerged(ch);
     ch.groupStart[0] = 0;
     for (int g = 0; g < VoxelCube::kFaces; ++g) {
-        const auto& group = groups_[static_cast<std::size_t>(kDrawOrder[static_cast<std::size_t>(g)])];
-        ch.cubeIndices.insert(ch.cubeIndices.end(), group.begin(), group.end());
+        // Within a direction, the outermost slice first: a camera that sees
+        // these faces is on their outer side, so they come near to far and
+        // what they cover fails the depth test early.
+        const int face = kDrawOrder[static_cast<std::size_t>(g)];
+        const glm::ivec3 n = VoxelCube::kFaceNormals[static_cast<std::size_t>(face)];
+        const bool outward = n.x + n.y + n.z > 0;
+        for (int k = 0; k < kChunkSide; ++k) {
+            const auto& slice = groups_[static_cast<std::size_t>(face)]
+                                       [static_cast<std::size_t>(outward ? kChunkSide - 1 - k : k)];
+            ch.cubeIndices.insert(ch.cubeIndices.end(), slice.begin(), slice.end());
+        }
         ch.groupStart[static_cast<std::size_t>(g) + 1] = static_cast<int>(ch.cubeIndices.size());
     }
     ch.urgent = false;
     ch.lazy = false;
     ch.staged = true;
+}
+
+void VoxelBatch::emitMerged(Chunk& ch) {
+    const glm::ivec3 origin = ch.coord * kChunkSide;
+    for (int face = 0; face < VoxelCube::kFaces; ++face) {
+        MergeScratch& m = merge_[static_cast<std::size_t>(face)];
+        if (!m.slices) continue;
+        const auto axes = mergeAxes(face);
+        const auto& fv = VoxelCube::kFaceVertices[static_cast<std::size_t>(face)];
+        for (int slice = 0; slice < kChunkSide; ++slice) {
+            if (!(m.slices & (1u << slice))) continue;
+            auto& group = groups_[static_cast<std::size_t>(face)][static_cast<std::size_t>(slice)];
+            const int sliceBase = slice * kChunkSide * kChunkSide;
+            for (int v = 0; v < kChunkSide; ++v)
+                for (int u = 0; u < kChunkSide; ++u) {
+                    const auto at = static_cast<std::size_t>(sliceBase + v * kChunkSide + u);
+                    if (!m.used[at]) continue;
+                    const std::uint64_t key = m.key[at];
+                    auto alike = [&](std::size_t i) { return m.used[i] && m.key[i] == key; };
+                    // Greedy: as wide as the row allows, then as many rows as
+                    // match over that whole width.
+                    int w = 1;
+                    while (u + w < kChunkSide && alike(at + static_cast<std::size_t>(w)))
+                        ++w;
+                    int h = 1;
+                    for (; v + h < kChunkSide; ++h) {
+                        const std::size_t row = at + static_cast<std::size_t>(h * kChunkSide);
+                        bool whole = true;
+                        for (int k = 0; k < w && whole; ++k)
+                            whole = alike(row + static_cast<std::size_t>(k));
+                        if (!whole) break;
+                    }
+                    for (int j = 0; j < h; ++j)
+                        std::fill_n(m.used.begin() + static_cast<std::ptrdiff_t>(at) + j * kChunkSide, w,
+                                    std::uint8_t{0});
+                    glm::ivec3 first{0};
+                    first[axes[0]] = slice;
+                    first[axes[1]] = u;
+                    first[axes[2]] = v;
+                    const glm::ivec3 grid0 = origin + first;
+                    const std::uint8_t rgba[4] = {
+                        static_cast<std::uint8_t>(key >> 24), static_cast<std::uint8_t>(key >> 16),
+                        static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+                    // A vertex as the single face of `cell` has it: the very
+                    // same floats, so every edge meets its neighbours exactly.
+                    auto vertexOf = [&](glm::ivec3 cell, std::uint8_t vi) {
+                        const glm::vec3 corner = VoxelCube::corner(vi);
+                        const glm::vec3 position = mergeOffset_ + glm::vec3(cell);
+                        const auto top = static_cast<std::uint8_t>(corner.y > 0.f ? 1 : 0);
+                        return CubeVertex{position + glm::vec3(corner.x, corner.y + 0.5f, corner.z),
+                                          {static_cast<std::uint8_t>(face), top, 0, 0},
+                                          {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                          -1.f}; // grown: no grow left to run
+                    };
+                    auto cellOf = [&](std::uint8_t vi) {
+                        const glm::vec3 corner = VoxelCube::corner(vi);
+                        glm::ivec3 cell = grid0;
+                        if (corner[axes[1]] > 0.f) cell[axes[1]] += w - 1;
+                        if (corner[axes[2]] > 0.f) cell[axes[2]] += h - 1;
+                        return cell;
+                    };
+                    if (w + h >= w * h) {
+                        // A strip or a 2 x 2: single faces are as few triangles.
+                        for (int j = 0; j < h; ++j)
+                            for (int i = 0; i < w; ++i) {
+                                glm::ivec3 cell = grid0;
+                                cell[axes[1]] += i;
+                                cell[axes[2]] += j;
+                                const auto base = static_cast<std::uint32_t>(ch.cubeVertices.size());
+                                for (std::uint8_t vi : fv)
+                                    ch.cubeVertices.push_back(vertexOf(cell, vi));
+                                for (std::uint8_t k : kSplitSlots[face][0])
+                                    group.push_back(base + k);
+                                ++ch.quads;
+                            }
+                        continue;
+                    }
+                    // The rectangle as a fan around its centre over every
+                    // corner of the single faces along its rim: a long edge
+                    // would leave its neighbours' corners in its middle (a
+                    // T-junction), where rounding can open a one-pixel seam.
+                    const auto run = VoxelCube::faceRun(face, false); // a, b, c, a, c, d: the winding
+                    const std::uint8_t rim[4] = {run[0], run[1], run[2], run[5]};
+                    const auto centre = static_cast<std::uint32_t>(ch.cubeVertices.size());
+                    CubeVertex mid = vertexOf(cellOf(rim[0]), rim[0]);
+                    mid.position = (mid.position + vertexOf(cellOf(rim[2]), rim[2]).position) * 0.5f;
+                    mid.info[1] = 0;
+                    ch.cubeVertices.push_back(mid);
+                    for (int e = 0; e < 4; ++e) {
+                        const std::uint8_t from = rim[e], to = rim[(e + 1) % 4];
+                        const glm::ivec3 a = cellOf(from), b = cellOf(to);
+                        const int along = a[axes[1]] != b[axes[1]] ? axes[1] : axes[2];
+                        const int steps = along == axes[1] ? w : h;
+                        const int dir = b[along] > a[along] ? 1 : -1; // w, h ≥ 2: the corners' cells differ
+                        for (int k = 0; k < steps; ++k) {
+                            glm::ivec3 cell = a;
+                            cell[along] += k * dir;
+                            ch.cubeVertices.push_back(vertexOf(cell, from));
+                        }
+                    }
+                    const auto rimCount = static_cast<std::uint32_t>(ch.cubeVertices.size()) - centre - 1;
+                    for (std::uint32_t k = 0; k < rimCount; ++k) {
+                        group.push_back(centre);
+                        group.push_back(centre + 1 + k);
+                        group.push_back(centre + 1 + (k + 1) % rimCount);
+                    }
+                    ++ch.quads;
+                }
+        }
+        m.slices = 0;
+    }
+}
+
+void VoxelBatch::setMergeFaces(bool on) {
+    if (on == mergeFaces_) return;
+    mergeFaces_ = on;
+    markAllUrgent();
+}
+
+void VoxelBatch::markAllUrgent() {
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        if (chunks_[i]->cells > 0) markUrgent(static_cast<int>(i));
 }
 
 void VoxelBatch::rebuildBursts(double now) {
@@ -544,6 +720,21 @@ int VoxelBatch::prepare(double now) {
     return rebuilt;
 }
 
+std::uint8_t VoxelBatch::facingDirections(glm::vec3 lo, glm::vec3 hi, glm::vec3 eye) {
+    // A face of direction N on a cube standing on plane point p can face the
+    // eye when the eye is beyond the face's plane: for +x beyond p.x + ½, for
+    // the top beyond the lowest a growing top can be.
+    unsigned out = 0;
+    auto set = [&](int face, bool on) { out |= on ? 1u << face : 0u; };
+    set(VoxelCube::PosX, eye.x > lo.x + 0.5f);
+    set(VoxelCube::NegX, eye.x < hi.x - 0.5f);
+    set(VoxelCube::PosZ, eye.z > lo.z + 0.5f);
+    set(VoxelCube::NegZ, eye.z < hi.z - 0.5f);
+    set(VoxelCube::PosY, eye.y > lo.y + VoxelLook::kGrowFrom);
+    set(VoxelCube::NegY, eye.y < hi.y);
+    return static_cast<std::uint8_t>(out);
+}
+
 std::uint8_t VoxelBatch::faceMask(Handle h) const {
     return contains(h) ? entries_[h.index].faceMask : 0;
 }
@@ -559,10 +750,13 @@ VoxelBatch::Stats VoxelBatch::stats() const {
         if (ch->cells > 0) ++s.chunks;
         if (ch->urgent || ch->lazy) ++s.dirtyChunks;
         s.cubeFaces += ch->cubeFaces;
+        s.quads += ch->quads;
         s.tiles += ch->tiles;
     }
     s.bursts = static_cast<int>(bursts_.size());
     s.rebuilt = lastRebuilt_;
+    s.drawnChunks = drawnChunks_;
+    s.drawnTileChunks = drawnTileChunks_;
     return s;
 }
 
@@ -571,6 +765,7 @@ void VoxelBatch::inspect(nlohmann::json& out) const {
     out["cells"] = size();
     out["chunks"] = s.chunks;
     out["cubeFaces"] = s.cubeFaces;
+    out["quads"] = s.quads;
     out["tiles"] = s.tiles;
     out["bursts"] = s.bursts;
     out["glyphTurn"] = glyphTurn_;
@@ -612,6 +807,8 @@ void VoxelBatch::upload() {
 void VoxelBatch::drawOpaque(const RenderContext& ctx) {
     upload();
     const glm::mat4 model = transform()->localToWorldMatrix();
+    const Frustum view = Frustum::of(ctx.viewProjection * model);
+    drawnChunks_ = drawnTileChunks_ = 0;
     if (Shader* s = ctx.shader(ShaderRegistry::kVoxelCube)) {
         s->use();
         ctx.applyCommon(*s, model);
@@ -633,37 +830,69 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
         drawOrder_.clear();
         for (const auto& ch : chunks_) {
             if (ch->cube.indexCount() == 0) continue;
+            // The cubes stand on their plane points, a unit wide and tall.
+            if (cullChunks && !view.mayShow(ch->lo - glm::vec3(0.5f, 0.f, 0.5f), ch->hi + glm::vec3(0.5f, 1.f, 0.5f)))
+                continue;
             const glm::vec3 d = (ch->lo + ch->hi) * 0.5f - eye;
             drawOrder_.emplace_back(glm::dot(d, d), ch.get());
         }
         std::sort(drawOrder_.begin(), drawOrder_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [distance, ch] : drawOrder_) {
-            bool show[VoxelCube::kFaces];
-            show[VoxelCube::PosX] = eye.x > ch->lo.x + 0.5f;
-            show[VoxelCube::NegX] = eye.x < ch->hi.x - 0.5f;
-            show[VoxelCube::PosZ] = eye.z > ch->lo.z + 0.5f;
-            show[VoxelCube::NegZ] = eye.z < ch->hi.z - 0.5f;
-            show[VoxelCube::PosY] = eye.y > ch->lo.y + VoxelLook::kGrowFrom; // a growing top is lower
-            show[VoxelCube::NegY] = eye.y < ch->hi.y;
-            ch->cube.bind();
+        auto drawChunk = [&](Chunk& ch) {
+            const std::uint8_t show = facingDirections(ch.lo, ch.hi, eye);
+            ch.cube.bind();
             int run = -1; // start of the current run of groups to draw
             for (int g = 0; g <= VoxelCube::kFaces; ++g) {
-                const bool draw = g < VoxelCube::kFaces && show[kDrawOrder[static_cast<std::size_t>(g)]];
+                const bool draw = g < VoxelCube::kFaces && (show >> kDrawOrder[static_cast<std::size_t>(g)] & 1u);
                 if (draw && run < 0) run = g;
                 if (draw || run < 0) continue;
-                const int first = ch->groupStart[static_cast<std::size_t>(run)];
-                const int count = ch->groupStart[static_cast<std::size_t>(g)] - first;
+                const int first = ch.groupStart[static_cast<std::size_t>(run)];
+                const int count = ch.groupStart[static_cast<std::size_t>(g)] - first;
                 run = -1;
                 if (count == 0) continue;
-                ch->cube.draw(first, count);
+                ch.cube.draw(first, count);
                 ctx.countDraw(count / 3);
+            }
+            ++drawnChunks_;
+        };
+        const std::size_t n = drawOrder_.size();
+        if (!cullChunks || n < kQueryFrom) {
+            for (const auto& [distance, ch] : drawOrder_)
+                drawChunk(*ch);
+        } else {
+            // Chunks hidden behind nearer ones: the nearest eighth is drawn
+            // outright; the rest go in waves of growing size, each wave's
+            // boxes first tested against the depth drawn so far (one wait
+            // for the GPU per wave) and only the chunks whose box would show
+            // a pixel drawn. A box holds all of its chunk's faces, so a
+            // hidden box hides them all: the picture is the same.
+            const glm::mat4 mvp = ctx.viewProjection * model;
+            const GLint mvpAt = s->uniform("uMVP");
+            std::size_t done = std::max<std::size_t>(n / 8, kQueryFrom / 2);
+            for (std::size_t i = 0; i < done; ++i)
+                drawChunk(*drawOrder_[i].second);
+            while (done < n) {
+                const std::size_t end = std::min(n, done * 2);
+                drawHiddenTests(mvp, mvpAt, eye, done, end);
+                glUniformMatrix4fv(mvpAt, 1, GL_FALSE, &mvp[0][0]);
+                for (std::size_t i = done; i < end; ++i) {
+                    GLuint any = 1;
+                    const GlHandle& q = queries_[i - done];
+                    if (q) glGetQueryObjectuiv(q.id, GL_QUERY_RESULT, &any);
+                    if (any) drawChunk(*drawOrder_[i].second);
+                }
+                done = end;
             }
         }
     }
-    const bool anyTiles =
-        std::any_of(chunks_.begin(), chunks_.end(), [](const auto& ch) { return ch->tile.indexCount() > 0; });
-    if (anyTiles) {
+    // Tiles only of the chunks in view (the layer being coloured).
+    tileOrder_.clear();
+    for (const auto& ch : chunks_)
+        if (ch->tile.indexCount() > 0 &&
+            (!cullChunks || view.mayShow(ch->tileLo - glm::vec3(0.5f, 0.f, 0.5f), ch->tileHi + glm::vec3(0.5f, 0.f, 0.5f))))
+            tileOrder_.push_back(ch.get());
+    drawnTileChunks_ = static_cast<int>(tileOrder_.size());
+    if (!tileOrder_.empty()) {
         if (Shader* s = ctx.shader(ShaderRegistry::kVoxelTile)) {
             s->use();
             ctx.applyCommon(*s, model);
@@ -678,7 +907,7 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             // Tiles lie on the top faces of the cubes below: pull them forward.
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.f, -2.f);
-            for (const auto& ch : chunks_) {
+            for (Chunk* ch : tileOrder_) {
                 if (!ch->tile.bind()) continue;
                 ch->tile.draw(0, ch->tile.indexCount());
                 ctx.countDraw(ch->tile.indexCount() / 3);
@@ -687,6 +916,53 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
         }
     }
     GeometryBuffer::unbind();
+}
+
+int VoxelBatch::shownIndices(const Chunk& ch, std::uint8_t show) {
+    int n = 0;
+    for (int g = 0; g < VoxelCube::kFaces; ++g)
+        if (show >> kDrawOrder[static_cast<std::size_t>(g)] & 1u)
+            n += ch.groupStart[static_cast<std::size_t>(g) + 1] - ch.groupStart[static_cast<std::size_t>(g)];
+    return n;
+}
+
+void VoxelBatch::drawHiddenTests(const glm::mat4& mvp, int mvpAt, glm::vec3 eye, std::size_t from, std::size_t to) {
+    if (boxGpu_->indexCount() == 0) {
+        // The unit box, 0..1 on every axis, as cube vertices.
+        std::vector<CubeVertex> v;
+        for (int i = 0; i < 8; ++i)
+            v.push_back({glm::vec3(i & 1, (i >> 1) & 1, (i >> 2) & 1), {0, 0, 0, 0}, {255, 255, 255, 255}, -1.f});
+        const std::vector<std::uint32_t> idx = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+        boxGpu_->upload(v, kCubeLayout, idx, GeometryBuffer::Usage::Static);
+    }
+    if (queries_.size() < to - from) queries_.resize(to - from);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE); // inside faces too: a box cut by the near plane still shows
+    boxGpu_->bind();
+    for (std::size_t i = from; i < to; ++i) {
+        const Chunk& ch = *drawOrder_[i].second;
+        GlHandle& q = queries_[i - from];
+        // A little larger than the faces, so a box never loses to its own
+        // faces' depth; with the eye inside there is nothing to test.
+        const glm::vec3 lo = ch.lo - glm::vec3(0.51f, 0.01f, 0.51f), hi = ch.hi + glm::vec3(0.51f, 1.01f, 0.51f);
+        // A test costs about as much as drawing a few hundred triangles.
+        const bool cheap = shownIndices(ch, facingDirections(ch.lo, ch.hi, eye)) < kTestWorthIndices;
+        if (cheap || (glm::all(glm::greaterThan(eye, lo)) && glm::all(glm::lessThan(eye, hi)))) {
+            if (q) GlDevice::deleteQuery(q); // read as "shows"
+            continue;
+        }
+        if (!GlDevice::owns(q)) q = GlDevice::createQuery();
+        const glm::mat4 box = mvp * glm::translate(glm::mat4(1.f), lo) * glm::scale(glm::mat4(1.f), hi - lo);
+        glUniformMatrix4fv(mvpAt, 1, GL_FALSE, &box[0][0]);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, q.id);
+        boxGpu_->draw(0, 36);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+    }
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void VoxelBatch::drawTransparent(const RenderContext& ctx) {

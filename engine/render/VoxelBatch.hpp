@@ -54,7 +54,28 @@
 // faces (a neighbour finished growing) rebuild a few chunks per frame, since
 // drawing a hidden face a little longer looks the same. When drawing, a
 // chunk's faces are grouped by direction and a direction none of whose faces
-// can be turned toward the camera is not sent at all.
+// can be turned toward the camera is not sent at all (facingDirections), and
+// a chunk whose box lies outside the view is not drawn at all, cubes or tiles
+// (cullChunks; Frustum). With many chunks in view, near ones are drawn first
+// and the boxes of the farther ones are tested against the depth drawn so far
+// (occlusion queries, one wait per wave of chunks); a chunk whose box would
+// not show a pixel is not drawn, and its faces could not have shown either.
+//
+// Merged faces. Where neighbouring faces of one direction and plane would
+// look exactly alike, a rebuild sends them as one quad: each must belong to a
+// fully grown cube (time only goes forward: a grown cube stays grown), have
+// the same colour, and the same occlusion factor at all four of its corners:
+// a flat shade, so the merged quad gives every pixel the very colour the
+// single faces gave it. A merged rectangle is drawn as a fan around its
+// centre through every single-face corner on its rim, so no edge ends in the
+// middle of a neighbour's (a T-junction, where rounding opens one-pixel
+// seams); that costs 2 (w + h) triangles against 2 w h, so strips and 2 × 2
+// squares stay single faces. A face whose corners differ keeps its own quad,
+// split for its occlusion. Merging
+// works within a chunk and needs the cells' positions to follow their grid
+// (position = grid + one offset); otherwise faces are sent one by one.
+// stats().cubeFaces counts the faces that show, quads what is sent (a merged
+// rectangle counts once).
 //
 // Animation. The grow and the burst (VoxelLook) run in the shaders from the
 // start times, so an animation needs no upload. Start times are scaled game
@@ -179,6 +200,12 @@ public:
     void unpinTime() { pinnedTime_.reset(); }
     // Chunks rebuilt per frame for changes that only hide faces.
     int lazyRebuildsPerFrame = 16;
+    // Whether chunks wholly outside the view are left out of a draw.
+    bool cullChunks = true;
+    // Whether alike faces are sent as merged quads (see Merged faces); a
+    // change rebuilds every chunk.
+    void setMergeFaces(bool on);
+    bool mergeFaces() const { return mergeFaces_; }
     static bool grown(const Cell& c, double now);
     static bool bursting(const Cell& c, double now);
 
@@ -186,6 +213,10 @@ public:
     static constexpr int kChunkSide = 16;
     static constexpr int kChunkCells = kChunkSide * kChunkSide * kChunkSide;
     static glm::ivec3 chunkOf(glm::ivec3 grid);
+    // The face directions (bit f: VoxelCube face f) that some cube standing on
+    // a plane point in [lo, hi] can turn toward a camera at `eye` (all in the
+    // cells' space); a cube's top may be lower while it grows.
+    static std::uint8_t facingDirections(glm::vec3 lo, glm::vec3 hi, glm::vec3 eye);
 
     // Rebuilds the vertex data of changed chunks for the time `now` (every
     // urgent one, then up to lazyRebuildsPerFrame others) and the list of
@@ -200,10 +231,13 @@ public:
     struct Stats {
         int chunks = 0;      // chunks holding cells
         int dirtyChunks = 0; // waiting for a rebuild
-        int cubeFaces = 0;   // faces in the vertex data
+        int cubeFaces = 0;   // cube faces that show
+        int quads = 0;       // cube quads in the vertex data (merged faces count once)
         int tiles = 0;
         int bursts = 0;
-        int rebuilt = 0; // by the last prepare()
+        int rebuilt = 0;     // by the last prepare()
+        int drawnChunks = 0; // chunks whose cubes the last drawOpaque sent
+        int drawnTileChunks = 0; // and whose tiles
     };
     Stats stats() const;
 
@@ -251,12 +285,40 @@ private:
     void markNeighbours(glm::ivec3 grid, bool urgent, std::uint8_t faces = 0x3F);
     bool covered(const Cell& a, int face, const Cell* b, double now) const;
     void rebuild(Chunk& chunk, double now);
+    // Sends the merged quads of the faces rebuild() set aside.
+    void emitMerged(Chunk& chunk);
+    void markAllUrgent();
+    // Tests the boxes of drawOrder_[from, to) against the depth drawn so far,
+    // one query each (queries_[i - from]; an empty one: draw it anyway).
+    void drawHiddenTests(const glm::mat4& mvp, int mvpAt, glm::vec3 eye, std::size_t from, std::size_t to);
+    // Fewer chunks in view than this are all drawn without testing.
+    static constexpr std::size_t kQueryFrom = 16;
+    // Chunks sending fewer indices than this are drawn without a test.
+    static constexpr int kTestWorthIndices = 1200;
+    // The indices of the directions in `show` (facingDirections bits).
+    static int shownIndices(const Chunk& chunk, std::uint8_t show);
     void retire(double now);
     void rebuildBursts(double now);
     void trackAnimations(std::uint32_t id, const Cell* before);
 
-    std::array<std::vector<std::uint32_t>, VoxelCube::kFaces> groups_; // rebuild scratch
+    // Rebuild scratch: the indices of each direction, by slice along its normal.
+    std::array<std::array<std::vector<std::uint32_t>, kChunkSide>, VoxelCube::kFaces> groups_;
+    // Faces set aside for merging, per direction: by slot (slice along the
+    // face's normal, then the two in-face axes), what must match (colour,
+    // shade) and whether one is there.
+    struct MergeScratch {
+        std::vector<std::uint64_t> key = std::vector<std::uint64_t>(kChunkCells, 0);
+        std::vector<std::uint8_t> used = std::vector<std::uint8_t>(kChunkCells, 0);
+        std::uint16_t slices = 0; // bit s: slice s has a face
+    };
+    std::array<MergeScratch, VoxelCube::kFaces> merge_;
+    glm::vec3 mergeOffset_{0.f}; // position − grid of the chunk being rebuilt
+    bool mergeFaces_ = true;
+    int drawnChunks_ = 0, drawnTileChunks_ = 0;
+    std::unique_ptr<GeometryBuffer> boxGpu_;
+    std::vector<GlHandle> queries_;
     std::vector<std::pair<float, Chunk*>> drawOrder_;                  // draw scratch
+    std::vector<Chunk*> tileOrder_;
     std::vector<Entry> entries_;
     std::uint32_t generation_ = 1;
     std::vector<std::unique_ptr<Chunk>> chunks_;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vb;
 
 namespace {
@@ -133,6 +135,116 @@ TEST_F(VoxelBatchTest, RemovingACubeShowsItsNeighboursFacesAtOnceAcrossChunks) {
     batch->lazyRebuildsPerFrame = 16;
     EXPECT_EQ(batch->prepare(0.0), 1);
     EXPECT_FALSE(batch->faceMask(a) & bit(VoxelCube::PosX));
+}
+
+// --- Merged faces ---
+
+// How many quads a rebuild sends for small boxes: alike faces of one plane
+// merge, anything that would shade differently keeps its own quad.
+TEST_F(VoxelBatchTest, AlikeFacesMergeIntoQuadsAndOthersStayApart) {
+    auto box = [&](glm::ivec3 from, glm::ivec3 to) {
+        for (int x = from.x; x <= to.x; ++x)
+            for (int y = from.y; y <= to.y; ++y)
+                for (int z = from.z; z <= to.z; ++z)
+                    batch->add(cube({x, y, z}));
+    };
+    auto find = [&](glm::ivec3 g) {
+        for (int i = 0; i < batch->size(); ++i)
+            if (batch->cell(batch->handle(i)).grid == g) return batch->handle(i);
+        return VoxelBatch::Handle{};
+    };
+    // A 3 x 3 x 3 block with its top middle cube changed.
+    auto topMiddle = [&](std::function<void(VoxelBatch::Cell&)> change) {
+        return [this, change, &box, &find] {
+            box({0, 0, 0}, {2, 2, 2});
+            batch->edit(find({1, 2, 1}), change);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        int faces, quads;
+    } cases[] = {
+        {"one cube", [&] { box({0, 0, 0}, {0, 0, 0}); }, 6, 6},
+        {"a row of three: strips cost as much merged", [&] { box({0, 0, 0}, {2, 0, 0}); }, 14, 14},
+        {"a 3 x 3 x 3 block: one quad a side", [&] { box({0, 0, 0}, {2, 2, 2}); }, 54, 6},
+        {"a 4 x 2 x 3 block", [&] { box({4, 4, 4}, {7, 5, 6}); }, 2 * (8 + 12 + 6), 6},
+        {"a 2 x 2 x 2 block: squares of four stay single", [&] { box({0, 0, 0}, {1, 1, 1}); }, 24, 24},
+        {"across a chunk edge: each chunk its own quads", [&] { box({14, 0, 0}, {17, 2, 2}); }, 66, 2 * 4 + 2},
+        {"a 3 x 3 slab without a corner",
+         [&] {
+             box({0, 0, 0}, {2, 0, 1});
+             box({0, 0, 2}, {1, 0, 2});
+         },
+         28, 2 * (1 + 2) + 12},
+        {"the top middle another colour", topMiddle([](VoxelBatch::Cell& c) { c.color = {1, 0, 0, 1}; }), 54,
+         9 + 5},
+        {"the top middle shaded unevenly",
+         topMiddle([](VoxelBatch::Cell& c) { c.ao[VoxelCube::kFaceVertices[VoxelCube::PosY][0]] = 208; }), 54,
+         9 + 5},
+        {"the top middle evenly darker",
+         topMiddle([](VoxelBatch::Cell& c) {
+             for (int v : VoxelCube::kFaceVertices[VoxelCube::PosY])
+                 c.ao[static_cast<std::size_t>(v)] = 208;
+         }),
+         54, 9 + 5},
+        // Still low: the faces beside it show, single.
+        {"the top middle still growing", topMiddle([](VoxelBatch::Cell& c) { c.becomeCube(9.9f); }), 58,
+         9 + 5 + 4},
+        {"the top middle off the common grid", topMiddle([](VoxelBatch::Cell& c) { c.position.x += 0.25f; }), 54,
+         9 + 5},
+    };
+    for (const Case& c : cases) {
+        batch->clear();
+        c.build();
+        batch->prepare(10.0);
+        EXPECT_EQ(batch->stats().cubeFaces, c.faces) << c.what;
+        EXPECT_EQ(batch->stats().quads, c.quads) << c.what;
+        // Without merging every face is its own quad.
+        batch->setMergeFaces(false);
+        batch->prepare(10.0);
+        EXPECT_EQ(batch->stats().quads, c.faces) << c.what;
+        batch->setMergeFaces(true);
+    }
+}
+
+TEST_F(VoxelBatchTest, AFinishedGrowMergesItsFacesOnTheNextRebuild) {
+    // A 3 x 3 slab whose middle cube grows from t = 1.
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z)
+            batch->add(cube({x, 0, z}, x == 1 && z == 1 ? 1.0f : -1.f));
+    batch->prepare(1.0);
+    EXPECT_EQ(batch->stats().cubeFaces, 30 + 4) << "the growing cube is still low";
+    EXPECT_EQ(batch->stats().quads, 34);
+    batch->prepare(1.31);
+    EXPECT_EQ(batch->stats().cubeFaces, 30);
+    EXPECT_EQ(batch->stats().quads, 1 + 1 + 12) << "top and bottom merged, the sides are strips";
+}
+
+// Which face directions of a chunk can face an eye, with the plane points of
+// its cubes in [0, 3] on every axis.
+TEST(VoxelBatchFacing, OnlyDirectionsThatCanFaceTheEyeAreSent) {
+    constexpr auto b = [](std::initializer_list<int> faces) {
+        unsigned m = 0;
+        for (int f : faces)
+            m |= 1u << f;
+        return static_cast<std::uint8_t>(m);
+    };
+    using C = VoxelCube;
+    struct Case {
+        const char* what;
+        glm::vec3 eye;
+        std::uint8_t faces;
+    } cases[] = {
+        {"far along +x, level with the middle", {50, 1.5f, 1.5f}, b({C::PosX, C::PosY, C::NegY, C::PosZ, C::NegZ})},
+        {"above, beyond a corner", {-10, 20, -10}, b({C::NegX, C::PosY, C::NegZ})},
+        {"below", {1.5f, -5, 1.5f}, b({C::PosX, C::NegX, C::PosZ, C::NegZ, C::NegY})},
+        {"just above the lowest top a growing cube can have", {-10, 0.11f, -10}, b({C::NegX, C::PosY, C::NegZ, C::NegY})},
+        {"level with the lowest top", {-10, 0.1f, -10}, b({C::NegX, C::NegZ, C::NegY})},
+        {"inside the chunk", {1.5f, 1.5f, 1.5f}, 0x3F},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoxelBatch::facingDirections({0, 0, 0}, {3, 3, 3}, c.eye), c.faces) << c.what;
 }
 
 // --- Chunk bookkeeping ---

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/Resources.hpp"
+#include "engine/render/FontCache.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -27,22 +28,16 @@ FontAtlas::FontAtlas() : FontAtlas(defaultFont(Face::Regular), defaultFont(Face:
 
 FontAtlas::FontAtlas(std::filesystem::path regular, std::filesystem::path bold, int initialSide)
     : files_{std::move(regular), std::move(bold)}, size_(std::clamp(initialSide, 64, kMaxSide)),
-      pixels_(static_cast<std::size_t>(size_.x) * static_cast<std::size_t>(size_.y), 0) {
-    if (TTF_Init() != 0) Log::error("cannot start the font library: {}", TTF_GetError());
-}
+      pixels_(static_cast<std::size_t>(size_.x) * static_cast<std::size_t>(size_.y), 0) {}
 
-FontAtlas::~FontAtlas() {
-    for (auto& [key, f] : fonts_)
-        if (f.font) TTF_CloseFont(f.font);
-    TTF_Quit(); // SDL_ttf counts Init and Quit
-}
+// The fonts stay open in the process's font cache.
+FontAtlas::~FontAtlas() = default;
 
 std::filesystem::path FontAtlas::defaultFont(Face face) {
     const bool bold = face == Face::Bold;
     if (const Resources* r = Resources::current())
         if (auto f = r->file(bold ? "fonts/ui-bold" : "fonts/ui", {".ttf", ".otf"})) return *f;
-    return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    return bold ? FontCache::systemBold() : FontCache::systemRegular();
 }
 
 FontAtlas::Font* FontAtlas::font(Face face, int pixelSize) {
@@ -52,15 +47,13 @@ FontAtlas::Font* FontAtlas::font(Face face, int pixelSize) {
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.font ? &it->second : nullptr;
     Font f;
     if (!failed_[fi]) {
-        f.font = TTF_OpenFont(files_[fi].string().c_str(), px);
-        if (!f.font) {
-            // One error per face: the UI then draws its texts as nothing rather than
-            // logging every frame.
-            Log::error("cannot open the UI font {}: {}", files_[fi].string(), TTF_GetError());
+        // The cache logs a file it cannot open once: the UI then draws its
+        // texts as nothing rather than logging every frame.
+        f.font = FontCache::shared().open(files_[fi], px);
+        if (!f.font)
             failed_[fi] = true;
-        } else {
+        else
             f.metrics = {TTF_FontAscent(f.font), TTF_FontDescent(f.font), TTF_FontLineSkip(f.font)};
-        }
     }
     Font& stored = fonts_.emplace(key, f).first->second;
     return stored.font ? &stored : nullptr;

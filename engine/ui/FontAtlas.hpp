@@ -14,7 +14,7 @@
 //
 // The fonts are "fonts/ui.ttf" and "fonts/ui-bold.ttf" under the asset root
 // when they exist, else the system's DejaVu Sans (scripts/install-deps
-// installs it). Main thread only.
+// installs it), opened through the process's FontCache. Main thread only.
 
 #include <glm/glm.hpp>
 

@@ -1,27 +1,23 @@
 #include "engine/ui/TextSprite.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/render/FontCache.hpp"
 #include "engine/ui/FontAtlas.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vb {
 
 namespace {
-
-struct TtfSession {
-    TtfSession() : ok(TTF_Init() == 0) {}
-    ~TtfSession() {
-        if (ok) TTF_Quit(); // SDL_ttf counts Init and Quit
-    }
-    bool ok;
-};
 
 // Renders `text` in white with `outline` pixels of outline (0: none) and gives
 // its coverage as alpha, one byte a pixel.
@@ -47,30 +43,44 @@ std::uint8_t byte(float v) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
 
+// The pictures drawn so far, by font file, text, size, outline and colour.
+struct Picture {
+    glm::ivec2 size{0};
+    std::vector<std::uint8_t> rgba;
+};
+using PictureKey = std::tuple<std::string, std::string, int, int, std::array<std::uint8_t, 4>>;
+std::map<PictureKey, Picture>& pictures() {
+    static std::map<PictureKey, Picture> cache;
+    return cache;
+}
+int gDrawn = 0;
+
 } // namespace
 
+int TextSprite::drawnPictures() {
+    return gDrawn;
+}
+
 std::shared_ptr<Sprite> TextSprite::make(std::string_view text, int pixelSize, int outline, glm::vec4 outlineColor) {
-    TtfSession ttf;
-    if (!ttf.ok) {
-        Log::error("cannot start the font library: {}", TTF_GetError());
-        return nullptr;
-    }
     const std::string file = FontAtlas::defaultFont(FontAtlas::Face::Bold).string();
-    TTF_Font* font = TTF_OpenFont(file.c_str(), std::max(pixelSize, 4));
-    if (!font) {
-        Log::error("cannot open the UI font {}: {}", file, TTF_GetError());
-        return nullptr;
-    }
     const std::string s(text);
+    pixelSize = std::max(pixelSize, 4);
     outline = std::max(outline, 0);
+    const PictureKey key{file, s, pixelSize, outline,
+                         {byte(outlineColor.r), byte(outlineColor.g), byte(outlineColor.b), byte(outlineColor.a)}};
+    if (auto it = pictures().find(key); it != pictures().end())
+        return Sprite::fromPixels(it->second.size, it->second.rgba, "text:" + s);
+    TTF_Font* font = FontCache::shared().open(file, pixelSize);
+    if (!font) return nullptr; // the cache said why
     int ow = 0, oh = 0, fw = 0, fh = 0;
     const std::vector<std::uint8_t> edge = outline > 0 ? coverage(font, s, outline, ow, oh) : std::vector<std::uint8_t>();
+    TTF_SetFontOutline(font, 0); // the font is shared: as it was
     const std::vector<std::uint8_t> fill = coverage(font, s, 0, fw, fh);
-    TTF_CloseFont(font);
     if (fill.empty()) {
         Log::error("cannot draw the text \"{}\"", s);
         return nullptr;
     }
+    ++gDrawn;
     const int w = outline > 0 ? ow : fw, h = outline > 0 ? oh : fh;
     // The fill sits inside the outline's picture, `outline` pixels in.
     const int dx = outline > 0 ? outline : 0, dy = dx;
@@ -90,7 +100,10 @@ std::shared_ptr<Sprite> TextSprite::make(std::string_view text, int pixelSize, i
             p[2] = byte(k + (1.f - k) * outlineColor.b);
             p[3] = byte(a);
         }
-    return Sprite::fromPixels({w, h}, px, "text:" + s);
+    Picture& kept = pictures()[key];
+    kept.size = {w, h};
+    kept.rgba = std::move(px);
+    return Sprite::fromPixels(kept.size, kept.rgba, "text:" + s);
 }
 
 } // namespace vb

@@ -5,7 +5,10 @@
 
 #include <fmt/format.h>
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace vb::voxtool {
 
@@ -28,6 +31,21 @@ std::optional<VoxelGrid> VoxImporter::toGrid(const VoxReader::Model& model, std:
     for (const auto& v : model.voxels)
         grid.set(v.x - lo[0], v.y - lo[1], v.z - lo[2], static_cast<std::uint8_t>(v.colorIndex - 1));
     return grid;
+}
+
+int VoxImporter::fitDistance(glm::ivec3 size) {
+    const double fit = std::ceil(sphereFitDistance(size) / 10.0) * 10.0;
+    return static_cast<int>(std::clamp(fit, double(kMinDistance), double(kMaxDistance)));
+}
+
+double VoxImporter::sphereFitDistance(glm::ivec3 size) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kHalfFovY = 8.0 * kPi / 180.0; // the colouring camera's 16°
+    constexpr double kPortrait = 9.0 / 16.0;
+    const double halfFovX = std::atan(std::tan(kHalfFovY) * kPortrait);
+    const glm::dvec3 s(std::max(size.x, 1), std::max(size.y, 1), std::max(size.z, 1));
+    const double radius = glm::length(s) * 0.5;
+    return radius / std::sin(halfFovX);
 }
 
 std::vector<RGBAColor> VoxImporter::rawPalette(const VoxReader::Scene& scene) {

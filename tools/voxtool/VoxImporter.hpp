@@ -15,6 +15,8 @@
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/VoxReader.hpp"
 
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,11 +40,26 @@ public:
 
     // Reads the bytes, converts the first model and reduces its palette to
     // at most maxColors (1..63). The record's ShapeID and Name are empty and
-    // its cameraData is the default; the caller names it.
+    // its cameraData is the default; the caller names it (and `voxtool import`
+    // moves the camera to fitDistance).
     static std::optional<Shape> import(std::span<const std::uint8_t> bytes, std::string_view source,
                                        int maxColors, std::string& error);
     static std::optional<Shape> importFile(const std::filesystem::path& path, int maxColors,
                                            std::string& error);
+
+    // The camera distance at which a model of `size` voxels (x, y, z) fits the
+    // colouring view however it is turned: its bounding sphere within the
+    // narrower side of a 9:16 portrait screen at the scene's 16° vertical
+    // field of view, rounded up to a multiple of 10 and kept within the
+    // distances the colouring camera enters at (kMinDistance..kMaxDistance).
+    // A model of about 12 × 21 × 12, the size of the shipped ones, gets 180.
+    static int fitDistance(glm::ivec3 size);
+    // The same fit before rounding and clamping.
+    static double sphereFitDistance(glm::ivec3 size);
+    // The colouring camera's entry range: its near spring-back limit and its
+    // largest entry distance; the scene clamps a record's distance into it.
+    static constexpr int kMinDistance = 60;
+    static constexpr int kMaxDistance = 250;
 
 private:
     static std::optional<Shape> fromScene(const VoxReader::Scene& scene, std::string_view source,

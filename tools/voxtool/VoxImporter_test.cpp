@@ -71,6 +71,33 @@ TEST(VoxImporter, AModelWithoutVoxelsIsAnError) {
     EXPECT_EQ(error, "hollow.vox: the first model has no voxels");
 }
 
+// The start view fits the model: shipped-size models keep the usual 180,
+// small ones come closer, big ones go as far as the colouring camera enters.
+TEST(VoxImporter, CameraDistanceFitsTheModelsSize) {
+    struct Case {
+        glm::ivec3 size;
+        int distance;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, VoxImporter::kMinDistance},   // never nearer than the near limit
+        {{12, 21, 12}, 180},                      // a shipped chair
+        {{25, 11, 12}, 190},                      // wide: the sphere counts, not one side
+        {{20, 20, 20}, 220},
+        {{40, 40, 40}, VoxImporter::kMaxDistance},  // past the farthest entry
+        {{256, 256, 256}, VoxImporter::kMaxDistance},
+        {{0, 0, 0}, VoxImporter::kMinDistance},   // degenerate sides count as one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VoxImporter::fitDistance(c.size), c.distance) << c.size.x << " x " << c.size.y << " x " << c.size.z;
+    // A bigger model is never entered nearer.
+    int last = 0;
+    for (int side = 1; side <= 64; ++side) {
+        const int d = VoxImporter::fitDistance({side, side, side});
+        EXPECT_GE(d, last) << side;
+        last = d;
+    }
+}
+
 // --- Every .vox file of the shared test data ---
 
 std::vector<std::string> testDataFiles() {

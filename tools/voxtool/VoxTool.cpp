@@ -263,6 +263,8 @@ int import(const std::string& in, const std::string& outPath, int colors, std::o
     shape->ShapeID = stem;
     shape->Name = stem;
     shape->cameraData->shapeID = stem;
+    // A player's model may be of any size: enter it from where it fits.
+    shape->cameraData->distance = VoxImporter::fitDistance({shape->Size.x, shape->Size.y, shape->Size.z});
     const std::string json = shape->toJson();
     if (!Shape::fromJson(json, outPath, error)) {
         err << "error: " << in << ": the imported model does not read back: " << error << '\n';

@@ -3,6 +3,7 @@
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
+#include "tools/voxtool/VoxImporter.hpp"
 #include "tools/voxtool/VoxWriter.hpp"
 
 #include <fmt/format.h>
@@ -83,6 +84,43 @@ TEST_F(VoxToolTest, ExitCodes) {
     EXPECT_NE(voxtool({"--help"}).out.find("unscramble"), std::string::npos);
     EXPECT_NE(voxtool({"import", path("missing.vox"), path("out.json")}).err.find(path("missing.vox")),
               std::string::npos);
+}
+
+// `voxtool import` enters a model from where it fits: a small one close, a
+// big one as far as the colouring camera goes; the rest of the view stays the
+// default.
+TEST_F(VoxToolTest, ImportSetsACameraDistanceThatFitsTheModel) {
+    struct Case {
+        const char* what;
+        std::vector<VoxReader::Voxel> voxels;
+        int distance;
+    } cases[] = {
+        {"one voxel", {{0, 0, 0, 1}}, VoxImporter::kMinDistance},
+        {"a 30-voxel line", {}, 200},
+        {"a 60-voxel diagonal", {}, VoxImporter::kMaxDistance},
+    };
+    for (std::uint8_t i = 0; i < 30; ++i)
+        cases[1].voxels.push_back({3, i, 3, 1});
+    for (std::uint8_t i = 0; i < 60; ++i)
+        cases[2].voxels.push_back({i, i, i, 1});
+    for (const Case& c : cases) {
+        VoxReader::Scene s;
+        s.models.push_back({64, 64, 64, c.voxels});
+        const auto bytes = VoxWriter::write(s);
+        std::ofstream(dir / "big.vox", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const Outcome imported = voxtool({"import", path("big.vox"), path("big.json")});
+        ASSERT_EQ(imported.code, 0) << c.what << ": " << imported.err;
+        std::string error;
+        const auto shape = Shape::fromJson(readFile(dir / "big.json"), "big.json", error);
+        ASSERT_TRUE(shape && shape->cameraData) << c.what << ": " << error;
+        EXPECT_EQ(shape->cameraData->distance, c.distance) << c.what;
+        EXPECT_EQ(shape->cameraData->distance,
+                  VoxImporter::fitDistance({shape->Size.x, shape->Size.y, shape->Size.z}))
+            << c.what;
+        EXPECT_EQ(shape->cameraData->rx, CameraData{}.rx) << c.what;
+        EXPECT_EQ(shape->cameraData->ry, CameraData{}.ry) << c.what;
+    }
 }
 
 TEST_F(VoxToolTest, ImportWritesAPlainRecordThatInfoAndUnscrambleRead) {
