@@ -60,6 +60,8 @@ def shoot(exe, assets, size, look, folder, failures):
         send(cmd="kv_set", key=f"{m}_status", int=1)
         if state == "revealed":
             send(cmd="kv_set", key=f"{m}_clickedShow", int=1)
+    # The opening cover lifts before the bar takes a tap.
+    send(cmd="advance", seconds=1.0)
     send(cmd="click", path="canvas/bottom btns/work btn")
     send(cmd="advance", seconds=0.5)
     send(cmd="call", fn="StoryList.openStory", args=[0])
