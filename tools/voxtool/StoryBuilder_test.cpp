@@ -119,7 +119,7 @@ TEST_F(StoryBuilderTest, TablesAndTemplatesAgree) {
             const json& mesh = t["meshes"][meshName];
             EXPECT_EQ(mesh["size"], json::array({shape.Points.sizeX(), shape.Points.sizeY(), shape.Points.sizeZ()}));
             EXPECT_EQ(mesh["palette"], json::array({"#c80a0a", "#0ac80a"}));
-            EXPECT_EQ(mesh["voxels"], StoryBuilder::encodeVoxels(shape.Points));
+            EXPECT_EQ(mesh["voxels"], SceneTemplate::encodeVoxels(StoryBuilder::boxOf(shape.Points, shape.Palette)));
         }
         EXPECT_TRUE(child(diorama, "ground"));
         const json* lights = child(diorama, "lights");
@@ -139,7 +139,7 @@ TEST_F(StoryBuilderTest, TablesAndTemplatesAgree) {
     const json b = parsed("stories_complete/story_1.json");
     EXPECT_EQ((*child(b["root"]["children"][0], "3"))["position"], json::array({0, 2, 0}));
     EXPECT_EQ(b["root"]["animation"]["keys"].size(), 3u);
-    EXPECT_EQ(b["root"]["animation"]["enabled"], false);
+    EXPECT_FALSE(b["root"]["animation"].value("enabled", false));
 }
 
 TEST_F(StoryBuilderTest, SameSourcesGiveTheSameBytes) {
@@ -149,13 +149,18 @@ TEST_F(StoryBuilderTest, SameSourcesGiveTheSameBytes) {
     EXPECT_EQ(files, first);
 }
 
-TEST_F(StoryBuilderTest, VoxelsRunX_ThenZ_ThenY) {
-    VoxelGrid g(2, 1, 2); // x, z, y
-    g.set(0, 0, 0, 3);
-    g.set(1, 0, 1, 0);
-    g.set(0, 0, 1, 0);
-    EXPECT_EQ(StoryBuilder::encodeVoxels(g), "3 - 2*0");
-    EXPECT_EQ(StoryBuilder::encodeVoxels(VoxelGrid(3, 1, 1)), "3*-");
+TEST_F(StoryBuilderTest, AModelGridBecomesAVoxelBoxCellForCell) {
+    VoxelGrid g(2, 3, 2); // x, z, y
+    g.set(0, 0, 0, 1);
+    g.set(1, 2, 1, 0);
+    const VoxelBox box = StoryBuilder::boxOf(g, {{255, 0, 0, 255}, {0, 0, 255, 255}});
+    EXPECT_EQ(box.size, glm::ivec3(2, 2, 3));
+    EXPECT_EQ(box.palette[1], glm::vec4(0.f, 0.f, 1.f, 1.f));
+    for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 3; ++z)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(box.cells[box.index(x, y, z)], g.at(x, z, y)) << x << y << z;
+    EXPECT_EQ(SceneTemplate::encodeVoxels(box), "1 10*- 0");
 }
 
 // Each case rewrites one source (or removes it with empty text) and expects
@@ -304,7 +309,14 @@ TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
                 EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/{}_{}.png", m.get<int>(), look)))
                     << "run `voxtool icons`: mode " << m << " has no " << look << " icon";
         }
-        const json t = load(assets / fmt::format("stories_complete/story_{}.json", id));
+        const fs::path file = assets / fmt::format("stories_complete/story_{}.json", id);
+        const json t = load(file);
+        {
+            std::ifstream in(file, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::string error;
+            EXPECT_TRUE(SceneTemplate::parse(text, file.filename().string(), error)) << error;
+        }
         const json& story = t["root"]["components"]["Story"];
         EXPECT_EQ(story["storyName"], info["storyName"]);
         ASSERT_EQ(story["storyModes"].size(), info["modesID"].size());
