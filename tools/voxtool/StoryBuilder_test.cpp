@@ -279,7 +279,8 @@ namespace {
 
 // The shipped story assets hang together: every story model is a mode of
 // one story, every story is in one group whose name is a play list, every
-// template says what the table says, and every mode has both icons.
+// template says what the table says and reads as the game reads it, and
+// every mode and every story card has both icons.
 TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
     const fs::path repo = VB_SOURCE_DIR, assets = repo / "assets";
     if (!StoryBuilder::hasStories(repo / "content/stories")) GTEST_SKIP() << "no story sources yet";
@@ -309,6 +310,9 @@ TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
                 EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/{}_{}.png", m.get<int>(), look)))
                     << "run `voxtool icons`: mode " << m << " has no " << look << " icon";
         }
+        for (const char* card : {"", "_gray"})
+            EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/story_{}{}.png", id, card)))
+                << "run `voxtool icons`: story " << id << " has no card icon story_" << id << card;
         const fs::path file = assets / fmt::format("stories_complete/story_{}.json", id);
         const json t = load(file);
         {
