@@ -1,7 +1,11 @@
 #include "tools/voxtool/StoryBuilder.hpp"
 
 #include "engine/core/JsonInput.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/testing/TempDir.hpp"
+#include "game/story/ModeController.hpp"
+#include "game/story/ResourcesManager.hpp"
+#include "game/story/Story.hpp"
 #include "tools/voxtool/ShapeMaker.hpp"
 
 #include <fmt/format.h>
@@ -342,6 +346,37 @@ TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
         EXPECT_TRUE(fs::is_directory(assets / "sounds/lists" / list)) << "story " << id << " plays " << list;
     }
     EXPECT_EQ(modes, models) << "every story model is a mode of a story";
+}
+
+} // namespace
+} // namespace vb::voxtool
+
+namespace vb::voxtool {
+namespace {
+
+// The game builds every shipped template with its own components: the Story
+// names its modes in order, each with its ModeController and anchor.
+TEST(StoryAssetsRepo, TheGameBuildsEveryShippedStory) {
+    const fs::path repo = VB_SOURCE_DIR;
+    if (!StoryBuilder::hasStories(repo / "content/stories")) GTEST_SKIP() << "no story sources yet";
+    Engine e = Engine::forTests({.assets = repo / "assets"});
+    ResourcesManager& res = *e.runtime.scene.createObject("resources")->addComponent<ResourcesManager>();
+    e.runtime.runFrame();
+    ASSERT_EQ(res.allStoryModesInfo.size(), 8u);
+    ASSERT_EQ(res.groupInfo, (std::vector<std::vector<int>>{{0, 1, 2}, {3, 4}, {5, 6, 7}}));
+    for (const auto& [id, info] : res.allStoryModesInfo) {
+        Story* story = res.GetStoryById(id);
+        ASSERT_TRUE(story) << "story " << id;
+        EXPECT_EQ(story->StoryName(), info.storyName);
+        EXPECT_EQ(story->ModesId(), info.modesID) << "story " << id;
+        for (int mode : info.modesID) {
+            GameObject* m = story->gameObject()->find(fmt::format("diorama/{}", mode + 1));
+            ASSERT_TRUE(m) << "story " << id << " mode " << mode;
+            EXPECT_TRUE(m->getComponent<ModeController>());
+            ASSERT_FALSE(m->children().empty());
+            EXPECT_EQ(m->children().front()->name(), "anchor");
+        }
+    }
 }
 
 } // namespace
