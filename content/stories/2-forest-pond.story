@@ -5,7 +5,7 @@ name: Forest Pond
 theme: Forest
 themeColor: #a3d3c8
 themeColor_End: #eef2dc
-scale: 0.42
+scale: 0.5
 
 ground: 100x86 height=4 shape=round taper=1 top=#6aa84f side=#6e4a2c speckle=#5e9a45
 pond: at=0,0 size=70x48 color=#3f86b8 shore=#b9a77a
@@ -14,13 +14,13 @@ scatter: color=#f2d35b count=14 seed=21
 scatter: color=#ffffff count=12 seed=22
 
 mode: 23 at=-12,0 turn=10 on=water
-mode: 20 at=14,6 turn=-20 on=water
+mode: 20 at=17,0 turn=-20 on=water
 mode: 19 at=20,-22 on=any
 mode: 22 at=-14,-30 turn=4 on=any
 mode: 21 at=-33,14 on=any
 mode: 24 at=18,27 turn=160 on=any
 
-sun: angles=46,-38 color=#fff4dc intensity=1.05
+sun: angles=46,-38 color=#fff4dc intensity=0.9
 light: at=0,10,0 color=#cfe8ff intensity=0.8 range=40
 
 particles: fireflies at=-30,8,20

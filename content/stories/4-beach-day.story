@@ -6,25 +6,25 @@ theme: Seaside
 price: 300
 themeColor: #8fd3f0
 themeColor_End: #fff3d6
-scale: 0.48
+scale: 0.52
 animation: bob height=0.25 period=7
 
-ground: 88x76 height=3 shape=box taper=1 top=#f0dca8 side=#cfae76 speckle=#e6cf96
-pond: at=0,-44 size=120x36 color=#3fa6cf shore=#f7ead0
-patch: at=-30,26 size=20x12 color=#bfc98e
+ground: 80x72 height=3 shape=box taper=1 top=#e2c58a side=#bf9c66 speckle=#d6b87c
+pond: at=32,-38 size=76x52 color=#3fa6cf shore=#f1e2b8
+patch: at=-28,26 size=18x12 color=#b9c48a
 scatter: color=#fbf7ee count=16 seed=41
 scatter: color=#e58a7a count=8 seed=42
 
-mode: 25 at=-28,18
-mode: 26 at=2,20
-mode: 30 at=29,22 turn=-20
-mode: 28 at=-26,-8 turn=20
-mode: 27 at=0,-10
-mode: 29 at=26,-9 turn=-15
+mode: 26 at=-14,18
+mode: 25 at=20,22
+mode: 30 at=-27,-4 turn=20
+mode: 28 at=4,-4 turn=-20
+mode: 27 at=-16,-26
+mode: 29 at=28,-2
 
-sun: angles=55,-30 color=#fff6e2 intensity=1.15
-light: mode=30 at=0,12,-8 color=#ffd9a8 intensity=0.9 range=14
+sun: angles=55,-30 color=#fff6e2 intensity=0.9
+light: mode=30 at=0,12,-8 color=#ffd9a8 intensity=0.6 range=14
 
-particles: spray at=-20,1,-30
-particles: spray at=18,1,-32
-particles: sparkles at=0,2,-34 color=#e8f8ff
+particles: spray at=30,1,-24
+particles: spray at=36,1,-10
+particles: sparkles at=30,2,-30 color=#e8f8ff

@@ -4,7 +4,7 @@ name: Hen House
 theme: Farm
 themeColor: #d7e8a2
 themeColor_End: #fbf0d2
-scale: 0.5
+scale: 0.52
 
 ground: 82x70 height=3 shape=box taper=1 top=#86bb5c side=#8a6238 speckle=#79ad51
 patch: at=-4,-4 size=44x30 color=#c9a46c
@@ -19,7 +19,7 @@ mode: 34 at=-25,-16 turn=12
 mode: 32 at=2,-8 turn=-20
 mode: 33 at=20,-18 turn=-30
 
-sun: angles=50,-35 color=#fff1d6 intensity=1.1
+sun: angles=50,-35 color=#fff1d6 intensity=0.9
 light: mode=31 at=0,7,-10 color=#ffcf7a intensity=1.1 range=14
 
 particles: sparkles at=-25,8,-16 color=#ffe98a

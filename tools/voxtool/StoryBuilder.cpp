@@ -18,21 +18,12 @@
 namespace vb::voxtool {
 
 namespace fs = std::filesystem;
-using json = nlohmann::ordered_json;
+using json = nlohmann::json;
 
 namespace {
 
 // --- Geometry ---
 
-// A number as the templates write it: four decimals are plenty for cells,
-// degrees and colours, and keep the files stable and readable.
-double num(float v) {
-    const double r = std::round(static_cast<double>(v) * 10000.0) / 10000.0;
-    return r == 0.0 ? 0.0 : r; // no "-0.0"
-}
-
-json vec(glm::vec3 v) { return json::array({num(v.x), num(v.y), num(v.z)}); }
-json rgba(glm::vec4 c) { return json::array({num(c.r), num(c.g), num(c.b), num(c.a)}); }
 glm::vec4 unit(const RGBAColor& c) { return glm::vec4(c.r, c.g, c.b, c.a) / 255.f; }
 
 std::string hex(const RGBAColor& c) {
@@ -229,112 +220,107 @@ StoryBuilder::Ground StoryBuilder::makeGround(const StorySource& story, const Mo
 
 // --- Template ---
 
-json StoryBuilder::meshJson(const VoxelGrid& grid, const std::vector<RGBAColor>& palette) {
-    json mesh;
-    mesh["size"] = json::array({grid.sizeX(), grid.sizeY(), grid.sizeZ()});
-    json colours = json::array();
+VoxelBox StoryBuilder::boxOf(const VoxelGrid& grid, const std::vector<RGBAColor>& palette) {
+    VoxelBox box;
+    box.size = {grid.sizeX(), grid.sizeY(), grid.sizeZ()};
     for (const RGBAColor& c : palette)
-        colours.push_back(hex(c));
-    mesh["palette"] = std::move(colours);
-    mesh["voxels"] = encodeVoxels(grid);
-    return mesh;
-}
-
-std::string StoryBuilder::encodeVoxels(const VoxelGrid& grid) {
-    std::string out;
-    int runValue = -2, runLength = 0;
-    auto flush = [&] {
-        if (runLength == 0) return;
-        if (!out.empty()) out += ' ';
-        const std::string cell = runValue < 0 ? "-" : std::to_string(runValue);
-        out += runLength == 1 ? cell : fmt::format("{}*{}", runLength, cell);
-    };
+        box.palette.push_back(unit(c));
+    box.cells.assign(box.cellCount(), VoxelBox::kEmpty);
     for (int y = 0; y < grid.sizeY(); ++y)
         for (int z = 0; z < grid.sizeZ(); ++z)
-            for (int x = 0; x < grid.sizeX(); ++x) {
-                const std::uint8_t v = grid.at(x, z, y);
-                const int value = v == VoxelGrid::kEmpty ? -1 : v;
-                if (value == runValue) {
-                    ++runLength;
-                    continue;
-                }
-                flush();
-                runValue = value;
-                runLength = 1;
-            }
-    flush();
-    return out;
+            for (int x = 0; x < grid.sizeX(); ++x)
+                box.cells[box.index(x, y, z)] = grid.at(x, z, y);
+    return box;
 }
 
 namespace {
 
+using Node = SceneTemplate::Node;
+
 // A particle effect's settings by kind, in world units and seconds. They
 // stream while the finished story is shown (the game plays them then).
-json particleSettings(const StorySource::Particles& p) {
+SceneTemplate::ParticleData particleSettings(const StorySource::Particles& p) {
     using K = StorySource::ParticleKind;
-    glm::vec4 lo, hi;
-    json s;
+    SceneTemplate::ParticleData d;
+    d.fadeOut = true;
+    d.playOnEnable = false;
     switch (p.kind) {
     case K::Fireflies:
-        lo = {0.75f, 0.95f, 0.35f, 0.9f};
-        hi = {1.f, 1.f, 0.6f, 1.f};
-        s = {{"startSpeed", {0.15, 0.5}}, {"startLifetime", {3.0, 5.0}}, {"startSize", {0.28, 0.42}},
-             {"gravity", {0.0, 0.04, 0.0}}, {"damping", 0.25}, {"coneAngle", 180.0}, {"rateOverTime", 2.0},
-             {"additive", true}, {"burst", 5}};
+        d.startColorMin = {0.75f, 0.95f, 0.35f, 0.9f};
+        d.startColorMax = {1.f, 1.f, 0.6f, 1.f};
+        d.startSpeed = {0.15f, 0.5f};
+        d.startLifetime = {3.f, 5.f};
+        d.startSize = {0.28f, 0.42f};
+        d.gravity = {0.f, 0.04f, 0.f};
+        d.damping = 0.25f;
+        d.rateOverTime = 2.f;
+        d.additive = true;
+        d.burst = 5;
         break;
     case K::Sparkles:
-        lo = {1.f, 0.9f, 0.6f, 0.9f};
-        hi = {1.f, 1.f, 1.f, 1.f};
-        s = {{"startSpeed", {0.3, 1.2}}, {"startLifetime", {0.8, 1.6}}, {"startSize", {0.18, 0.34}},
-             {"gravity", {0.0, 0.2, 0.0}}, {"damping", 0.6}, {"coneAngle", 180.0}, {"rateOverTime", 4.0},
-             {"additive", true}, {"burst", 6}};
+        d.startColorMin = {1.f, 0.9f, 0.6f, 0.9f};
+        d.startColorMax = {1.f, 1.f, 1.f, 1.f};
+        d.startSpeed = {0.3f, 1.2f};
+        d.startLifetime = {0.8f, 1.6f};
+        d.startSize = {0.18f, 0.34f};
+        d.gravity = {0.f, 0.2f, 0.f};
+        d.damping = 0.6f;
+        d.rateOverTime = 4.f;
+        d.additive = true;
+        d.burst = 6;
         break;
     case K::Smoke:
-        lo = {0.62f, 0.62f, 0.64f, 0.35f};
-        hi = {0.85f, 0.85f, 0.86f, 0.5f};
-        s = {{"startSpeed", {0.5, 0.9}}, {"startLifetime", {2.6, 4.0}}, {"startSize", {0.6, 1.1}},
-             {"gravity", {0.15, 0.35, 0.0}}, {"damping", 0.35}, {"coneAngle", 14.0}, {"rateOverTime", 2.5},
-             {"additive", false}, {"burst", 3}};
+        d.startColorMin = {0.62f, 0.62f, 0.64f, 0.35f};
+        d.startColorMax = {0.85f, 0.85f, 0.86f, 0.5f};
+        d.startSpeed = {0.5f, 0.9f};
+        d.startLifetime = {2.6f, 4.f};
+        d.startSize = {0.6f, 1.1f};
+        d.gravity = {0.15f, 0.35f, 0.f};
+        d.damping = 0.35f;
+        d.coneAngle = 14.f;
+        d.rateOverTime = 2.5f;
+        d.burst = 3;
         break;
     case K::Embers:
-        lo = {1.f, 0.45f, 0.1f, 0.9f};
-        hi = {1.f, 0.8f, 0.3f, 1.f};
-        s = {{"startSpeed", {0.8, 1.8}}, {"startLifetime", {0.8, 1.6}}, {"startSize", {0.12, 0.22}},
-             {"gravity", {0.0, 0.6, 0.0}}, {"damping", 0.5}, {"coneAngle", 22.0}, {"rateOverTime", 5.0},
-             {"additive", true}, {"burst", 4}};
+        d.startColorMin = {1.f, 0.45f, 0.1f, 0.9f};
+        d.startColorMax = {1.f, 0.8f, 0.3f, 1.f};
+        d.startSpeed = {0.8f, 1.8f};
+        d.startLifetime = {0.8f, 1.6f};
+        d.startSize = {0.12f, 0.22f};
+        d.gravity = {0.f, 0.6f, 0.f};
+        d.damping = 0.5f;
+        d.coneAngle = 22.f;
+        d.rateOverTime = 5.f;
+        d.additive = true;
+        d.burst = 4;
         break;
     case K::Spray:
-        lo = {0.8f, 0.9f, 1.f, 0.7f};
-        hi = {1.f, 1.f, 1.f, 0.95f};
-        s = {{"startSpeed", {1.8, 3.2}}, {"startLifetime", {0.6, 1.0}}, {"startSize", {0.14, 0.28}},
-             {"gravity", {0.0, -6.0, 0.0}}, {"damping", 0.2}, {"coneAngle", 35.0}, {"rateOverTime", 6.0},
-             {"additive", false}, {"burst", 8}};
+        d.startColorMin = {0.8f, 0.9f, 1.f, 0.7f};
+        d.startColorMax = {1.f, 1.f, 1.f, 0.95f};
+        d.startSpeed = {1.8f, 3.2f};
+        d.startLifetime = {0.6f, 1.f};
+        d.startSize = {0.14f, 0.28f};
+        d.gravity = {0.f, -6.f, 0.f};
+        d.damping = 0.2f;
+        d.coneAngle = 35.f;
+        d.rateOverTime = 6.f;
+        d.burst = 8;
         break;
     }
     if (p.hasColor) {
         const glm::vec4 c = unit(p.color);
-        hi = {c.r, c.g, c.b, hi.a};
-        lo = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, lo.a};
+        d.startColorMax = {c.r, c.g, c.b, d.startColorMax.a};
+        d.startColorMin = {c.r * 0.8f, c.g * 0.8f, c.b * 0.8f, d.startColorMin.a};
     }
-    json out;
-    out["startSpeed"] = s["startSpeed"];
-    out["startLifetime"] = s["startLifetime"];
-    out["startSize"] = s["startSize"];
-    out["startColorMin"] = rgba(lo);
-    out["startColorMax"] = rgba(hi);
-    for (const char* k : {"gravity", "damping", "coneAngle", "rateOverTime"})
-        out[k] = s[k];
-    out["fadeOut"] = true;
-    out["playOnEnable"] = false;
-    out["additive"] = s["additive"];
-    out["burst"] = s["burst"];
-    return out;
+    return d;
 }
+
+nlohmann::json colourJson(glm::vec4 c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
 
 } // namespace
 
-std::optional<json> StoryBuilder::makeTemplate(const StorySource& story, const Models& models,
-                                               std::vector<std::string>& errors) {
+std::optional<SceneTemplate> StoryBuilder::makeTemplate(const StorySource& story, const Models& models,
+                                                        std::vector<std::string>& errors) {
     const std::size_t errorsBefore = errors.size();
     const Ground ground = makeGround(story, models);
     const StorySource::Ground& g = story.ground;
@@ -375,10 +361,11 @@ std::optional<json> StoryBuilder::makeTemplate(const StorySource& story, const M
     }
     if (errors.size() != errorsBefore) return std::nullopt;
 
-    json meshes;
-    meshes["ground"] = meshJson(ground.grid, ground.palette);
+    SceneTemplate t;
+    t.source = fmt::format("story_{}.json", story.id);
+    t.meshes.emplace("ground", boxOf(ground.grid, ground.palette));
     for (const auto& [m, shape] : modes)
-        meshes[fmt::format("mode_{}", m->model)] = meshJson(shape->Points, shape->Palette);
+        t.meshes.emplace(fmt::format("mode_{}", m->model), boxOf(shape->Points, shape->Palette));
 
     // The diorama's own frame is in cells; the root's is in world units. It is
     // lowered so that the page's camera, which looks at the root, sees the
@@ -387,12 +374,14 @@ std::optional<json> StoryBuilder::makeTemplate(const StorySource& story, const M
     for (const auto& [m, shape] : modes)
         tallest = std::max(tallest, static_cast<float>(shape->Points.sizeY()));
     const float s = story.scale;
-    json diorama;
-    diorama["name"] = "diorama";
-    diorama["position"] = vec({0.f, -(H + tallest * 0.3f) * s, 0.f});
-    diorama["scale"] = vec(glm::vec3(s));
-    json children = json::array();
-    children.push_back({{"name", "ground"}, {"mesh", "ground"}});
+    Node diorama;
+    diorama.name = "diorama";
+    diorama.position = {0.f, -(H + tallest * 0.3f) * s, 0.f};
+    diorama.scale = glm::vec3(s);
+    Node groundNode;
+    groundNode.name = "ground";
+    groundNode.mesh = "ground";
+    diorama.children.push_back(std::move(groundNode));
 
     // A mode's bottom centre: the ground's top, or a pond's water surface.
     auto baseOf = [&](const StorySource::Mode& m) {
@@ -405,83 +394,88 @@ std::optional<json> StoryBuilder::makeTemplate(const StorySource& story, const M
         return glm::vec3(p.at.x, H + p.at.y, p.at.z);
     };
 
-    json storyModes = json::array();
+    std::vector<std::string> storyModes;
     for (const auto& [m, shape] : modes) {
-        json mode;
-        mode["name"] = std::to_string(m->model);
-        mode["position"] = vec(baseOf(*m));
-        if (m->turn != 0.f) mode["rotation"] = vec({0.f, m->turn, 0.f});
-        mode["components"] = {{"ModeController", json::object()}};
-        mode["children"] = json::array(
-            {json{{"name", "anchor"}, {"position", vec({0.f, static_cast<float>(shape->Points.sizeY()), 0.f})}},
-             json{{"name", "model"}, {"mesh", fmt::format("mode_{}", m->model)}}});
-        children.push_back(std::move(mode));
+        Node mode;
+        mode.name = std::to_string(m->model);
+        mode.position = baseOf(*m);
+        mode.rotation = {0.f, m->turn, 0.f};
+        mode.components["ModeController"] = nlohmann::json::object();
+        Node anchor, part;
+        anchor.name = "anchor";
+        anchor.position = {0.f, static_cast<float>(shape->Points.sizeY()), 0.f};
+        part.name = "model";
+        part.mesh = fmt::format("mode_{}", m->model);
+        mode.children.push_back(std::move(anchor));
+        mode.children.push_back(std::move(part));
+        diorama.children.push_back(std::move(mode));
         storyModes.push_back(fmt::format("diorama/{}", m->model));
     }
 
-    json lights = json::array();
+    Node lights;
+    lights.name = "lights";
     const StorySource::Sun& sun = *story.sun;
-    lights.push_back({{"name", "sun"},
-                      {"rotation", vec({sun.angles.x, sun.angles.y, 0.f})},
-                      {"light",
-                       {{"type", "directional"}, {"color", rgba(unit(sun.color))}, {"intensity", num(sun.intensity)}}}});
+    Node sunNode;
+    sunNode.name = "sun";
+    sunNode.rotation = {sun.angles.x, sun.angles.y, 0.f};
+    sunNode.light = SceneTemplate::LightData{Light::Type::Directional, unit(sun.color), sun.intensity, 10.f};
+    lights.children.push_back(std::move(sunNode));
     for (std::size_t i = 0; i < story.lights.size(); ++i) {
         const StorySource::PointLight& l = story.lights[i];
-        json node{{"name", fmt::format("light {}", i + 1)},
-                  {"position", vec(placeOf(l.place))},
-                  {"light",
-                   {{"type", "point"},
-                    {"color", rgba(unit(l.color))},
-                    {"intensity", num(l.intensity)},
-                    {"range", num(l.range * s)}}}};
+        Node node;
+        node.name = fmt::format("light {}", i + 1);
+        node.position = placeOf(l.place);
+        node.light = SceneTemplate::LightData{Light::Type::Point, unit(l.color), l.intensity, l.range * s};
         if (l.fades)
-            node["components"] = {
-                {"PixelStoryLightFade", {{"minIntensity", num(l.fadeMin)}, {"maxIntensity", num(l.fadeMax)}}}};
-        lights.push_back(std::move(node));
+            node.components["PixelStoryLightFade"] = {{"minIntensity", l.fadeMin}, {"maxIntensity", l.fadeMax}};
+        lights.children.push_back(std::move(node));
     }
-    children.push_back({{"name", "lights"}, {"children", std::move(lights)}});
+    diorama.children.push_back(std::move(lights));
 
     if (!story.particles.empty()) {
-        json effects = json::array();
+        Node effects;
+        effects.name = "effects";
         for (std::size_t i = 0; i < story.particles.size(); ++i) {
             const StorySource::Particles& p = story.particles[i];
-            effects.push_back({{"name", fmt::format("{} {}", StorySource::particleName(p.kind), i + 1)},
-                               {"position", vec(placeOf(p.place))},
-                               {"particles", particleSettings(p)}});
+            Node node;
+            node.name = fmt::format("{} {}", StorySource::particleName(p.kind), i + 1);
+            node.position = placeOf(p.place);
+            node.particles = particleSettings(p);
+            effects.children.push_back(std::move(node));
         }
-        children.push_back({{"name", "effects"}, {"children", std::move(effects)}});
+        diorama.children.push_back(std::move(effects));
     }
-    diorama["children"] = std::move(children);
 
-    json root;
-    root["name"] = fmt::format("story_{}", story.id);
-    root["components"] = {{"Story",
-                           {{"storyID", story.id},
-                            {"storyName", story.name},
-                            {"themeColor", rgba(story.themeColor)},
-                            {"themeColor_End", rgba(story.themeColorEnd)},
-                            {"storyModes", std::move(storyModes)}}}};
+    Node& root = t.root;
+    root.name = fmt::format("story_{}", story.id);
+    root.components["Story"] = {{"storyID", story.id},
+                                {"storyName", story.name},
+                                {"themeColor", colourJson(story.themeColor)},
+                                {"themeColor_End", colourJson(story.themeColorEnd)},
+                                {"storyModes", storyModes}};
     if (story.animation) {
         const StorySource::Animation& a = *story.animation;
-        json keys = json::array();
-        if (a.kind == StorySource::AnimationKind::Bob) {
-            keys.push_back({{"time", 0.0}, {"position", vec(glm::vec3(0.f))}});
-            keys.push_back({{"time", num(a.period * 0.5f)}, {"position", vec({0.f, a.height, 0.f})}});
-            keys.push_back({{"time", num(a.period)}, {"position", vec(glm::vec3(0.f))}});
-        } else {
-            keys.push_back({{"time", 0.0}, {"rotation", vec(glm::vec3(0.f))}});
-            keys.push_back({{"time", num(a.period)}, {"rotation", vec({0.f, 360.f, 0.f})}});
-        }
-        root["animation"] = {{"enabled", false}, {"duration", num(a.period)}, {"loop", true}, {"keys", keys}};
+        SceneTemplate::AnimationData anim;
+        anim.enabled = false; // the game switches it on once the story is complete
+        anim.clip.duration = a.period;
+        anim.clip.loop = true;
+        if (a.kind == StorySource::AnimationKind::Bob)
+            anim.clip.keys = {{0.f, glm::vec3(0.f), std::nullopt, std::nullopt},
+                              {a.period * 0.5f, glm::vec3(0.f, a.height, 0.f), std::nullopt, std::nullopt},
+                              {a.period, glm::vec3(0.f), std::nullopt, std::nullopt}};
+        else
+            anim.clip.keys = {{0.f, std::nullopt, glm::vec3(0.f), std::nullopt},
+                              {a.period, std::nullopt, glm::vec3(0.f, 360.f, 0.f), std::nullopt}};
+        root.animation = std::move(anim);
     }
-    root["children"] = json::array({std::move(diorama)});
+    root.children.push_back(std::move(diorama));
 
-    json doc;
-    doc["format"] = "voxbloom-scene-template";
-    doc["version"] = 1;
-    doc["meshes"] = std::move(meshes);
-    doc["root"] = std::move(root);
-    return doc;
+    // Written only as the game will read it back.
+    if (const std::string why = t.check(); !why.empty()) {
+        errors.push_back(fmt::format("{}: the template made from it is refused by the game: {}", story.file, why));
+        return std::nullopt;
+    }
+    return t;
 }
 
 // --- Tables ---
@@ -580,8 +574,8 @@ bool StoryBuilder::generate(const fs::path& folder, const Models& models, Files&
     if (errors.size() != errorsBefore) return false;
 
     for (const auto& [id, s] : stories) {
-        std::optional<json> t = makeTemplate(s, models, errors);
-        if (t) files[fmt::format("{}/story_{}.json", kTemplateFolder, id)] = t->dump(1) + "\n";
+        const std::optional<SceneTemplate> t = makeTemplate(s, models, errors);
+        if (t) files[fmt::format("{}/story_{}.json", kTemplateFolder, id)] = t->toJson().dump(1) + "\n";
     }
     if (errors.size() != errorsBefore) return false;
 

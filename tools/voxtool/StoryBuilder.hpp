@@ -25,6 +25,7 @@
 // sound synth; and in each story, modes on solid ground (not in a pond, not
 // over the edge), at least a cell apart.
 
+#include "engine/render/SceneTemplate.hpp"
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/StorySource.hpp"
 
@@ -68,13 +69,14 @@ public:
     };
     static Ground makeGround(const StorySource& story, const Models& models);
 
-    // One story's template; nullopt with errors when its modes do not fit.
-    static std::optional<nlohmann::ordered_json> makeTemplate(const StorySource& story, const Models& models,
-                                                               std::vector<std::string>& errors);
+    // One story's template, in the engine's own template data (written with
+    // SceneTemplate::toJson, so the game and the pipeline share one
+    // definition); nullopt with errors when its modes do not fit.
+    static std::optional<SceneTemplate> makeTemplate(const StorySource& story, const Models& models,
+                                                     std::vector<std::string>& errors);
 
-    // A mesh entry of a template: size, palette and run-length coded voxels.
-    static nlohmann::ordered_json meshJson(const VoxelGrid& grid, const std::vector<RGBAColor>& palette);
-    static std::string encodeVoxels(const VoxelGrid& grid);
+    // A model grid ([x][z][y], palette 0..255) as a template's voxel box.
+    static VoxelBox boxOf(const VoxelGrid& grid, const std::vector<RGBAColor>& palette);
 
     // Template files the asset folder holds now ("stories_complete/story_3.json").
     static std::vector<std::string> existingTemplates(const std::filesystem::path& assets);

@@ -1,7 +1,11 @@
 #include "tools/voxtool/StoryBuilder.hpp"
 
 #include "engine/core/JsonInput.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/testing/TempDir.hpp"
+#include "game/story/ModeController.hpp"
+#include "game/story/ResourcesManager.hpp"
+#include "game/story/Story.hpp"
 #include "tools/voxtool/ShapeMaker.hpp"
 
 #include <fmt/format.h>
@@ -119,7 +123,7 @@ TEST_F(StoryBuilderTest, TablesAndTemplatesAgree) {
             const json& mesh = t["meshes"][meshName];
             EXPECT_EQ(mesh["size"], json::array({shape.Points.sizeX(), shape.Points.sizeY(), shape.Points.sizeZ()}));
             EXPECT_EQ(mesh["palette"], json::array({"#c80a0a", "#0ac80a"}));
-            EXPECT_EQ(mesh["voxels"], StoryBuilder::encodeVoxels(shape.Points));
+            EXPECT_EQ(mesh["voxels"], SceneTemplate::encodeVoxels(StoryBuilder::boxOf(shape.Points, shape.Palette)));
         }
         EXPECT_TRUE(child(diorama, "ground"));
         const json* lights = child(diorama, "lights");
@@ -139,7 +143,7 @@ TEST_F(StoryBuilderTest, TablesAndTemplatesAgree) {
     const json b = parsed("stories_complete/story_1.json");
     EXPECT_EQ((*child(b["root"]["children"][0], "3"))["position"], json::array({0, 2, 0}));
     EXPECT_EQ(b["root"]["animation"]["keys"].size(), 3u);
-    EXPECT_EQ(b["root"]["animation"]["enabled"], false);
+    EXPECT_FALSE(b["root"]["animation"].value("enabled", false));
 }
 
 TEST_F(StoryBuilderTest, SameSourcesGiveTheSameBytes) {
@@ -149,13 +153,18 @@ TEST_F(StoryBuilderTest, SameSourcesGiveTheSameBytes) {
     EXPECT_EQ(files, first);
 }
 
-TEST_F(StoryBuilderTest, VoxelsRunX_ThenZ_ThenY) {
-    VoxelGrid g(2, 1, 2); // x, z, y
-    g.set(0, 0, 0, 3);
-    g.set(1, 0, 1, 0);
-    g.set(0, 0, 1, 0);
-    EXPECT_EQ(StoryBuilder::encodeVoxels(g), "3 - 2*0");
-    EXPECT_EQ(StoryBuilder::encodeVoxels(VoxelGrid(3, 1, 1)), "3*-");
+TEST_F(StoryBuilderTest, AModelGridBecomesAVoxelBoxCellForCell) {
+    VoxelGrid g(2, 3, 2); // x, z, y
+    g.set(0, 0, 0, 1);
+    g.set(1, 2, 1, 0);
+    const VoxelBox box = StoryBuilder::boxOf(g, {{255, 0, 0, 255}, {0, 0, 255, 255}});
+    EXPECT_EQ(box.size, glm::ivec3(2, 2, 3));
+    EXPECT_EQ(box.palette[1], glm::vec4(0.f, 0.f, 1.f, 1.f));
+    for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 3; ++z)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(box.cells[box.index(x, y, z)], g.at(x, z, y)) << x << y << z;
+    EXPECT_EQ(SceneTemplate::encodeVoxels(box), "1 10*- 0");
 }
 
 // Each case rewrites one source (or removes it with empty text) and expects
@@ -274,7 +283,8 @@ namespace {
 
 // The shipped story assets hang together: every story model is a mode of
 // one story, every story is in one group whose name is a play list, every
-// template says what the table says, and every mode has both icons.
+// template says what the table says and reads as the game reads it, and
+// every mode and every story card has both icons.
 TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
     const fs::path repo = VB_SOURCE_DIR, assets = repo / "assets";
     if (!StoryBuilder::hasStories(repo / "content/stories")) GTEST_SKIP() << "no story sources yet";
@@ -304,7 +314,17 @@ TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
                 EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/{}_{}.png", m.get<int>(), look)))
                     << "run `voxtool icons`: mode " << m << " has no " << look << " icon";
         }
-        const json t = load(assets / fmt::format("stories_complete/story_{}.json", id));
+        for (const char* card : {"", "_gray"})
+            EXPECT_TRUE(fs::exists(assets / fmt::format("mode_icons/story_{}{}.png", id, card)))
+                << "run `voxtool icons`: story " << id << " has no card icon story_" << id << card;
+        const fs::path file = assets / fmt::format("stories_complete/story_{}.json", id);
+        const json t = load(file);
+        {
+            std::ifstream in(file, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::string error;
+            EXPECT_TRUE(SceneTemplate::parse(text, file.filename().string(), error)) << error;
+        }
         const json& story = t["root"]["components"]["Story"];
         EXPECT_EQ(story["storyName"], info["storyName"]);
         ASSERT_EQ(story["storyModes"].size(), info["modesID"].size());
@@ -326,6 +346,37 @@ TEST(StoryAssetsRepo, TablesTemplatesPlayListsAndIconsAgree) {
         EXPECT_TRUE(fs::is_directory(assets / "sounds/lists" / list)) << "story " << id << " plays " << list;
     }
     EXPECT_EQ(modes, models) << "every story model is a mode of a story";
+}
+
+} // namespace
+} // namespace vb::voxtool
+
+namespace vb::voxtool {
+namespace {
+
+// The game builds every shipped template with its own components: the Story
+// names its modes in order, each with its ModeController and anchor.
+TEST(StoryAssetsRepo, TheGameBuildsEveryShippedStory) {
+    const fs::path repo = VB_SOURCE_DIR;
+    if (!StoryBuilder::hasStories(repo / "content/stories")) GTEST_SKIP() << "no story sources yet";
+    Engine e = Engine::forTests({.assets = repo / "assets"});
+    ResourcesManager& res = *e.runtime.scene.createObject("resources")->addComponent<ResourcesManager>();
+    e.runtime.runFrame();
+    ASSERT_EQ(res.allStoryModesInfo.size(), 8u);
+    ASSERT_EQ(res.groupInfo, (std::vector<std::vector<int>>{{0, 1, 2}, {3, 4}, {5, 6, 7}}));
+    for (const auto& [id, info] : res.allStoryModesInfo) {
+        Story* story = res.GetStoryById(id);
+        ASSERT_TRUE(story) << "story " << id;
+        EXPECT_EQ(story->StoryName(), info.storyName);
+        EXPECT_EQ(story->ModesId(), info.modesID) << "story " << id;
+        for (int mode : info.modesID) {
+            GameObject* m = story->gameObject()->find(fmt::format("diorama/{}", mode + 1));
+            ASSERT_TRUE(m) << "story " << id << " mode " << mode;
+            EXPECT_TRUE(m->getComponent<ModeController>());
+            ASSERT_FALSE(m->children().empty());
+            EXPECT_EQ(m->children().front()->name(), "anchor");
+        }
+    }
 }
 
 } // namespace

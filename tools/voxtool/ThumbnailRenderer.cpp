@@ -13,6 +13,7 @@
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/coloring/PlayPanel.hpp"
 #include "game/scene/MainScene.hpp"
+#include "tools/voxtool/ScratchFolder.hpp"
 #include "tools/voxtool/Thumbnails.hpp"
 
 #include <fmt/format.h>
@@ -30,20 +31,6 @@ namespace {
 
 // How much of the grey copy's darkness the grey thumbnail keeps.
 constexpr float kGreyKeep = 0.6f;
-
-// A private folder for the game's data while it renders, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "voxtool-thumbnails-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // The game's models start from nothing while the tool renders, and the
 // caches it filled are dropped when it is done.
@@ -171,7 +158,7 @@ fs::path ThumbnailRenderer::modeIconFile(const fs::path& out, int modeId, bool c
 }
 
 bool ThumbnailRenderer::run(const Options& o, const std::vector<Job>& jobs, Report& report) {
-    ScratchFolder scratch;
+    ScratchFolder scratch("voxtool-thumbnails");
     if (scratch.path.empty()) {
         report.errors.push_back("cannot make a scratch folder for the game's data");
         return false;

@@ -10,6 +10,7 @@
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
 #include "tools/voxtool/StoryBuilder.hpp"
+#include "tools/voxtool/StoryRenderer.hpp"
 #include "tools/voxtool/ThumbnailRenderer.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
 
@@ -190,7 +191,8 @@ int thumbnails(const std::string& assetsArg, const std::string& contentArg, cons
 }
 
 // Every mode id of the story table in the asset folder, in table order.
-std::optional<std::vector<int>> storyModeIds(const fs::path& assets, std::ostream& err) {
+std::optional<std::vector<int>> storyModeIds(const fs::path& assets, std::vector<int>* storyIds,
+                                             std::ostream& err) {
     std::string error;
     const fs::path table = assets / StoryBuilder::kStoryTable;
     const std::optional<std::string> text = readText(table.string(), error);
@@ -202,22 +204,32 @@ std::optional<std::vector<int>> storyModeIds(const fs::path& assets, std::ostrea
         return std::nullopt;
     }
     std::vector<int> ids;
-    for (const auto& [story, info] : doc->items())
+    for (const auto& [story, info] : doc->items()) {
+        if (storyIds) storyIds->push_back(std::atoi(story.c_str()));
         if (info.is_object() && info.contains("modesID") && info["modesID"].is_array())
             for (const auto& id : info["modesID"])
                 if (id.is_number_integer() && id.get<int>() >= 0) ids.push_back(id.get<int>());
+    }
     return ids;
 }
 
-int icons(const std::string& assetsArg, const std::string& outArg, const std::vector<int>& modesArg,
-          std::ostream& out, std::ostream& err) {
+int icons(const std::string& assetsArg, const std::string& outArg, const std::string& viewsArg,
+          const std::vector<int>& modesArg, const std::vector<int>& storiesArg, std::ostream& out, std::ostream& err) {
     const std::optional<fs::path> assets = assetFolder(assetsArg, "icons", err);
     if (!assets) return 1;
-    const std::optional<std::vector<int>> all = storyModeIds(*assets, err);
+    std::vector<int> storyIds;
+    const std::optional<std::vector<int>> all = storyModeIds(*assets, &storyIds, err);
     if (!all) return 1;
+    for (int id : storiesArg)
+        if (std::find(storyIds.begin(), storyIds.end(), id) == storyIds.end()) {
+            err << "error: story " << id << " is not in " << (*assets / StoryBuilder::kStoryTable).string() << '\n';
+            return 1;
+        }
+    // Only what is asked for; everything when nothing is.
+    const bool everything = modesArg.empty() && storiesArg.empty();
     std::vector<ThumbnailRenderer::Job> jobs;
     for (int id : *all)
-        if (modesArg.empty() || std::find(modesArg.begin(), modesArg.end(), id) != modesArg.end())
+        if (everything || std::find(modesArg.begin(), modesArg.end(), id) != modesArg.end())
         {
             ThumbnailRenderer::Job job;
             job.modeId = id;
@@ -229,15 +241,35 @@ int icons(const std::string& assetsArg, const std::string& outArg, const std::ve
                 << '\n';
             return 1;
         }
-    ThumbnailRenderer::Options options;
-    options.assets = *assets;
-    options.out = outArg.empty() ? *assets : fs::path(outArg);
-    ThumbnailRenderer::Report report;
-    const bool ok = ThumbnailRenderer::run(options, jobs, report);
-    for (const auto& e : report.errors)
-        err << "error: " << e << '\n';
-    out << fmt::format("{} modes; {} files written under {}\n", jobs.size(), report.written.size(),
-                       (options.out / "mode_icons").string());
+    const fs::path outFolder = outArg.empty() ? *assets : fs::path(outArg);
+    bool ok = true;
+    std::size_t written = 0;
+    if (!jobs.empty()) {
+        ThumbnailRenderer::Options options;
+        options.assets = *assets;
+        options.out = outFolder;
+        ThumbnailRenderer::Report report;
+        ok = ThumbnailRenderer::run(options, jobs, report);
+        for (const auto& e : report.errors)
+            err << "error: " << e << '\n';
+        written += report.written.size();
+    }
+    const std::vector<int>& stories = everything ? storyIds : storiesArg;
+    if (!stories.empty()) {
+        StoryRenderer::Options options;
+        options.assets = *assets;
+        options.out = outFolder;
+        options.views = viewsArg;
+        StoryRenderer::Report report;
+        ok = StoryRenderer::run(options, stories, report) && ok;
+        for (const auto& e : report.errors)
+            err << "error: " << e << '\n';
+        for (const auto& f : report.written)
+            if (!viewsArg.empty()) out << f.string() << '\n';
+        written += report.written.size();
+    }
+    out << fmt::format("{} modes and {} stories; {} files written under {}\n", jobs.size(), stories.size(), written,
+                       (outFolder / "mode_icons").string());
     return ok ? 0 : 1;
 }
 
@@ -381,16 +413,22 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     thumbsCmd->add_option("--model", thumbModel, "Only this model index of the one --topic")
         ->check(CLI::NonNegativeNumber);
 
-    std::string iconAssets, iconOut;
-    std::vector<int> iconModes;
+    std::string iconAssets, iconOut, iconViews;
+    std::vector<int> iconModes, iconStories;
     CLI::App* iconsCmd = app.add_subcommand(
         "icons",
-        "Render every story mode's tile icons with the game (a display is needed: use xvfb-run without one): "
-        "mode_icons/MODE_color.png and mode_icons/MODE_gray.png for each mode of the story table");
+        "Render the story icons with the game (a display is needed: use xvfb-run without one): "
+        "mode_icons/MODE_color.png and MODE_gray.png for each mode of the story table, and each story's card, "
+        "the whole diorama, as mode_icons/story_ID.png and story_ID_gray.png");
     iconsCmd->add_option("--assets", iconAssets, "The asset folder read (default: assets/ of the repository)");
     iconsCmd->add_option("--out", iconOut, "Where mode_icons/ goes (default: the asset folder)");
     iconsCmd->add_option("--mode", iconModes, "Only this mode id (again for more; default: every mode)")
         ->check(CLI::NonNegativeNumber);
+    iconsCmd->add_option("--story", iconStories, "Only this story's card (again for more; default: every story)")
+        ->check(CLI::NonNegativeNumber);
+    iconsCmd->add_option("--views", iconViews,
+                         "Also write each diorama as the story page frames it, grey and in colour, at 540x960 and "
+                         "1280x720, into this folder");
 
     std::vector<const char*> argv;
     for (const auto& a : args)
@@ -413,7 +451,7 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
         if (soundsCmd->parsed()) return sounds(soundsAssetsDir, out, err);
         if (thumbsCmd->parsed())
             return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
-        if (iconsCmd->parsed()) return icons(iconAssets, iconOut, iconModes, out, err);
+        if (iconsCmd->parsed()) return icons(iconAssets, iconOut, iconViews, iconModes, iconStories, out, err);
         if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
         bool scrambled = false;
         if (unscrambleCmd->parsed()) {

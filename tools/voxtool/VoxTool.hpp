@@ -7,7 +7,7 @@
 //   voxtool info FILE
 //   voxtool sounds [--assets DIR]
 //   voxtool thumbnails [--assets DIR] [--content DIR] [--out DIR] [--topic T]... [--model N]
-//   voxtool icons [--assets DIR] [--out DIR] [--mode N]...
+//   voxtool icons [--assets DIR] [--out DIR] [--mode N]... [--story N]... [--views DIR]
 //
 //   std::ostringstream out, err;
 //   int code = VoxTool::run({"voxtool", "info", "assets/data/1.txt"}, out, err);
