@@ -45,8 +45,8 @@ def read_recipe(path):
         if s.startswith("layer"):
             flush()
             in_palette = False
-            spec = s[5:].rstrip(":").strip()
-            a, _, b = spec.partition("-")
+            span = s[5:].rstrip(":").strip()
+            a, _, b = span.partition("-")
             layer = (int(a), int(b or a))
             rows = []
             continue
