@@ -20,6 +20,7 @@ namespace vb {
 
 class Image;
 class RectTransform;
+class ScrollRect;
 class Text;
 
 namespace scenekit {
@@ -50,6 +51,11 @@ GameObject* element(Scene& s, const char* name, GameObject* parent, glm::vec2 si
 GameObject* fullScreen(Scene& s, const char* name, GameObject* parent);
 
 Image* image(GameObject* obj, glm::vec4 color = {1.f, 1.f, 1.f, 1.f});
+
+// A vertical scroll view filling its parent but for `top` and `bottom`
+// units, with a content anchored to its top edge. Clear, but it catches
+// presses, so a drag between two cards scrolls too.
+ScrollRect* verticalScroll(Scene& s, GameObject* parent, float top, float bottom);
 
 Text* text(GameObject* obj, std::string content, float size = 48.f, glm::vec4 color = kInk);
 

@@ -459,21 +459,7 @@ void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns) {
     GameObject* stories = fullScreen(s, "stories", home);
     Text* heading = label(element(s, "title", stories, {900.f, 120.f}, {0.5f, 1.f}, {0.f, -70.f}), "Stories", 86.f);
     heading->bold = true;
-    GameObject* view = fullScreen(s, "scroll", stories);
-    RectTransform* rt = rectOf(view);
-    constexpr float kTop = 210.f, kBottom = 230.f;
-    rt->setSizeDelta({0.f, -(kTop + kBottom)});
-    rt->setAnchoredPosition({0.f, (kBottom - kTop) / 2.f});
-    GameObject* content = s.createObject<RectTransform>("content", view);
-    RectTransform* c = rectOf(content);
-    c->anchorMin = {0.f, 1.f};
-    c->anchorMax = {1.f, 1.f};
-    c->pivot = {0.5f, 1.f};
-    c->setSizeDelta({0.f, 0.f});
-    image(view, {1.f, 1.f, 1.f, 0.f});
-    auto* scroll = view->addComponent<ScrollRect>();
-    scroll->content = c;
-    scroll->horizontal = false;
+    ScrollRect* scroll = verticalScroll(s, stories, 210.f, 230.f);
     // The home page starts hidden, like every page: the app opens the one it shows.
     addWired<StoryList>(home, false, [&](StoryList& list) {
         list.list = scroll;

@@ -182,27 +182,6 @@ const Prefab& modelCardPrefab() {
     return prefab;
 }
 
-// A vertical scroll view filling its parent but for `top` and `bottom`
-// units, with a content anchored to its top edge.
-ScrollRect* verticalScroll(Scene& s, GameObject* parent, float top, float bottom) {
-    GameObject* view = fullScreen(s, "scroll", parent);
-    RectTransform* rt = rectOf(view);
-    rt->setSizeDelta({0.f, -(top + bottom)});
-    rt->setAnchoredPosition({0.f, (bottom - top) / 2.f});
-    GameObject* content = s.createObject<RectTransform>("content", view);
-    RectTransform* c = rectOf(content);
-    c->anchorMin = {0.f, 1.f};
-    c->anchorMax = {1.f, 1.f};
-    c->pivot = {0.5f, 1.f};
-    c->setSizeDelta({0.f, 0.f});
-    // Clear, but it catches presses: a drag between two cards scrolls too.
-    image(view, {1.f, 1.f, 1.f, 0.f});
-    auto* scroll = view->addComponent<ScrollRect>();
-    scroll->content = c;
-    scroll->horizontal = false;
-    return scroll;
-}
-
 } // namespace
 
 // --- Page ---
