@@ -37,16 +37,8 @@ public:
     Parser(std::string_view source, std::string& error) : source_(source), error_(error) {}
 
     std::optional<ModelRecipe> run(std::string_view text) {
-        if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a UTF-8 mark some editors add
-        int line = 0;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            ++line;
-            if (!lineOf(text.substr(start, end - start), line)) return std::nullopt;
-            start = end + 1;
-        }
+        if (!SourceText::eachLine(text, [this](std::string_view l, int n) { return lineOf(l, n); }))
+            return std::nullopt;
         return finish();
     }
 

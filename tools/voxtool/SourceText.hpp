@@ -44,4 +44,20 @@ struct Token {
 // The space-separated tokens of a line's value.
 std::vector<Token> tokens(std::string_view value);
 
+// Calls line(text, number) for every line of a source (numbered from 1, a
+// leading UTF-8 mark that some editors add skipped) until it returns false;
+// false when it did.
+template <class F> bool eachLine(std::string_view text, F&& line) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (!line(text.substr(start, end - start), ++number)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace vb::voxtool::SourceText
