@@ -28,6 +28,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "game/model/RGBAColor.hpp"
 #include "game/model/VoxelGrid.hpp"
 #include "tools/voxtool/VoxImporter.hpp"
@@ -78,8 +79,8 @@ struct VoxelModel {
             const auto& a = VoxelCube::kAxes[static_cast<std::size_t>(i)];
             float f = 1.f;
             if (!at(p + a.n)) {
-                const int s1 = at(p + a.n + a.s1), s2 = at(p + a.n + a.s2), c = at(p + a.n + a.s1 + a.s2);
-                f = s1 && s2 ? 0.63f : (s1 + s2 + c == 0 ? 1.f : s1 + s2 + c == 1 ? 0.87f : 0.82f);
+                f = VoxelLook::occlusion(at(p + a.n + a.s1), at(p + a.n + a.s2),
+                                          at(p + a.n + a.s1 + a.s2));
             }
             ao[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(f * 255.f + 0.5f);
         }

@@ -29,6 +29,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/render/VoxelLook.hpp"
 #include "engine/render/Window.hpp"
 
 // The benchmark programs link the game, not the content tools; the .vox
@@ -71,8 +72,8 @@ std::array<std::uint8_t, 24> occlusion(const Model& m, glm::ivec3 p) {
         const auto& a = VoxelCube::kAxes[static_cast<std::size_t>(i)];
         float f = 1.f;
         if (!m.at(p + a.n)) {
-            const int s1 = m.at(p + a.n + a.s1), s2 = m.at(p + a.n + a.s2), c = m.at(p + a.n + a.s1 + a.s2);
-            f = s1 && s2 ? 0.63f : (s1 + s2 + c == 0 ? 1.f : s1 + s2 + c == 1 ? 0.87f : 0.82f);
+            f = VoxelLook::occlusion(m.at(p + a.n + a.s1), m.at(p + a.n + a.s2),
+                                      m.at(p + a.n + a.s1 + a.s2));
         }
         ao[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(f * 255.f + 0.5f);
     }

@@ -18,6 +18,7 @@
 #include "engine/render/Material.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/tween/Animation.hpp"
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "game/coloring/CameraController.hpp"
@@ -307,8 +308,7 @@ float Story::whiteScale() const {
 }
 
 void Story::playCompletion() {
-    for (const auto& c : gameObject()->components())
-        if (std::string_view(c->typeName()) == "Animation") c->setEnabled(true);
+    if (Animation* clip = gameObject()->getComponent<Animation>()) clip->setEnabled(true);
     for (ParticleSystem* p : gameObject()->getComponentsInChildren<ParticleSystem>(true)) p->play();
 }
 
