@@ -4,47 +4,80 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace vb {
 
 namespace {
 
-struct Device {
-    bool looked = false;
-    bool initialised = false; // we started SDL's haptic subsystem
-    SDL_Haptic* haptic = nullptr;
+SDL_GameController* asController(void* p) { return static_cast<SDL_GameController*>(p); }
+
+struct State {
     std::array<int, 3> counts{};
-
-    ~Device() {
-        if (haptic) SDL_HapticClose(haptic);
-        if (initialised) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
-    }
-
-    // Only a run with a window looks for a device: headless runs and tests
-    // stay off the machine's input devices.
-    void open() {
-        if (looked || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-        looked = true;
-        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
-            Log::info("no vibration: {}", SDL_GetError());
-            return;
-        }
-        initialised = true;
-        if (SDL_NumHaptics() < 1) return;
-        haptic = SDL_HapticOpen(0);
-        if (haptic && SDL_HapticRumbleInit(haptic) != 0) {
-            Log::info("no vibration: {} cannot rumble ({})", SDL_HapticName(0), SDL_GetError());
-            SDL_HapticClose(haptic);
-            haptic = nullptr;
-        }
-    }
+    std::function<bool()> isOn;
+    std::unique_ptr<HapticsBackend> backend = std::make_unique<ControllerRumble>();
 };
 
-Device& device() {
-    static Device d;
-    return d;
+State& state() {
+    static State s;
+    return s;
 }
 
 } // namespace
+
+// --- ControllerRumble ---
+
+ControllerRumble::~ControllerRumble() {
+    if (controller_) SDL_GameControllerClose(asController(controller_));
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+std::uint16_t ControllerRumble::motorLevel(float strength) {
+    const float s = std::isfinite(strength) ? std::clamp(strength, 0.f, 1.f) : 0.f;
+    return static_cast<std::uint16_t>(std::lround(s * 0xFFFF));
+}
+
+void ControllerRumble::look() {
+    if (controller_ && SDL_GameControllerGetAttached(asController(controller_))) return;
+    if (controller_) {
+        SDL_GameControllerClose(asController(controller_));
+        controller_ = nullptr;
+    }
+    // Only a run with a window looks for a device: headless runs and tests
+    // stay off the machine's input devices.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (!initialised_) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            Log::info("no vibration: {}", SDL_GetError());
+            return;
+        }
+        initialised_ = true;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* c = SDL_GameControllerOpen(i);
+        if (!c) continue;
+        if (SDL_GameControllerHasRumble(c)) {
+            Log::info("vibration on the controller {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?");
+            controller_ = c;
+            return;
+        }
+        SDL_GameControllerClose(c);
+    }
+}
+
+void ControllerRumble::pulse(HapticPulse p) {
+    look();
+    if (!controller_) return;
+    const std::uint16_t level = motorLevel(p.strength);
+    SDL_GameControllerRumble(asController(controller_), level, level, p.milliseconds);
+}
+
+bool ControllerRumble::hasDevice() const { return controller_ != nullptr; }
+
+// --- Haptics ---
 
 Haptics::Pulse Haptics::pulseOf(HapticKind kind) {
     switch (kind) {
@@ -56,18 +89,30 @@ Haptics::Pulse Haptics::pulseOf(HapticKind kind) {
 }
 
 void Haptics::play(HapticKind kind) {
-    Device& d = device();
-    ++d.counts[static_cast<std::size_t>(kind)];
-    d.open();
-    if (!d.haptic) return;
-    const Pulse p = pulseOf(kind);
-    SDL_HapticRumblePlay(d.haptic, p.strength, p.milliseconds);
+    if (!isOn()) return;
+    State& s = state();
+    ++s.counts[static_cast<std::size_t>(kind)];
+    s.backend->pulse(pulseOf(kind));
 }
 
-int Haptics::played(HapticKind kind) { return device().counts[static_cast<std::size_t>(kind)]; }
+int Haptics::played(HapticKind kind) { return state().counts[static_cast<std::size_t>(kind)]; }
 
-void Haptics::resetCounts() { device().counts = {}; }
+void Haptics::resetCounts() { state().counts = {}; }
 
-bool Haptics::hasDevice() { return device().haptic != nullptr; }
+void Haptics::setSwitch(std::function<bool()> isOn) { state().isOn = std::move(isOn); }
+
+bool Haptics::isOn() {
+    const State& s = state();
+    return !s.isOn || s.isOn();
+}
+
+std::unique_ptr<HapticsBackend> Haptics::useBackend(std::unique_ptr<HapticsBackend> backend) {
+    State& s = state();
+    if (!backend) backend = std::make_unique<ControllerRumble>();
+    std::swap(s.backend, backend);
+    return backend;
+}
+
+bool Haptics::hasDevice() { return state().backend->hasDevice(); }
 
 } // namespace vb

@@ -17,9 +17,11 @@ void Canvas::awake() {
     setScreenSize(screen_);
 }
 
-float Canvas::scaleFactor() const {
-    return std::max(1e-6f, std::min(screen_.x / kReferenceSize.x, screen_.y / kReferenceSize.y));
+float Canvas::scaleFor(glm::vec2 screenPixels) {
+    return std::max(1e-6f, std::min(screenPixels.x / kReferenceSize.x, screenPixels.y / kReferenceSize.y));
 }
+
+float Canvas::scaleFactor() const { return scaleFor(screen_); }
 
 void Canvas::setScreenSize(glm::vec2 pixels) {
     screen_ = glm::max(pixels, glm::vec2(1.f));

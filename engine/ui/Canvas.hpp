@@ -24,6 +24,9 @@ public:
     void setScreenSize(glm::vec2 pixels);
     glm::vec2 screenSize() const { return screen_; }
     float scaleFactor() const;
+    // The one scaling rule: min(width / 1080, height / 1920) of a screen in
+    // pixels (exactly 1 on the reference screen).
+    static float scaleFor(glm::vec2 screenPixels);
     // A point of the canvas's own space (origin at its centre) to screen pixels
     // (origin bottom left), and back.
     glm::vec2 rootToScreen(glm::vec2 p) const;

@@ -420,6 +420,33 @@ std::shared_ptr<Sprite> UiArt::doneMark(int size) {
     return l.sprite(kDoneMark);
 }
 
+std::shared_ptr<Sprite> UiArt::switchTrack(glm::ivec2 size, bool on) {
+    VB_ASSERT(size.x >= size.y && size.y >= 8 && "a switch track is a pill at least 8 pixels high");
+    const glm::vec2 half = glm::vec2(size) / 2.f;
+    // The on colour is the game's accent green; the off one a quiet grey. A
+    // rim two pixels wide, a little darker, keeps the track apart from a
+    // light panel.
+    const glm::vec3 face = on ? glm::vec3(0.30f, 0.78f, 0.45f) : glm::vec3(0.80f, 0.80f, 0.82f);
+    const glm::vec3 rim = face * 0.85f;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::vec2 p{static_cast<float>(x) + 0.5f - half.x, half.y - (static_cast<float>(y) + 0.5f)};
+            const float d = roundedBoxDistance(p, half, half.y);
+            const float a = std::clamp(0.5f - d, 0.f, 1.f);
+            const float inRim = std::clamp(d + 2.5f, 0.f, 1.f);
+            const glm::vec3 c = glm::mix(face, rim, inRim);
+            std::uint8_t* o = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) +
+                                   static_cast<std::size_t>(x)) *
+                                  4];
+            o[0] = static_cast<std::uint8_t>(std::lround(c.r * 255.f));
+            o[1] = static_cast<std::uint8_t>(std::lround(c.g * 255.f));
+            o[2] = static_cast<std::uint8_t>(std::lround(c.b * 255.f));
+            o[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
+        }
+    return Sprite::fromPixels(size, px, std::string(on ? kSwitchOn : kSwitchOff));
+}
+
 // --- By name ---
 
 std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
@@ -437,6 +464,8 @@ std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
     if (name == kBrush) return brush(128);
     if (name == kPointer) return pointer(128);
     if (name == kDoneMark) return doneMark(128);
+    if (name == kSwitchOn) return switchTrack({150, 80}, true);
+    if (name == kSwitchOff) return switchTrack({150, 80}, false);
     return nullptr;
 }
 

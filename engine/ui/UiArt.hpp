@@ -55,6 +55,10 @@ public:
     static constexpr std::string_view kBrush = "ui/brush";       // a paint brush, tip down to the left
     static constexpr std::string_view kPointer = "ui/pointer";   // a rounded triangle pointing down, white
     static constexpr std::string_view kDoneMark = "ui/done mark"; // a veil with a check mark cut out, white
+    // The track of an on/off switch, 150 × 80, its own colour: green when
+    // on, grey when off (the knob is a circle over it).
+    static constexpr std::string_view kSwitchOn = "ui/switch on";
+    static constexpr std::string_view kSwitchOff = "ui/switch off";
 
     // A white size × size square with corners of `radius` pixels; border = radius.
     static std::shared_ptr<Sprite> roundedRect(int size, int radius);
@@ -80,6 +84,8 @@ public:
     static std::shared_ptr<Sprite> brush(int size);
     static std::shared_ptr<Sprite> pointer(int size);
     static std::shared_ptr<Sprite> doneMark(int size);
+    // A pill of `size` pixels with a faint darker rim, green or grey.
+    static std::shared_ptr<Sprite> switchTrack(glm::ivec2 size, bool on);
 
     // The built-in sprite of this name at its standard size, or nullptr.
     static std::shared_ptr<Sprite> builtIn(std::string_view name);

@@ -211,10 +211,29 @@ TEST(UiArt, IconsScaleAndBleedTheirColour) {
     EXPECT_EQ(UiArt::star(16)->size(), glm::ivec2(16, 16));
 }
 
+TEST(UiArt, SwitchTracksArePillsTheOnOneGreenTheOffOneGrey) {
+    auto on = UiArt::builtIn(UiArt::kSwitchOn);
+    auto off = UiArt::builtIn(UiArt::kSwitchOff);
+    ASSERT_TRUE(on && off);
+    for (const auto& s : {on, off}) {
+        ASSERT_EQ(s->size(), glm::ivec2(150, 80));
+        EXPECT_EQ(alpha(*s, 75, 40), 255);
+        EXPECT_EQ(alpha(*s, 75, 0), 255) << "the straight edge reaches the top";
+        EXPECT_EQ(alpha(*s, 0, 0), 0) << "round ends";
+        EXPECT_EQ(alpha(*s, 149, 79), 0);
+        EXPECT_GE(alpha(*s, 0, 40), 128) << "the round end touches the side";
+        EXPECT_LT(s->pixel(75, 1).g, s->pixel(75, 40).g) << "a darker rim";
+    }
+    const glm::u8vec4 green = on->pixel(75, 40), grey = off->pixel(75, 40);
+    EXPECT_GT(green.g, green.r + 60);
+    EXPECT_LT(std::abs(int(grey.g) - int(grey.r)), 12);
+}
+
 TEST(UiArt, BuiltInsByName) {
     for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow, UiArt::kCoin, UiArt::kStar,
                                UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer,
-                               UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark}) {
+                               UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark, UiArt::kSwitchOn,
+                               UiArt::kSwitchOff}) {
         auto s = UiArt::builtIn(n);
         ASSERT_TRUE(s) << n;
         EXPECT_EQ(s->name, n);

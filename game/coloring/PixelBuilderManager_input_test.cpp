@@ -8,6 +8,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/input/GestureRecognizer.hpp"
 #include "engine/platform/Haptics.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 #include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 
@@ -96,6 +97,18 @@ TEST(PixelBuilderManagerInput, ASlideFromAMatchingTileColoursEveryMatchingTileIt
     EXPECT_FALSE(t.game().ModelRotating());
     EXPECT_FALSE(t.game().isColoring());
     EXPECT_EQ(t.cam().distance(), 120) << "a colouring touch does not move the camera";
+}
+
+TEST(PixelBuilderManagerInput, TheTouchHapticsFollowThePlayersVibrationSwitch) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "vibration on" : "vibration off");
+        Touch t;
+        PixelBuilderModel::vibrate_on(on);
+        t.slide({t.cell(0), t.cell(1), t.cell(2), t.cell(3)}, 3);
+        EXPECT_EQ(t.types(), "CCTCT") << "the switch changes nothing but the haptics";
+        EXPECT_EQ(Haptics::played(HapticKind::MediumImpact), on ? 1 : 0);
+        EXPECT_EQ(Haptics::played(HapticKind::Selection), on ? 1 : 0);
+    }
 }
 
 TEST(PixelBuilderManagerInput, ASlideFromElsewhereTurnsTheModelAndColoursNothing) {

@@ -64,6 +64,22 @@ std::string LanguageHelper::codeOf(int language) {
     return kCodes[static_cast<std::size_t>(language)];
 }
 
+namespace {
+// The enumeration's own names, by value.
+constexpr std::array<std::string_view, 43> kNames = {
+    "Afrikaans", "Arabic",   "Basque",     "Belarusian", "Bulgarian",     "Catalan",  "Chinese",    "Czech",
+    "Danish",    "Dutch",    "English",    "Estonian",   "Faroese",       "Finnish",  "French",     "German",
+    "Greek",     "Hebrew",   "Hungarian",  "Icelandic",  "Indonesian",    "Italian",  "Japanese",   "Korean",
+    "Latvian",   "Lithuanian", "Norwegian", "Polish",    "Portuguese",    "Romanian", "Russian",    "SerboCroatian",
+    "Slovak",    "Slovenian", "Spanish",   "Swedish",    "Thai",          "Turkish",  "Ukrainian",  "Vietnamese",
+    "ChineseSimplified", "ChineseTraditional", "Unknown"};
+} // namespace
+
+std::string LanguageHelper::nameOf(int language) {
+    if (language < 0 || language >= static_cast<int>(kNames.size())) return "Unknown";
+    return std::string(kNames[static_cast<std::size_t>(language)]);
+}
+
 SystemLanguage LanguageHelper::languageOfLocale(std::string_view locale) {
     const Locale::Parts parts = Locale::parse(locale);
     if (parts.language.empty()) return SystemLanguage::Unknown;

@@ -75,6 +75,12 @@ public:
     static std::string codeOf(int language);
     static std::string codeOf(SystemLanguage language) { return codeOf(static_cast<int>(language)); }
 
+    // The enumeration's name of a value: "English", "SerboCroatian",
+    // "Unknown" (also for any value outside the table). The contact mail
+    // tells the language by it.
+    static std::string nameOf(int language);
+    static std::string nameOf(SystemLanguage language) { return nameOf(static_cast<int>(language)); }
+
     // The desktop's language (see the top of this file).
     static SystemLanguage systemLanguage();
 

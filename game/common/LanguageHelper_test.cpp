@@ -50,6 +50,19 @@ TEST(LanguageHelper, CodesFollowTheEnumerationValues) {
     EXPECT_EQ(static_cast<int>(SystemLanguage::Unknown), 42);
 }
 
+TEST(LanguageHelper, NamesFollowTheEnumerationValues) {
+    struct Case {
+        int value;
+        const char* name;
+    };
+    const Case cases[] = {{0, "Afrikaans"},  {10, "English"},           {17, "Hebrew"},
+                          {31, "SerboCroatian"}, {39, "Vietnamese"},   {40, "ChineseSimplified"},
+                          {41, "ChineseTraditional"}, {42, "Unknown"}, {43, "Unknown"}, {-1, "Unknown"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageHelper::nameOf(c.value), c.name) << "value " << c.value;
+    EXPECT_EQ(LanguageHelper::nameOf(SystemLanguage::French), "French");
+}
+
 TEST(LanguageHelper, LocaleNamesMapToTheirLanguage) {
     struct Case {
         const char* locale;

@@ -8,6 +8,7 @@
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/common/MusicController.hpp"
+#include "engine/platform/Haptics.hpp"
 
 #include <fmt/format.h>
 
@@ -367,6 +368,12 @@ void PixelBuilderModel::CointNumber(int v) {
 // The game's sounds follow the player's music switch kept here.
 const bool gMusicSwitchInstalled = [] {
     MusicController::setMusicSwitch([] { return PixelBuilderModel::music_on(); });
+    return true;
+}();
+
+// Every haptic the game asks for follows the player's vibration switch.
+const bool gVibrationSwitchInstalled = [] {
+    Haptics::setSwitch([] { return PixelBuilderModel::vibrate_on(); });
     return true;
 }();
 

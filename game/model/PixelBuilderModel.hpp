@@ -102,7 +102,8 @@ public:
     // the play list "gamebgm" (on) or stops the play list (off).
     static bool music_on();
     static void music_on(bool on);
-    // Vibration on ("vibrate_switch", default on).
+    // Vibration on ("vibrate_switch", default on). Haptics asks it before
+    // every pulse.
     static bool vibrate_on();
     static void vibrate_on(bool on);
     // True until the player has finished a first story ("isFirstEnter").

@@ -1,6 +1,9 @@
 #include "game/pages/HomePageManager.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/platform/KeyValueStore.hpp"
 #include "game/story/ResourcesManager.hpp"
 
 #include <algorithm>
@@ -11,6 +14,11 @@ void HomePageManager::awake() {
     if (!claimInstance(this)) return;
     using json = nlohmann::json;
     Automation::addInspect("HomePageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    Automation::addCall("HomePageManager.OnSettingClick", [](const json&) {
+        if (!Instance) throw std::runtime_error("there is no home page");
+        Instance->OnSettingClick();
+        return json();
+    });
     Automation::addCall("HomePageManager.GetGroupNameByStoryId", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no home page");
         return json(Instance->GetGroupNameByStoryId(Automation::intArg(args, 0)));
@@ -42,6 +50,18 @@ std::string HomePageManager::GetGroupNameByStoryId(int storyId) const {
     if (g < 0) return "invalid storyid";
     if (static_cast<std::size_t>(g) >= groupNames.size()) return "default error";
     return groupNames[static_cast<std::size_t>(g)];
+}
+
+void HomePageManager::OnSettingClick() {
+    if (GameObject* panel = settingPage.get()) panel->setActive(true);
+}
+
+void HomePageManager::OnHome2TopicFingerFinished() {
+    GameObject* finger = Home2TopicFinger.get();
+    if (!finger) return;
+    if (KeyValueStore* kv = KeyValueStore::instance()) kv->setInt(kHome2TopicKey, 1);
+    destroy(finger);
+    Home2TopicFinger = nullptr;
 }
 
 nlohmann::json HomePageManager::inspectState() const {

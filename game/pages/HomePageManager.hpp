@@ -38,6 +38,17 @@ public:
     std::vector<std::string> groupNames;
     // Debug switch: every story and layer opens without a lock test.
     bool isBugMode = false;
+    // The settings panel the header's gear opens.
+    Ref<GameObject> settingPage;
+    // The finger pointing at the bar's topic button, while it is up.
+    Ref<GameObject> Home2TopicFinger;
+    static constexpr const char* kHome2TopicKey = "FingerTutor_Home2Topic";
+
+    // The gear: shows the settings panel.
+    void OnSettingClick();
+    // The topic page was opened: a finger pointing at its button has been
+    // followed (stored under kHome2TopicKey) and goes.
+    void OnHome2TopicFingerFinished();
 
     // The group table: story ids by group index (empty without a
     // ResourcesManager).

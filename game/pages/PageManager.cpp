@@ -1,11 +1,43 @@
 #include "game/pages/PageManager.hpp"
 
 #include "engine/core/Automation.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/tween/TransformTweens.hpp"
+#include "engine/tween/TweenManager.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/common/MusicController.hpp"
+#include "game/model/PixelBuilderModel.hpp"
+#include "game/pages/CanvasScreenAutoFix.hpp"
+#include "game/pages/HomePageManager.hpp"
+#include "game/services/StatisticsController.hpp"
 #include "game/story/ResourcesManager.hpp"
 
-#include <nlohmann/json.hpp>
-
 namespace vb {
+
+namespace {
+
+void show(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->setActive(on);
+}
+
+RectTransform* rectOf(GameObject* obj) { return obj ? dynamic_cast<RectTransform*>(obj->transform()) : nullptr; }
+
+void logEvent(const char* id) {
+    if (StatisticsController* stats = StatisticsController::Instance.get()) stats->LogEvent(id);
+}
+
+// The screen's width in canvas units: from the auto-fix's ratio when there
+// is one, else from the canvas the bar is on.
+float screenWidthInCanvasUnits(const GameObject* bar) {
+    if (const CanvasScreenAutoFix* fix = CanvasScreenAutoFix::instance.get())
+        if (fix->scaleRatio > 0.f && fix->screenSize().x > 0.f) return fix->screenSize().x / fix->scaleRatio;
+    for (const GameObject* o = bar; o; o = o->parent())
+        if (const Canvas* c = o->getComponent<Canvas>()) return c->screenSize().x / c->scaleFactor();
+    return Canvas::kReferenceSize.x;
+}
+
+} // namespace
 
 void PageManager::awake() {
     if (!claimInstance(this)) return;
@@ -14,12 +46,126 @@ void PageManager::awake() {
         if (!Instance) throw std::runtime_error("there is no page manager");
         return json(Instance->GetModeNameByStoryID(Automation::intArg(args, 0)));
     });
+    auto call = [](const char* name, void (PageManager::*handler)()) {
+        Automation::addCall(std::string("PageManager.") + name, [handler](const json&) {
+            PageManager* pages = Instance.get();
+            if (!pages) throw std::runtime_error("there is no page manager");
+            (pages->*handler)();
+            return pages->inspectState();
+        });
+    };
+    call("OnWorkClick", &PageManager::OnWorkClick);
+    call("OnTopicClick", &PageManager::OnTopicClick);
+    call("OnAchieceClick", &PageManager::OnAchieceClick);
+    Automation::addInspect("PageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+}
+
+void PageManager::start() {
+    if (Instance.get() != this) return;
+    layOutBar();
+}
+
+void PageManager::lateUpdate() {
+    if (Instance.get() != this) return;
+    if (screenWidthInCanvasUnits(bottomBtns.get()) != laidOutFor_) layOutBar();
 }
 
 std::string PageManager::GetModeNameByStoryID(int storyID) const {
     const ResourcesManager* res = ResourcesManager::Instance.get();
     const StoryInfo* info = res ? res->storyInfo(storyID) : nullptr;
     return info ? info->storyName : "default";
+}
+
+std::array<float, 4> PageManager::barSlots(float W, float w) {
+    const float o = (W - 4.f * w) / 5.f;
+    std::array<float, 4> x{};
+    for (int k = 1; k <= 4; ++k)
+        x[static_cast<std::size_t>(k - 1)] =
+            -W / 2.f + static_cast<float>(k) * o + static_cast<float>(2 * k - 1) * w / 2.f;
+    return x;
+}
+
+void PageManager::layOutBar() {
+    RectTransform* topic = rectOf(topicBtn.get());
+    if (!topic) return;
+    const float W = screenWidthInCanvasUnits(bottomBtns.get());
+    laidOutFor_ = W;
+    const std::array<float, 4> slots = barSlots(W, topic->rect().width);
+    const GameObject* order[] = {topicBtn.get(), workBtn.get(), achieveBtn.get()};
+    for (std::size_t i = 0; i < std::size(order); ++i)
+        if (RectTransform* b = rectOf(const_cast<GameObject*>(order[i])))
+            b->setAnchoredPosition({slots[i], b->localPosition().y});
+}
+
+void PageManager::switchTo(GameObject* pressed, const Ref<GameObject>& page) {
+    show(bottomBtns, true);
+    for (const Ref<GameObject>& b : {workBtn, topicBtn, achieveBtn}) {
+        GameObject* button = b.get();
+        if (!button || button == pressed) continue;
+        Transform* t = button->transform();
+        TweenManager::current().killAll(t);
+        glm::vec3 p = t->localPosition();
+        p.y = 0.f;
+        t->setLocalPosition(p);
+    }
+    if (pressed) {
+        TweenManager::current().killAll(pressed->transform());
+        tween(pressed->transform()).localMoveY(kRaisedY, kRaiseSeconds).ease(Ease::OutBack);
+    }
+    for (const Ref<GameObject>* p : {&homePage, &topicPage, &achievePanel})
+        if (p->get() != page.get()) show(*p, false);
+    show(page, true);
+    for (const Ref<GameObject>& b : {workBtn, topicBtn, achieveBtn})
+        if (GameObject* button = b.get())
+            if (GameObject* shadow = button->find("shadow")) shadow->setActive(button == pressed);
+}
+
+void PageManager::OnWorkClick() {
+    MusicController::PlayMusicByName("button");
+    switchTo(workBtn.get(), homePage);
+    logEvent("home_page_click");
+}
+
+void PageManager::OnTopicClick() {
+    MusicController::PlayMusicByName("button");
+    if (!PixelBuilderModel::FingerTutorFinished()) return;
+    switchTo(topicBtn.get(), topicPage);
+    if (HomePageManager* home = HomePageManager::Instance.get()) home->OnHome2TopicFingerFinished();
+    logEvent("home_topicpage_click");
+}
+
+void PageManager::OnAchieceClick() {
+    MusicController::PlayMusicByName("button");
+    if (!PixelBuilderModel::FingerTutorFinished()) return;
+    switchTo(achieveBtn.get(), achievePanel);
+}
+
+std::string PageManager::pageShown() const {
+    auto shown = [](const Ref<GameObject>& p) { return p.get() && p.get()->activeSelf(); };
+    if (shown(homePage)) return "home";
+    if (shown(topicPage)) return "topic";
+    if (shown(achievePanel)) return "achievement";
+    return "";
+}
+
+nlohmann::json PageManager::inspectState() const {
+    using json = nlohmann::json;
+    json buttons = json::object();
+    const std::pair<const char*, const Ref<GameObject>*> named[] = {
+        {"topic", &topicBtn}, {"work", &workBtn}, {"achieve", &achieveBtn}};
+    for (const auto& [name, ref] : named) {
+        GameObject* b = ref->get();
+        if (!b) continue;
+        const RectTransform* rt = rectOf(b);
+        const GameObject* shadow = b->find("shadow");
+        buttons[name] = {{"x", rt ? rt->anchoredPosition().x : 0.f},
+                         {"y", b->transform()->localPosition().y},
+                         {"shadow", shadow && shadow->activeSelf()}};
+    }
+    return {{"pageShown", pageShown()},
+            {"barShown", bottomBtns.get() && bottomBtns.get()->activeSelf()},
+            {"barWidth", laidOutFor_},
+            {"buttons", buttons}};
 }
 
 } // namespace vb

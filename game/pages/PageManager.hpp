@@ -4,19 +4,36 @@
 // stage texts are made of.
 //
 //   std::string stage = PageManager::Instance->GetModeNameByStoryID(3) + "_" + std::to_string(modeId);
+//   PageManager::Instance->OnTopicClick();                  // as the bar's topic button
 //
 // The story names come from the story info table that ResourcesManager
 // keeps.
 //
-// Here now: the page references and the story names. The start-up, the bar
-// layout and the page switches come with the navigation's own work.
+// The bottom bar has four equal slots across the screen's width in canvas
+// units (W = screen width / CanvasScreenAutoFix's scaleRatio): with w the
+// topic button's width and the gap o = (W - 4w) / 5, slot k (1..4) is
+// centred at x = -W/2 + k*o + (2k - 1)*w/2. The topic button takes slot 1,
+// the home button slot 2, the achievement button slot 3; the fourth stays
+// free. The bar is laid out when the manager starts and again whenever the
+// window changes shape.
 //
-// Driver: `call` "PageManager.GetModeNameByStoryID" [id].
+// The three bar buttons click ("button"); the topic and achievement buttons
+// then wait for the colouring finger tutorial to be over. A press shows the
+// bar, drops the other buttons to y 0, raises the pressed one to y 45 in
+// 0.8 s (out-back), switches the pages and marks the pressed button with
+// its child "shadow".
+//
+// Driver: `call` "PageManager.GetModeNameByStoryID" [id], "PageManager.OnWorkClick",
+// "PageManager.OnTopicClick", "PageManager.OnAchieceClick"; `inspect`
+// "PageManager" (the page shown, the bar's slots).
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/SingleInstance.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <array>
 #include <string>
 
 namespace vb {
@@ -25,15 +42,41 @@ class GameObject;
 
 class PageManager : public Component, public SingleInstance<PageManager> {
 public:
+    static constexpr float kRaisedY = 45.f;
+    static constexpr float kRaiseSeconds = 0.8f;
+
     Ref<GameObject> homePage, achievePanel, payPage, bottomBtns, topicPage;
     Ref<GameObject> workBtn, achieveBtn, topicBtn, loadingBg;
     // The story's name, or "default" when the table has no such story.
     std::string GetModeNameByStoryID(int storyID) const;
 
+    // The bar's buttons: home ("My Works"), topics, achievements.
+    void OnWorkClick();
+    void OnTopicClick();
+    void OnAchieceClick();
+
+    // The centres (anchored x) of the bar's four slots for a bar W canvas
+    // units wide and buttons w wide.
+    static std::array<float, 4> barSlots(float W, float w);
+    // Places the three buttons in their slots for the screen as it is now.
+    void layOutBar();
+
+    // "home", "topic", "achievement", or "" when none of the pages shows.
+    std::string pageShown() const;
+    nlohmann::json inspectState() const;
     const char* typeName() const override { return "PageManager"; }
 
 protected:
     void awake() override;
+    void start() override;
+    void lateUpdate() override;
+
+private:
+    // A bar button's press after its gate: the bar, the buttons' rise and
+    // fall, the pages and the "shadow" mark.
+    void switchTo(GameObject* pressed, const Ref<GameObject>& page);
+    // The screen width the bar was last laid out for.
+    float laidOutFor_ = -1.f;
 };
 
 } // namespace vb

@@ -63,6 +63,17 @@ void StatisticsController::start() {
     if (Instance.get() == this) reportFirstOpen();
 }
 
+std::string StatisticsController::installationId() {
+    KeyValueStore* kv = KeyValueStore::instance();
+    if (!kv) return "";
+    std::string id = kv->getString(kInstallationIdKey);
+    if (id.empty()) {
+        id = NetworkUtils::newInstallationId();
+        kv->setString(kInstallationIdKey, id);
+    }
+    return id;
+}
+
 // Once per installation; the answer may come after this service is gone,
 // so it only touches the key-value store.
 void StatisticsController::reportFirstOpen() {
@@ -72,12 +83,7 @@ void StatisticsController::reportFirstOpen() {
         return;
     }
     if (kv->getInt(kFirstOpenReportedKey) == 1) return;
-    std::string id = kv->getString(kInstallationIdKey);
-    if (id.empty()) {
-        id = NetworkUtils::newInstallationId();
-        kv->setString(kInstallationIdKey, id);
-    }
-    NetworkUtils::ReportOvixFirstOpenATT(Settings::current().appId(), id, [](bool accepted) {
+    NetworkUtils::ReportOvixFirstOpenATT(Settings::current().appId(), installationId(), [](bool accepted) {
         KeyValueStore* store = KeyValueStore::instance();
         if (accepted && store) {
             store->setInt(kFirstOpenReportedKey, 1);

@@ -66,6 +66,11 @@ public:
     const char* typeName() const override { return "StatisticsController"; }
 
     static constexpr const char* kInstallationIdKey = "tessmora_installation_id";
+    // This installation's id: random, made at the first ask and kept under
+    // kInstallationIdKey; it says nothing about the player or the machine.
+    // "" without a key-value store. The device identifier of the reports and
+    // of the contact mail.
+    static std::string installationId();
     static constexpr const char* kFirstOpenReportedKey = "tessmora_first_open_reported";
 
 protected:
