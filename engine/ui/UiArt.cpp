@@ -420,6 +420,26 @@ std::shared_ptr<Sprite> UiArt::doneMark(int size) {
     return l.sprite(kDoneMark);
 }
 
+std::shared_ptr<Sprite> UiArt::gear(int size) {
+    Layers l(size);
+    // Eight rounded teeth around a ring with a round hole.
+    l.fill(
+        [](glm::vec2 p) {
+            const float ring = circleDistance(p, {0.f, 0.f}, 42.f);
+            float teeth = 1e9f;
+            for (int i = 0; i < 8; ++i) {
+                const float a = static_cast<float>(i) * 3.14159265f / 4.f;
+                const glm::vec2 dir{std::cos(a), std::sin(a)};
+                const glm::vec2 q{glm::dot(p, dir), glm::dot(p, glm::vec2(-dir.y, dir.x))};
+                teeth = std::min(teeth, roundedBoxDistance(q - glm::vec2(46.f, 0.f), {14.f, 11.f}, 4.f));
+            }
+            const float body = std::min(ring, teeth);
+            return std::max(body, -circleDistance(p, {0.f, 0.f}, 18.f));
+        },
+        rgb(1.f, 1.f, 1.f));
+    return l.sprite(kGear);
+}
+
 std::shared_ptr<Sprite> UiArt::switchTrack(glm::ivec2 size, bool on) {
     VB_ASSERT(size.x >= size.y && size.y >= 8 && "a switch track is a pill at least 8 pixels high");
     const glm::vec2 half = glm::vec2(size) / 2.f;
@@ -464,6 +484,7 @@ std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
     if (name == kBrush) return brush(128);
     if (name == kPointer) return pointer(128);
     if (name == kDoneMark) return doneMark(128);
+    if (name == kGear) return gear(128);
     if (name == kSwitchOn) return switchTrack({150, 80}, true);
     if (name == kSwitchOff) return switchTrack({150, 80}, false);
     return nullptr;

@@ -22,7 +22,7 @@
 //
 //   icon->setSprite(UiArt::kCoin);                // leave the colour white: the coin is gold itself
 //
-// The star and the pointer are white, for tinting and fading; the coin, the
+// The star, the gear and the pointer are white, for tinting and fading; the coin, the
 // bomb, the video badge, the clock and the brush carry their own colours.
 // The done mark is a veil over a square with round corners (18 % of its side,
 // as the palette's pins have) with a check mark cut out of it: tinted white
@@ -55,6 +55,7 @@ public:
     static constexpr std::string_view kBrush = "ui/brush";       // a paint brush, tip down to the left
     static constexpr std::string_view kPointer = "ui/pointer";   // a rounded triangle pointing down, white
     static constexpr std::string_view kDoneMark = "ui/done mark"; // a veil with a check mark cut out, white
+    static constexpr std::string_view kGear = "ui/gear"; // a cog wheel with a round hole, white
     // The track of an on/off switch, 150 × 80, its own colour: green when
     // on, grey when off (the knob is a circle over it).
     static constexpr std::string_view kSwitchOn = "ui/switch on";
@@ -84,6 +85,7 @@ public:
     static std::shared_ptr<Sprite> brush(int size);
     static std::shared_ptr<Sprite> pointer(int size);
     static std::shared_ptr<Sprite> doneMark(int size);
+    static std::shared_ptr<Sprite> gear(int size);
     // A pill of `size` pixels with a faint darker rim, green or grey.
     static std::shared_ptr<Sprite> switchTrack(glm::ivec2 size, bool on);
 

@@ -229,10 +229,19 @@ TEST(UiArt, SwitchTracksArePillsTheOnOneGreenTheOffOneGrey) {
     EXPECT_LT(std::abs(int(grey.g) - int(grey.r)), 12);
 }
 
+TEST(UiArt, GearHasTeethAroundARingWithAHole) {
+    auto g = UiArt::gear(128);
+    EXPECT_EQ(alpha(*g, 64, 64), 0) << "the hole";
+    EXPECT_EQ(alpha(*g, 64 + 30, 64), 255) << "the ring";
+    EXPECT_EQ(alpha(*g, 64 + 56, 64), 255) << "a tooth on the axis";
+    EXPECT_EQ(alpha(*g, 64 + 44, 64 + 18), 0) << "the gap between two teeth";
+    EXPECT_EQ(glm::u8vec3(g->pixel(64 + 30, 64)), glm::u8vec3(255)) << "white, for tinting";
+}
+
 TEST(UiArt, BuiltInsByName) {
     for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow, UiArt::kCoin, UiArt::kStar,
                                UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer,
-                               UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark, UiArt::kSwitchOn,
+                               UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark, UiArt::kGear, UiArt::kSwitchOn,
                                UiArt::kSwitchOff}) {
         auto s = UiArt::builtIn(n);
         ASSERT_TRUE(s) << n;

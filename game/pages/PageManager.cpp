@@ -2,7 +2,6 @@
 
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
-#include "engine/tween/TransformTweens.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -22,6 +21,30 @@ void show(const Ref<GameObject>& obj, bool on) {
 }
 
 RectTransform* rectOf(GameObject* obj) { return obj ? dynamic_cast<RectTransform*>(obj->transform()) : nullptr; }
+
+// A bar button's y is its rise above its place on the bar's middle line:
+// the anchored y, with the buttons anchored at the bar's middle.
+float riseOf(GameObject* button) {
+    const RectTransform* rt = rectOf(button);
+    return rt ? rt->anchoredPosition().y : button->transform()->localPosition().y;
+}
+
+void setRise(GameObject* button, float y) {
+    if (RectTransform* rt = rectOf(button)) rt->setAnchoredPosition({rt->anchoredPosition().x, y});
+}
+
+// The pressed button's rise to kRaisedY, out-back; a tween of its
+// transform, so that stopping the transform's tweens stops it.
+void raise(GameObject* button) {
+    Ref<GameObject> b = button;
+    tweenTo<float>(
+        TweenTarget(button->transform()), [b] { return b.get() ? riseOf(b.get()) : 0.f; },
+        [b](float y) {
+            if (GameObject* o = b.get()) setRise(o, y);
+        },
+        PageManager::kRaisedY, PageManager::kRaiseSeconds)
+        .ease(Ease::OutBack);
+}
 
 void logEvent(const char* id) {
     if (StatisticsController* stats = StatisticsController::Instance.get()) stats->LogEvent(id);
@@ -94,7 +117,7 @@ void PageManager::layOutBar() {
     const GameObject* order[] = {topicBtn.get(), workBtn.get(), achieveBtn.get()};
     for (std::size_t i = 0; i < std::size(order); ++i)
         if (RectTransform* b = rectOf(const_cast<GameObject*>(order[i])))
-            b->setAnchoredPosition({slots[i], b->localPosition().y});
+            b->setAnchoredPosition({slots[i], riseOf(const_cast<GameObject*>(order[i]))});
 }
 
 void PageManager::switchTo(GameObject* pressed, const Ref<GameObject>& page) {
@@ -102,15 +125,12 @@ void PageManager::switchTo(GameObject* pressed, const Ref<GameObject>& page) {
     for (const Ref<GameObject>& b : {workBtn, topicBtn, achieveBtn}) {
         GameObject* button = b.get();
         if (!button || button == pressed) continue;
-        Transform* t = button->transform();
-        TweenManager::current().killAll(t);
-        glm::vec3 p = t->localPosition();
-        p.y = 0.f;
-        t->setLocalPosition(p);
+        TweenManager::current().killAll(button->transform());
+        setRise(button, 0.f);
     }
     if (pressed) {
         TweenManager::current().killAll(pressed->transform());
-        tween(pressed->transform()).localMoveY(kRaisedY, kRaiseSeconds).ease(Ease::OutBack);
+        raise(pressed);
     }
     for (const Ref<GameObject>* p : {&homePage, &topicPage, &achievePanel})
         if (p->get() != page.get()) show(*p, false);
@@ -159,7 +179,7 @@ nlohmann::json PageManager::inspectState() const {
         const RectTransform* rt = rectOf(b);
         const GameObject* shadow = b->find("shadow");
         buttons[name] = {{"x", rt ? rt->anchoredPosition().x : 0.f},
-                         {"y", b->transform()->localPosition().y},
+                         {"y", riseOf(b)},
                          {"shadow", shadow && shadow->activeSelf()}};
     }
     return {{"pageShown", pageShown()},

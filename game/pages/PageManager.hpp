@@ -21,7 +21,8 @@
 // then wait for the colouring finger tutorial to be over. A press shows the
 // bar, drops the other buttons to y 0, raises the pressed one to y 45 in
 // 0.8 s (out-back), switches the pages and marks the pressed button with
-// its child "shadow".
+// its child "shadow". A button's y is its rise above the bar's middle line
+// (its anchored y: the buttons are anchored at the bar's middle).
 //
 // Driver: `call` "PageManager.GetModeNameByStoryID" [id], "PageManager.OnWorkClick",
 // "PageManager.OnTopicClick", "PageManager.OnAchieceClick"; `inspect`

@@ -23,6 +23,7 @@
 #include "game/effects/CoinCounterHost.hpp"
 #include "game/coloring/Finish.hpp"
 #include "engine/platform/Resources.hpp"
+#include "game/pages/CanvasScreenAutoFix.hpp"
 #include "game/pages/HomePageManager.hpp"
 #include "game/scene/GroupNames.hpp"
 #include "game/pages/PageManager.hpp"
@@ -211,21 +212,53 @@ GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
         std::string_view icon;
         float x;
     };
-    const Tab tabs[] = {{"topic btn", "Topics", UiArt::kBrush, -340.f},
-                        {"work btn", "Stories", UiArt::kStar, 0.f},
-                        {"achieve btn", "Achievements", UiArt::kCoin, 340.f}};
+    // Where the page manager's four-slot layout puts them on the reference
+    // screen; it lays them out again for the window's shape.
+    const Tab tabs[] = {{"topic btn", "Topics", UiArt::kBrush, -390.f},
+                        {"work btn", "Stories", UiArt::kStar, -130.f},
+                        {"achieve btn", "Achievements", UiArt::kCoin, 130.f}};
     for (const Tab& t : tabs) {
-        GameObject* b = element(s, t.name, bar, {300.f, 180.f}, {0.5f, 0.5f}, {t.x, 0.f});
+        GameObject* b = element(s, t.name, bar, {220.f, 180.f}, {0.5f, 0.5f}, {t.x, 0.f});
         image(b, {1.f, 1.f, 1.f, 0.f}); // the whole tab takes the tap
         b->addComponent<Button>();
-        element(s, "shadow", b, {220.f, 200.f})->setActive(false);
+        // The selected page's mark: a soft tint behind the icon and label.
+        GameObject* shadow = element(s, "shadow", b, {210.f, 170.f});
+        Image* mark = image(shadow, {kAccent.r, kAccent.g, kAccent.b, 0.16f});
+        mark->setSprite(UiArt::kRoundedRect);
+        mark->type = Image::Type::Sliced;
+        mark->raycastTarget = false;
+        shadow->setActive(false);
         GameObject* icon = element(s, "icon", b, {84.f, 84.f}, {0.5f, 1.f}, {0.f, -18.f});
         Image* pic = image(icon, t.icon == UiArt::kStar ? kAccent : glm::vec4(1.f));
         pic->setSprite(t.icon);
         pic->raycastTarget = false;
-        label(element(s, "label", b, {300.f, 60.f}, {0.5f, 0.f}, {0.f, 14.f}), t.label, 36.f);
+        label(element(s, "label", b, {260.f, 60.f}, {0.5f, 0.f}, {0.f, 14.f}), t.label, 32.f);
     }
     return bar;
+}
+
+// The home page's header: the gear that opens the settings panel, at the
+// top left (the coin counter has the top right).
+void buildHomeHeader(Scene& s, GameObject* home) {
+    GameObject* header = element(s, "header", home, {0.f, 200.f}, {0.5f, 1.f}, {0.f, -100.f});
+    rectOf(header)->anchorMin.x = 0.f;
+    rectOf(header)->anchorMax.x = 1.f;
+    GameObject* gear = roundButton(s, "setting btn", header, 112.f, {0.f, 0.5f}, {96.f, 32.f}, nullptr,
+                                   {1.f, 0.98f, 0.95f, 0.95f});
+    Image* cog = image(element(s, "icon", gear, {72.f, 72.f}), kInk);
+    cog->setSprite(UiArt::kGear);
+    cog->raycastTarget = false;
+    gear->getComponent<Button>()->onClick.add([] {
+        if (HomePageManager* h = HomePageManager::Instance.get()) h->OnSettingClick();
+    });
+}
+
+// The dialogs opened from the pages: the settings panel (the home page's
+// gear) and the tutorial pager.
+void buildPageDialogs(Scene& s, GameObject* canvas) {
+    GameObject* settings = buildSettings(s, canvas);
+    if (HomePageManager* h = HomePageManager::Instance.get()) h->settingPage = settings;
+    buildTutorPager(s, canvas);
 }
 
 Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
@@ -241,6 +274,7 @@ Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
         if (Resources* res = Resources::current()) h.groupNames = GroupNames::read(*res);
     });
     buildStoryList(s, p.home, p.bottomBtns);
+    buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
     // Until the navigation has its own page switches: the middle tab shows
@@ -367,6 +401,7 @@ GameObject* buildMainScene(Scene& scene) {
     GameObject* canvasObj = scene.createObject<RectTransform>("canvas");
     auto* canvas = canvasObj->addComponent<Canvas>();
     canvas->setScreenSize(Canvas::kReferenceSize);
+    canvasObj->addComponent<CanvasScreenAutoFix>();
     // Presses on the UI go to its buttons and scroll views (the frame loop runs
     // it in the gesture phase, before the gestures).
     canvasObj->addComponent<EventSystem>();
@@ -395,6 +430,7 @@ GameObject* buildMainScene(Scene& scene) {
         m.topicBtn = pages.bottomBtns->find("topic btn");
     });
     buildClickShow(scene, canvasObj, pages.storyParts);
+    buildPageDialogs(scene, canvasObj);
     buildTransition(scene, canvasObj);
     buildTips(scene, canvasObj);
     buildRewardVideo(scene, canvasObj);

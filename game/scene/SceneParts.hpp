@@ -83,4 +83,13 @@ StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas);
 // The home page's list of stories (StoryList) under `home`.
 void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns);
 
+// The settings panel under the canvas, a dialog of its own, hidden, with its
+// SettingsPanel wired: the rows "sound", "vibrat" and "contactus" (each with
+// its "button"), the close button and the veil that returns.
+GameObject* buildSettings(Scene& s, GameObject* canvas);
+
+// The three-page tutorial pager under the canvas, hidden, with its
+// TutorVideoController and the paging view "box/pages".
+GameObject* buildTutorPager(Scene& s, GameObject* canvas);
+
 } // namespace vb
