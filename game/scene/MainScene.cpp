@@ -237,6 +237,18 @@ GameObject* buildBottomBar(Scene& s, GameObject* canvas) {
     return bar;
 }
 
+// The bar's buttons call the page manager's handlers.
+void bindBottomBar(GameObject* bar) {
+    const std::pair<const char*, void (PageManager::*)()> handlers[] = {{"work btn", &PageManager::OnWorkClick},
+                                                                       {"topic btn", &PageManager::OnTopicClick},
+                                                                       {"achieve btn", &PageManager::OnAchieceClick}};
+    for (const auto& [name, handler] : handlers)
+        if (GameObject* b = bar->find(name))
+            b->getComponent<Button>()->onClick.add([handler] {
+                if (PageManager* pages = PageManager::Instance.get()) (pages->*handler)();
+            });
+}
+
 // The home page's header: the gear that opens the settings panel, at the
 // top left (the coin counter has the top right).
 void buildHomeHeader(Scene& s, GameObject* home) {
@@ -277,20 +289,6 @@ Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
-    // Until the navigation has its own page switches: the middle tab shows
-    // the home page's stories and the first tab the topics.
-    GameObject* home = p.home;
-    GameObject* topic = p.topic;
-    p.bottomBtns->find("work btn")->getComponent<Button>()->onClick.add([home, topic] {
-        topic->setActive(false);
-        home->setActive(true);
-    });
-    p.bottomBtns->find("topic btn")->getComponent<Button>()->onClick.add([home] {
-        if (TopicPageManager* t = TopicPageManager::Instance.get()) {
-            home->setActive(false);
-            t->Show();
-        }
-    });
     return p;
 }
 
@@ -430,6 +428,7 @@ GameObject* buildMainScene(Scene& scene) {
         m.topicBtn = pages.bottomBtns->find("topic btn");
     });
     buildClickShow(scene, canvasObj, pages.storyParts);
+    bindBottomBar(pages.bottomBtns);
     buildPageDialogs(scene, canvasObj);
     buildTransition(scene, canvasObj);
     buildTips(scene, canvasObj);
