@@ -17,7 +17,9 @@ namespace vb {
 // anchored x runs from 0 (page 0 in view) to -(pages - 1) × page width, as
 // ScrollRect keeps it.
 
-ScrollRect* PagedScrollView::scroll() const { return gameObject()->getComponent<ScrollRect>(); }
+ScrollRect* PagedScrollView::scroll() const {
+    return gameObject()->getComponent<ScrollRect>();
+}
 
 RectTransform* PagedScrollView::content() const {
     const ScrollRect* s = scroll();
@@ -26,8 +28,8 @@ RectTransform* PagedScrollView::content() const {
 
 float PagedScrollView::pageWidth() const {
     const ScrollRect* s = scroll();
-    const RectTransform* v = s ? (s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform()))
-                               : nullptr;
+    const RectTransform* v =
+        s ? (s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform())) : nullptr;
     return v ? v->rect().width : 0.f;
 }
 
@@ -79,8 +81,10 @@ int PagedScrollView::snapTarget(int fromPage) const {
     if (!c || w <= 0.f || n == 0) return 0;
     const float at = -c->anchoredPosition().x / w; // in pages
     int to = fromPage;
-    if (at > fromPage + flickFraction) to = std::max(fromPage + 1, static_cast<int>(std::lround(at)));
-    else if (at < fromPage - flickFraction) to = std::min(fromPage - 1, static_cast<int>(std::lround(at)));
+    if (at > fromPage + flickFraction)
+        to = std::max(fromPage + 1, static_cast<int>(std::lround(at)));
+    else if (at < fromPage - flickFraction)
+        to = std::min(fromPage - 1, static_cast<int>(std::lround(at)));
     return std::clamp(to, 0, n - 1);
 }
 
@@ -130,7 +134,8 @@ void PagedScrollView::layOut() {
     const float w = pageWidth();
     if (!c || w <= 0.f) return;
     const ScrollRect* s = scroll();
-    const RectTransform* v = s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform());
+    const RectTransform* v =
+        s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform());
     const float h = v->rect().height;
     int i = 0;
     for (const auto& child : c->gameObject()->children()) {
@@ -148,14 +153,16 @@ void PagedScrollView::layOut() {
     c->anchorMax = {0.f, 1.f};
     c->pivot = {0.f, 1.f};
     c->setSizeDelta({static_cast<float>(std::max(i, 1)) * w, h});
-    if (!moving_) c->setAnchoredPosition({-static_cast<float>(std::clamp(current_, 0, std::max(i - 1, 0))) * w, 0.f});
+    if (!moving_)
+        c->setAnchoredPosition({-static_cast<float>(std::clamp(current_, 0, std::max(i - 1, 0))) * w, 0.f});
 }
 
 void PagedScrollView::lateUpdate() {
     const RectTransform* c = content();
     if (!c) return;
     const ScrollRect* s = scroll();
-    const RectTransform* v = s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform());
+    const RectTransform* v =
+        s->viewport.get() ? s->viewport.get() : dynamic_cast<RectTransform*>(transform());
     const glm::vec2 size = v->rect().size();
     const int pages = pageCount();
     if (size == laidOutFor_ && pages == laidOutPages_) return;

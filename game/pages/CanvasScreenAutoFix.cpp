@@ -24,7 +24,9 @@ void CanvasScreenAutoFix::onDestroy() {
     if (instance.get() == this) instance = nullptr;
 }
 
-void CanvasScreenAutoFix::lateUpdate() { refresh(); }
+void CanvasScreenAutoFix::lateUpdate() {
+    refresh();
+}
 
 void CanvasScreenAutoFix::refresh() {
     const Canvas* canvas = gameObject()->getComponent<Canvas>();

@@ -43,7 +43,8 @@ struct World : ColoringTestWorld {
     static std::vector<std::string> eventNames() {
         std::vector<std::string> names;
         const json drained = Automation::drainEvents();
-        for (const json& e : drained["events"]) names.push_back(e["name"].get<std::string>());
+        for (const json& e : drained["events"])
+            names.push_back(e["name"].get<std::string>());
         return names;
     }
 };
@@ -59,8 +60,12 @@ TEST(CanvasScreenAutoFix, TheReferenceScreenKeepsRatioOneAndOthersTakeTheCanvasR
         glm::vec2 screen;
         float ratio;
     };
-    const Case cases[] = {{{1080, 1920}, 1.f},   {{540, 960}, 0.5f},     {{1280, 720}, 0.375f},
-                          {{2160, 3840}, 2.f},   {{1079, 1920}, 1079.f / 1080.f}, {{1080, 1921}, 1.f},
+    const Case cases[] = {{{1080, 1920}, 1.f},
+                          {{540, 960}, 0.5f},
+                          {{1280, 720}, 0.375f},
+                          {{2160, 3840}, 2.f},
+                          {{1079, 1920}, 1079.f / 1080.f},
+                          {{1080, 1921}, 1.f},
                           {{720, 1280}, 2.f / 3.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << " x " << c.screen.y);
@@ -90,7 +95,8 @@ TEST(PageManager, TheBarsFourSlotsSpanTheScreenByTheGapRule) {
     };
     for (const Case& c : cases) {
         const std::array<float, 4> x = PageManager::barSlots(c.W, c.w);
-        for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(x[k], c.x[k], 1e-3f) << "W " << c.W << " slot " << k + 1;
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(x[k], c.x[k], 1e-3f) << "W " << c.W << " slot " << k + 1;
     }
 }
 
@@ -122,8 +128,8 @@ TEST(PageManager, TheBarButtonsBeforeAndAfterTheColouringTutorial) {
     struct Case {
         bool tutorialDone;
         void (PageManager::*click)();
-        const char* pressed;        // the button that rises, or null when the press only clicks
-        const char* page;           // the page shown after it
+        const char* pressed; // the button that rises, or null when the press only clicks
+        const char* page;    // the page shown after it
         std::vector<std::string> events;
     };
     const Case cases[] = {
@@ -158,7 +164,8 @@ TEST(PageManager, TheBarButtonsBeforeAndAfterTheColouringTutorial) {
             SCOPED_TRACE(name);
             const char* marked = c.pressed ? c.pressed : "achieve btn";
             const bool isMarked = std::string(name) == marked;
-            EXPECT_FLOAT_EQ(w.rect(w.bar(name))->anchoredPosition().y, isMarked ? PageManager::kRaisedY : 0.f);
+            EXPECT_FLOAT_EQ(w.rect(w.bar(name))->anchoredPosition().y,
+                            isMarked ? PageManager::kRaisedY : 0.f);
             EXPECT_EQ(w.bar(name)->find("shadow")->activeSelf(), isMarked);
         }
     }
@@ -199,7 +206,9 @@ TEST(PageManager, OpeningTheTopicPageEndsTheFingerToItsButton) {
 
 struct Settings : World {
     SettingsPanel& panel() { return *SettingsPanel::Instance; }
-    GameObject* knob(const char* row) { return panel().gameObject()->find(std::string(row) + "/button/Checkmark"); }
+    GameObject* knob(const char* row) {
+        return panel().gameObject()->find(std::string(row) + "/button/Checkmark");
+    }
     std::string track(const char* row) {
         return panel().gameObject()->find(std::string(row) + "/button")->getComponent<Image>()->sprite;
     }
@@ -222,7 +231,8 @@ TEST(SettingsPanel, TheGearOpensItAndItDrawsBothSwitchesFromTheFlags) {
         w.open();
         EXPECT_TRUE(w.panel().gameObject()->activeSelf());
         EXPECT_EQ(w.knob("sound")->transform()->localPosition(), glm::vec3(c.music ? 35.f : -35.f, 0.f, 0.f));
-        EXPECT_EQ(w.knob("vibrat")->transform()->localPosition(), glm::vec3(c.vibrate ? 35.f : -35.f, 0.f, 0.f));
+        EXPECT_EQ(w.knob("vibrat")->transform()->localPosition(),
+                  glm::vec3(c.vibrate ? 35.f : -35.f, 0.f, 0.f));
         EXPECT_EQ(w.track("sound"), c.music ? UiArt::kSwitchOn : UiArt::kSwitchOff);
         EXPECT_EQ(w.track("vibrat"), c.vibrate ? UiArt::kSwitchOn : UiArt::kSwitchOff);
     }
@@ -241,7 +251,8 @@ TEST(SettingsPanel, TheSoundSwitchClicksWhenTurningSoundOffNotOn) {
         const int before = MusicController::soundsPlayed();
         w.panel().gameObject()->find("sound/button")->getComponent<Button>()->onClick();
         EXPECT_EQ(PixelBuilderModel::music_on(), s.musicAfter);
-        EXPECT_EQ(MusicController::soundsPlayed() - before, s.clicks) << "to " << (s.musicAfter ? "on" : "off");
+        EXPECT_EQ(MusicController::soundsPlayed() - before, s.clicks)
+            << "to " << (s.musicAfter ? "on" : "off");
         EXPECT_FLOAT_EQ(w.knob("sound")->transform()->localPosition().x, s.knobX);
         EXPECT_EQ(MusicController::isPlayListPlaying(), s.musicAfter) << "the music follows the switch";
     }

@@ -39,7 +39,8 @@ void SettingsPanel::awake() {
     drawSwitches();
 
     using json = nlohmann::json;
-    Automation::addInspect("SettingsPanel", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    Automation::addInspect("SettingsPanel",
+                           [] { return Instance ? Instance->inspectState() : json(nullptr); });
     auto call = [](const char* name, void (SettingsPanel::*handler)()) {
         Automation::addCall(std::string("SettingsPanel.") + name, [handler](const json&) {
             SettingsPanel* panel = Instance.get();
@@ -97,16 +98,22 @@ void SettingsPanel::OnVibrateClick() {
     drawSwitches();
 }
 
-void SettingsPanel::OnContactClick() { SupportMail::Send(Settings::current().supportMail()); }
+void SettingsPanel::OnContactClick() {
+    SupportMail::Send(Settings::current().supportMail());
+}
 
 void SettingsPanel::oncloseClick() {
     MusicController::PlayMusicByName("button");
     gameObject()->setActive(false);
 }
 
-void SettingsPanel::OnReturnClick() { gameObject()->setActive(false); }
+void SettingsPanel::OnReturnClick() {
+    gameObject()->setActive(false);
+}
 
-void SettingsPanel::Show() { gameObject()->setActive(true); }
+void SettingsPanel::Show() {
+    gameObject()->setActive(true);
+}
 
 nlohmann::json SettingsPanel::inspectState() const {
     using json = nlohmann::json;

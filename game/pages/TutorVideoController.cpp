@@ -26,7 +26,8 @@ void TutorVideoController::awake() {
         Log::error("the tutorial pager '{}' has no paging scroll view", gameObject()->name());
     }
     using json = nlohmann::json;
-    Automation::addInspect("TutorVideoController", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    Automation::addInspect("TutorVideoController",
+                           [] { return Instance ? Instance->inspectState() : json(nullptr); });
     Automation::addCall("TutorVideoController.OnNextClick", [](const json&) {
         if (!Instance) throw std::runtime_error("there is no tutorial pager");
         Instance->OnNextClick();

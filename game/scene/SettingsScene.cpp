@@ -55,10 +55,11 @@ GameObject* buildSettings(Scene& s, GameObject* canvas) {
     Button* back = veil->addComponent<Button>();
     GameObject* box = element(s, "box", root, kBox);
     shadowedFace(s, box, UiArt::kRoundedRect, kPanel)->raycastTarget = true; // taps on the panel stay on it
-    Text* title = label(element(s, "title", box, {700.f, 120.f}, {0.5f, 1.f}, {0.f, -110.f}), "Settings", 72.f);
+    Text* title =
+        label(element(s, "title", box, {600.f, 120.f}, {0.5f, 1.f}, {0.f, -70.f}), "Settings", 72.f);
     title->bold = true;
-    GameObject* close =
-        roundButton(s, "close btn", box, 100.f, {1.f, 1.f}, {-36.f, -36.f}, "\u2715", {0.8f, 0.78f, 0.84f, 1.f});
+    GameObject* close = roundButton(s, "close btn", box, 100.f, {1.f, 1.f}, {-36.f, -36.f}, "\u2715",
+                                    {0.8f, 0.78f, 0.84f, 1.f});
     // The rows are the panel's own children (found by name), over the box.
     switchRow(s, "sound", root, 100.f, "Sound");
     GameObject* rule = element(s, "rule", root, {700.f, 3.f}, {0.5f, 0.5f}, {0.f, 15.f});
@@ -98,11 +99,13 @@ GameObject* buildTutorPager(Scene& s, GameObject* canvas) {
                           {"page 3", UiArt::kCoin, "Finish the model to earn coins."}};
     for (const Page& p : pages) {
         GameObject* page = element(s, p.name, content, {860.f, 1000.f});
-        Image* icon = image(element(s, "icon", page, {360.f, 360.f}, {0.5f, 0.5f}, {0.f, 140.f}));
+        // The star is white: it takes the accent colour; the others carry their own.
+        Image* icon = image(element(s, "icon", page, {360.f, 360.f}, {0.5f, 0.5f}, {0.f, 140.f}),
+                            p.icon == UiArt::kStar ? kAccent : glm::vec4(1.f));
         icon->setSprite(p.icon);
         icon->raycastTarget = false;
-        label(element(s, "text", page, {760.f, 200.f}, {0.5f, 0.5f}, {0.f, -200.f}), p.line, 56.f)->raycastTarget =
-            false;
+        label(element(s, "text", page, {760.f, 200.f}, {0.5f, 0.5f}, {0.f, -200.f}), p.line, 56.f)
+            ->raycastTarget = false;
     }
     view->addComponent<PagedScrollView>();
     GameObject* next = button(s, "next btn", box, {460.f, 130.f}, {0.5f, 0.f}, {0.f, 110.f}, "Next");

@@ -23,7 +23,9 @@ SupportMail::Facts SupportMail::Facts::current() {
     };
 }
 
-std::string SupportMail::subject(const Facts& facts) { return "Feedback/Suggestion/" + facts.productName; }
+std::string SupportMail::subject(const Facts& facts) {
+    return "Feedback/Suggestion/" + facts.productName;
+}
 
 std::string SupportMail::body(const Facts& facts) {
     return "Please Enter your message here\n\n\n\n\n~~~~~~~~\n\nPlease Do Not Modify This\n\nModel: " +
@@ -36,8 +38,10 @@ std::string SupportMail::escape(std::string_view text) {
     std::string out;
     out.reserve(escaped.size());
     for (const char c : escaped) {
-        if (c == '+') out += "%20";
-        else out += c;
+        if (c == '+')
+            out += "%20";
+        else
+            out += c;
     }
     return out;
 }
@@ -46,7 +50,9 @@ std::string SupportMail::mailtoUrl(const std::string& email, const Facts& facts)
     return "mailto:" + email + "?subject=" + escape(subject(facts)) + "&body=" + escape(body(facts));
 }
 
-std::string SupportMail::supportIdOf(std::string_view deviceId) { return std::string(deviceId.substr(0, 5)); }
+std::string SupportMail::supportIdOf(std::string_view deviceId) {
+    return std::string(deviceId.substr(0, 5));
+}
 
 bool SupportMail::isMailAddress(std::string_view email) {
     const auto at = email.find('@');
@@ -54,7 +60,8 @@ bool SupportMail::isMailAddress(std::string_view email) {
     if (email.find('@', at + 1) != std::string_view::npos) return false;
     for (const char c : email) {
         const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || !(std::isalnum(u) || c == '.' || c == '_' || c == '+' || c == '-' || c == '@')) return false;
+        if (u >= 0x80 || !(std::isalnum(u) || c == '.' || c == '_' || c == '+' || c == '-' || c == '@'))
+            return false;
     }
     const std::string_view domain = email.substr(at + 1);
     return domain.front() != '.' && domain.back() != '.' && domain.find("..") == std::string_view::npos;

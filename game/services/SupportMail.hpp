@@ -29,7 +29,7 @@ public:
         std::string productName; // the game's name
         std::string deviceModel;
         std::string os;
-        std::string language;    // the system language's name ("English")
+        std::string language; // the system language's name ("English")
         std::string supportId;
         static Facts current();
     };

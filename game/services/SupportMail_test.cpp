@@ -29,7 +29,8 @@ TEST(SupportMail, EscapingKeepsOnlyUnreservedBytesAndWritesSpacesAsPercent20) {
         {"é", "%C3%A9"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(SupportMail::escape(c.text), c.escaped) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(SupportMail::escape(c.text), c.escaped) << c.text;
 }
 
 TEST(SupportMail, TheMailtoTextCarriesTheSubjectAndTheBodyEscaped) {
@@ -39,14 +40,16 @@ TEST(SupportMail, TheMailtoTextCarriesTheSubjectAndTheBodyEscaped) {
                                    .language = "French",
                                    .supportId = "3fa9c"};
     EXPECT_EQ(SupportMail::subject(facts), "Feedback/Suggestion/Voxbloom");
-    EXPECT_EQ(SupportMail::body(facts), "Please Enter your message here\n\n\n\n\n~~~~~~~~\n\nPlease Do Not Modify This\n\n"
-                                        "Model: ThinkBox 7\n\nOS: Linux 6.1.0-18-amd64\n\nLanguage: French\n\n"
-                                        "Support ID: 3fa9c\n\n~~~~~~~~");
-    EXPECT_EQ(SupportMail::mailtoUrl("help@voxbloom.invalid", facts),
-              "mailto:help@voxbloom.invalid?subject=Feedback%2FSuggestion%2FVoxbloom"
-              "&body=Please%20Enter%20your%20message%20here%0A%0A%0A%0A%0A~~~~~~~~%0A%0APlease%20Do%20Not%20Modify"
-              "%20This%0A%0AModel%3A%20ThinkBox%207%0A%0AOS%3A%20Linux%206.1.0-18-amd64%0A%0ALanguage%3A%20French"
-              "%0A%0ASupport%20ID%3A%203fa9c%0A%0A~~~~~~~~");
+    EXPECT_EQ(SupportMail::body(facts),
+              "Please Enter your message here\n\n\n\n\n~~~~~~~~\n\nPlease Do Not Modify This\n\n"
+              "Model: ThinkBox 7\n\nOS: Linux 6.1.0-18-amd64\n\nLanguage: French\n\n"
+              "Support ID: 3fa9c\n\n~~~~~~~~");
+    EXPECT_EQ(
+        SupportMail::mailtoUrl("help@voxbloom.invalid", facts),
+        "mailto:help@voxbloom.invalid?subject=Feedback%2FSuggestion%2FVoxbloom"
+        "&body=Please%20Enter%20your%20message%20here%0A%0A%0A%0A%0A~~~~~~~~%0A%0APlease%20Do%20Not%20Modify"
+        "%20This%0A%0AModel%3A%20ThinkBox%207%0A%0AOS%3A%20Linux%206.1.0-18-amd64%0A%0ALanguage%3A%20French"
+        "%0A%0ASupport%20ID%3A%203fa9c%0A%0A~~~~~~~~");
 }
 
 TEST(SupportMail, TheSupportIdIsTheFirstFiveCharactersOfTheIdentifier) {
@@ -54,7 +57,8 @@ TEST(SupportMail, TheSupportIdIsTheFirstFiveCharactersOfTheIdentifier) {
         const char* id;
         const char* supportId;
     };
-    for (const Case c : {Case{"0123456789abcdef", "01234"}, Case{"abcde", "abcde"}, Case{"ab", "ab"}, Case{"", ""}})
+    for (const Case c :
+         {Case{"0123456789abcdef", "01234"}, Case{"abcde", "abcde"}, Case{"ab", "ab"}, Case{"", ""}})
         EXPECT_EQ(SupportMail::supportIdOf(c.id), c.supportId) << c.id;
 }
 
@@ -82,9 +86,10 @@ TEST(SupportMail, AnAddressThatIsNotAPlainMailAddressOpensNothing) {
     Engine e = Engine::forTests();
     std::vector<std::string> opened;
     UrlOpener::Fake fake([&](const std::string& url) { opened.push_back(url); });
-    for (const char* email : {"", "support", "@voxbloom.invalid", "support@", "a@b@c", "support@voxbloom.invalid?cc=x@y.z",
-                              "support@voxbloom.invalid&body=x", "sup port@voxbloom.invalid", "support@.invalid",
-                              "support@voxbloom..invalid", "support@voxbloom.invalid\n", "a;rm -rf@x.y", "süpport@x.y"}) {
+    for (const char* email :
+         {"", "support", "@voxbloom.invalid", "support@", "a@b@c", "support@voxbloom.invalid?cc=x@y.z",
+          "support@voxbloom.invalid&body=x", "sup port@voxbloom.invalid", "support@.invalid",
+          "support@voxbloom..invalid", "support@voxbloom.invalid\n", "a;rm -rf@x.y", "süpport@x.y"}) {
         SCOPED_TRACE(email);
         EXPECT_FALSE(SupportMail::isMailAddress(email));
         EXPECT_FALSE(SupportMail::Send(email));
