@@ -68,6 +68,18 @@ class Layout:
         if abs(middle - self.size[0] / 2) > 1.5:
             self.fail(f"{path} is off centre: its middle at x {middle:.1f} of {self.size[0]}")
 
+    def in_slot(self, path, k):
+        """The bar button's middle is at slot k (1..4) of four equal slots
+        across the window, the topic button's width apart from each other
+        and the edges by equal gaps."""
+        box = self.rects(path)[0]
+        w = self.rects("canvas/bottom btns/topic btn")[0][2]
+        gap = (self.size[0] - 4 * w) / 5
+        want = k * gap + (2 * k - 1) * w / 2
+        middle = box[0] + box[2] / 2
+        if abs(middle - want) > 1.5:
+            self.fail(f"{path} is not in slot {k}: its middle at x {middle:.1f}, the slot's at {want:.1f}")
+
     def fills(self, path):
         box = self.rects(path)[1]
         if box is None or abs(box[0]) > 0.5 or abs(box[0] + box[2] - self.size[0]) > 0.5:
@@ -110,12 +122,16 @@ def check(exe, assets, size, failures):
     lay.send(cmd="kv_set", key="isFingerTutorFinish", int=1)
     lay.send(cmd="advance", seconds=2.0)
 
-    # The topic list: a centred column of cards over a bar as wide as the window.
+    # The topic list: a centred column of cards over a bar as wide as the
+    # window, its buttons in their slots.
     title = "canvas/topic page/topics/title"
     lay.whole(title, "topic Home", "topic Garden", "canvas/bottom btns/topic btn",
               "canvas/bottom btns/achieve btn")
-    for p in (title, "topic Home", "topic Garden", "com soon", "canvas/bottom btns/work btn"):
+    for p in (title, "topic Home", "topic Garden", "com soon"):
         lay.centred(p)
+    # The bar's buttons in the first three of its four slots.
+    for k, b in enumerate(("topic btn", "work btn", "achieve btn"), start=1):
+        lay.in_slot(f"canvas/bottom btns/{b}", k)
     lay.fills("canvas/bottom btns")
     lay.apart(title, "topic Home")
     lay.apart("topic Home", "topic Garden")
