@@ -250,12 +250,12 @@ void bindBottomBar(GameObject* bar) {
 }
 
 // The home page's header: the gear that opens the settings panel, at the
-// top left (the coin counter has the top right).
+// top left, level with the page's title (the coin counter has the top right).
 void buildHomeHeader(Scene& s, GameObject* home) {
     GameObject* header = element(s, "header", home, {0.f, 200.f}, {0.5f, 1.f}, {0.f, -100.f});
     rectOf(header)->anchorMin.x = 0.f;
     rectOf(header)->anchorMax.x = 1.f;
-    GameObject* gear = roundButton(s, "setting btn", header, 112.f, {0.f, 0.5f}, {96.f, 32.f}, nullptr,
+    GameObject* gear = roundButton(s, "setting btn", header, 112.f, {0.f, 0.5f}, {96.f, 70.f}, nullptr,
                                    {1.f, 0.98f, 0.95f, 0.95f});
     Image* cog = image(element(s, "icon", gear, {72.f, 72.f}), kInk);
     cog->setSprite(UiArt::kGear);
