@@ -24,6 +24,7 @@ float Canvas::scaleFor(glm::vec2 screenPixels) {
 float Canvas::scaleFactor() const { return scaleFor(screen_); }
 
 void Canvas::setScreenSize(glm::vec2 pixels) {
+    const glm::vec2 before = screen_;
     screen_ = glm::max(pixels, glm::vec2(1.f));
     RectTransform* rt = rectTransform();
     if (rt && rt->uiRoot() == rt) {
@@ -31,6 +32,7 @@ void Canvas::setScreenSize(glm::vec2 pixels) {
         rt->setSizeDelta(screen_ / scaleFactor());
         rt->setAnchoredPosition({0.f, 0.f});
     }
+    if (screen_ != before) onScreenSizeChanged(screen_);
 }
 
 glm::vec2 Canvas::rootToScreen(glm::vec2 p) const { return p * scaleFactor() + screen_ * 0.5f; }

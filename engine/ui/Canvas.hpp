@@ -9,6 +9,7 @@
 //   glm::vec2 px = canvas->rootToScreen(button->rootRect().center());
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 
 #include <glm/glm.hpp>
 
@@ -22,6 +23,10 @@ public:
 
     // Screen pixels; resizes the canvas rectangle.
     void setScreenSize(glm::vec2 pixels);
+    // Raised by setScreenSize when the size changes (argument: the new size
+    // in pixels), at once: what is laid out for the screen's shape follows
+    // before the frame is drawn.
+    Event<glm::vec2> onScreenSizeChanged;
     glm::vec2 screenSize() const { return screen_; }
     float scaleFactor() const;
     // The one scaling rule: min(width / 1080, height / 1920) of a screen in

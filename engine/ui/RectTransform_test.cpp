@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vb;
 
 namespace {
@@ -42,6 +44,23 @@ TEST_F(Ui, CanvasScaleFollowsTheShorterFit) {
     canvas->setScreenSize({540, 960});
     EXPECT_EQ(canvas->rootToScreen({0, 0}), glm::vec2(270, 480));
     EXPECT_EQ(canvas->screenToRoot({540, 960}), glm::vec2(540, 960));
+}
+
+TEST_F(Ui, ACanvasTellsOfEachNewScreenSizeOnceAtOnce) {
+    std::vector<glm::vec2> told;
+    canvas->onScreenSizeChanged.add([&](glm::vec2 px) {
+        // The canvas has its new rectangle by then.
+        EXPECT_FLOAT_EQ(canvas->rectTransform()->rect().width * canvas->scaleFactor(), px.x);
+        told.push_back(px);
+    });
+    const glm::vec2 start = canvas->screenSize();
+    for (glm::vec2 px : {start, glm::vec2(1280, 720), glm::vec2(1280, 720), glm::vec2(0, 0), glm::vec2(-5, 3),
+                         glm::vec2(540, 960)})
+        canvas->setScreenSize(px);
+    // The same size again is no change; a size below one pixel is one pixel.
+    EXPECT_EQ(told, (std::vector<glm::vec2>{{1280, 720}, {1, 1}, {1, 3}, {540, 960}}));
+    EXPECT_EQ(Canvas::scaleFor({1080, 1920}), 1.f);
+    EXPECT_FLOAT_EQ(Canvas::scaleFor({1280, 720}), 0.375f);
 }
 
 TEST_F(Ui, AnchorsPivotAndAnchoredPosition) {

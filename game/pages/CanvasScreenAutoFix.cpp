@@ -15,17 +15,18 @@ float CanvasScreenAutoFix::ratioFor(glm::vec2 screenPixels) {
 
 void CanvasScreenAutoFix::awake() {
     if (!instance) instance = this;
-    if (!gameObject()->getComponent<Canvas>())
+    Canvas* canvas = gameObject()->getComponent<Canvas>();
+    if (!canvas) {
         Log::error("CanvasScreenAutoFix on '{}' has no canvas to follow", gameObject()->name());
+        return;
+    }
+    canvas->onScreenSizeChanged.add([this](glm::vec2) { refresh(); }, this);
     refresh();
 }
 
 void CanvasScreenAutoFix::onDestroy() {
     if (instance.get() == this) instance = nullptr;
-}
-
-void CanvasScreenAutoFix::lateUpdate() {
-    refresh();
+    if (Canvas* canvas = gameObject()->getComponent<Canvas>()) canvas->onScreenSizeChanged.removeOwner(this);
 }
 
 void CanvasScreenAutoFix::refresh() {
@@ -33,6 +34,7 @@ void CanvasScreenAutoFix::refresh() {
     if (!canvas || canvas->screenSize() == screen_) return;
     screen_ = canvas->screenSize();
     scaleRatio = ratioFor(screen_);
+    onScreenChanged();
 }
 
 void CanvasScreenAutoFix::inspect(nlohmann::json& out) const {

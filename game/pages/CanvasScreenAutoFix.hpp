@@ -4,12 +4,16 @@
 // the one rule it owns (Canvas::scaleFor: min(width / 1080, height / 1920));
 // this keeps that ratio at hand and follows the window when it is resized.
 // On a 1080 × 1920 screen the ratio is 1 and the canvas is left as it is.
+// onScreenChanged is raised as soon as the canvas is given another screen,
+// after the ratio has followed, so layouts in canvas units follow before
+// the frame is drawn.
 //
 //   float W = screenWidth / CanvasScreenAutoFix::instance->scaleRatio;   // canvas units
 //
 // The first one made becomes `instance`.
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 
 #include <glm/glm.hpp>
@@ -25,6 +29,7 @@ public:
     static constexpr float DEPEND_H = 1920.f;
 
     float scaleRatio = 1.f;
+    Event<> onScreenChanged;
 
     // The ratio for a screen in pixels: 1 on the reference screen, else the
     // canvas's rule.
@@ -37,7 +42,6 @@ public:
 
 protected:
     void awake() override;
-    void lateUpdate() override;
     void onDestroy() override;
 
 private:

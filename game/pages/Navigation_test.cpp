@@ -32,12 +32,10 @@ struct World : ColoringTestWorld {
     }
     Canvas& canvas() { return *rt->scene.find("canvas")->getComponent<Canvas>(); }
     PageManager& pages() { return *PageManager::Instance; }
-    // The screen changes as the window's drawable does: the canvas first,
-    // then the frames that follow it.
-    void screen(glm::vec2 pixels) {
-        canvas().setScreenSize(pixels);
-        frames(2);
-    }
+    // The screen changes as the window's drawable does (the UI renderer
+    // tells the canvas while the frame is drawn): what follows it must have
+    // followed at once, before any other frame.
+    void screen(glm::vec2 pixels) { canvas().setScreenSize(pixels); }
     static RectTransform* rect(GameObject* o) { return static_cast<RectTransform*>(o->transform()); }
     GameObject* bar(const char* name) { return rt->scene.find(std::string("canvas/bottom btns/") + name); }
     static std::vector<std::string> eventNames() {

@@ -85,12 +85,15 @@ void PageManager::awake() {
 
 void PageManager::start() {
     if (Instance.get() != this) return;
+    if (CanvasScreenAutoFix* fix = CanvasScreenAutoFix::instance.get()) {
+        fix->onScreenChanged.add([this] { layOutBar(); }, this);
+        followed_ = fix;
+    }
     layOutBar();
 }
 
-void PageManager::lateUpdate() {
-    if (Instance.get() != this) return;
-    if (screenWidthInCanvasUnits(bottomBtns.get()) != laidOutFor_) layOutBar();
+void PageManager::onDestroy() {
+    if (CanvasScreenAutoFix* fix = followed_.get()) fix->onScreenChanged.removeOwner(this);
 }
 
 std::string PageManager::GetModeNameByStoryID(int storyID) const {

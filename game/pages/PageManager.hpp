@@ -14,8 +14,8 @@
 // topic button's width and the gap o = (W - 4w) / 5, slot k (1..4) is
 // centred at x = -W/2 + k*o + (2k - 1)*w/2. The topic button takes slot 1,
 // the home button slot 2, the achievement button slot 3; the fourth stays
-// free. The bar is laid out when the manager starts and again whenever the
-// window changes shape.
+// free. The bar is laid out when the manager starts and again as soon as
+// the window changes shape (CanvasScreenAutoFix::onScreenChanged).
 //
 // The three bar buttons click ("button"); the topic and achievement buttons
 // then wait for the colouring finger tutorial to be over. A press shows the
@@ -39,6 +39,7 @@
 
 namespace vb {
 
+class CanvasScreenAutoFix;
 class GameObject;
 
 class PageManager : public Component, public SingleInstance<PageManager> {
@@ -70,7 +71,7 @@ public:
 protected:
     void awake() override;
     void start() override;
-    void lateUpdate() override;
+    void onDestroy() override;
 
 private:
     // A bar button's press after its gate: the bar, the buttons' rise and
@@ -78,6 +79,7 @@ private:
     void switchTo(GameObject* pressed, const Ref<GameObject>& page);
     // The screen width the bar was last laid out for.
     float laidOutFor_ = -1.f;
+    Ref<CanvasScreenAutoFix> followed_;
 };
 
 } // namespace vb
