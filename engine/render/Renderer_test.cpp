@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/RenderTexture.hpp"
+#include "engine/render/TilePattern.hpp"
 #include "engine/render/VoxelBatch.hpp"
 #include "engine/render/VoxelLook.hpp"
 #include "engine/render/VoxelMesh.hpp"
@@ -169,6 +170,89 @@ TEST_F(RenderGLRenderer, CubesAreShadedAndTilesShowTheirNumbers) {
     batch->update(eightId, coloured);
     draw();
     EXPECT_RGB_NEAR(at(world({1.5f, 1.f, 0.f})), rgb({1, 0.5f, 0}), 3);
+}
+
+// With patterns on, a tile's paper carries its number's pattern: darker on
+// the pattern's marks, unchanged between them and on the number. High
+// contrast draws the number in black.
+TEST_F(RenderGLRenderer, PatternsMarkTheTilePaperAndHighContrastInkIsBlack) {
+    camera->transform()->setPosition({0, 0, -2.5f}); // the tile large on the target
+    VoxelBatch* batch = topDownBatch(scene);
+    VoxelBatch::Cell one = cell({0, 0, 0}, {0, 0, 0}, {0.2f, 0.6f, 0.3f, 1}, false);
+    one.glyph = 1; // palette number 0: "1", a narrow number that leaves room for the pattern
+    batch->add(one);
+    struct Sample {
+        glm::vec2 at;
+        glm::u8vec4 pixel;
+    };
+    auto sample = [&] {
+        std::vector<Sample> out;
+        for (float dx = -0.44f; dx <= 0.44f; dx += 0.01f)
+            for (float dz = -0.44f; dz <= 0.44f; dz += 0.01f)
+                out.push_back({{dx, dz}, at(world({dx, 0, dz}))});
+        return out;
+    };
+    draw();
+    const std::vector<Sample> plain = sample();
+    batch->patterns = true;
+    draw();
+    const std::vector<Sample> patterned = sample();
+    ASSERT_EQ(plain.size(), patterned.size());
+    const int paper = static_cast<int>(std::lround(VoxelLook::kTileTint * 255.f));
+    const int marked = static_cast<int>(std::lround(VoxelLook::kTileTint * VoxelLook::kPatternShade * 255.f));
+    // Samples within 0.1 of the number (or its outline) in the plain tile:
+    // there the pattern gives way.
+    auto nearNumber = [&](std::size_t i) {
+        for (const Sample& o : plain)
+            if (std::abs(int(o.pixel.r) - paper) > 2 && std::abs(o.at.x - plain[i].at.x) < 0.1f &&
+                std::abs(o.at.y - plain[i].at.y) < 0.1f)
+                return true;
+        return false;
+    };
+    int onMarks = 0, between = 0, onNumber = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const glm::u8vec4 before = plain[i].pixel, after = patterned[i].pixel;
+        // Glyph space is the tile's own with the camera's up along +z.
+        const float d = TilePattern::distance(0, plain[i].at);
+        const bool paperBefore = std::abs(int(before.r) - paper) <= 2;
+        if (!paperBefore) {
+            // The number and its surround stay as they were.
+            if (before.r < 150) {
+                EXPECT_RGB_NEAR(after, glm::ivec3(before.r, before.g, before.b), 2) << "on the number";
+                ++onNumber;
+            }
+            continue;
+        }
+        if (nearNumber(i)) continue;
+        if (d < -0.012f) {
+            EXPECT_RGB_NEAR(after, glm::ivec3(marked), 4) << "on a mark at " << plain[i].at.x << ", " << plain[i].at.y;
+            ++onMarks;
+        } else if (d > 0.012f) {
+            EXPECT_RGB_NEAR(after, glm::ivec3(paper), 2) << "between marks at " << plain[i].at.x << ", " << plain[i].at.y;
+            ++between;
+        }
+    }
+    EXPECT_GT(onMarks, 300);
+    EXPECT_GT(between, 300);
+    EXPECT_GT(onNumber, 20);
+
+    // High contrast: the ink turns black; the paper and its pattern stay.
+    auto darkest = [&] {
+        draw();
+        int v = 3 * 255;
+        for (const Sample& s : sample())
+            v = std::min(v, int(s.pixel.r) + int(s.pixel.g) + int(s.pixel.b));
+        return v;
+    };
+    EXPECT_GT(darkest(), 150) << "the usual ink is a dark blue-grey";
+    batch->highContrast = true;
+    EXPECT_LT(darkest(), 10);
+    const std::vector<Sample> contrasted = sample();
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (!nearNumber(i)) {
+            EXPECT_RGB_NEAR(contrasted[i].pixel,
+                            glm::ivec3(patterned[i].pixel.r, patterned[i].pixel.g, patterned[i].pixel.b), 2);
+        }
 }
 
 // However the cells are turned about their vertical, a tile's number stands

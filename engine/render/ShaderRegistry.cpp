@@ -1,6 +1,7 @@
 #include "engine/render/ShaderRegistry.hpp"
 
 #include "engine/render/Light.hpp"
+#include "engine/render/TilePattern.hpp"
 #include "engine/render/VoxelLook.hpp"
 
 #include <fmt/format.h>
@@ -66,9 +67,14 @@ vec2 glyphUv(int k, vec2 g) {
 )";
 
 // Fragment shaders only (it reads the rate of change of the field).
-const std::string kTileLook = VoxelLook::glslDefines() + R"(
-// `local` runs -0.5..0.5 across the tile; `uv` is its point of the atlas.
-vec3 tileLook(sampler2D atlas, vec2 uv, vec2 local, vec3 tint) {
+const std::string kTileLook = VoxelLook::glslDefines() + TilePattern::glsl() + R"(
+// `local` runs -0.5..0.5 across the tile; `uv` is its point of the atlas;
+// `glyph` the point on the number's own square (-0.5..0.5, y up on the
+// number). With `pattern` >= 0 the paper carries that number's pattern in a
+// darker shade of itself, kept off the rim and off the number and its
+// outline. `highContrast` draws the number in black with a white outline on
+// light paper (white with a black one on dark paper), the outline always on.
+vec3 tileLookWith(sampler2D atlas, vec2 uv, vec2 local, vec2 glyph, vec3 tint, int pattern, bool highContrast) {
     vec2 e = 0.5 - abs(local);
     float edge = min(e.x, e.y);
     float ea = max(fwidth(edge), 1e-4);
@@ -81,12 +87,35 @@ vec3 tileLook(sampler2D atlas, vec2 uv, vec2 local, vec3 tint) {
     float g = max(length(vec2(dFdx(d), dFdy(d))), 1e-4);
     float w = clamp(0.75 * g, 1e-3, 0.3);
     float bold = clamp(0.3 * g - 0.02, 0.0, 0.1);
-    float ink = smoothstep(0.5 - bold - w, 0.5 - bold + w, d);
+    // The pattern's pixel, worked out outside any branch.
+    float px = max(length(fwidth(glyph)) * 0.70710678, 1e-5);
+    if (pattern >= 0) {
+        float mark = tpCoverage(pattern, glyph, px);
+        float clear = smoothstep(0.5 - VB_PATTERN_CLEAR - w, 0.5 - VB_PATTERN_CLEAR + w, d);
+        paper = mix(paper, paper * VB_PATTERN_SHADE, mark * (1.0 - clear) * (1.0 - rim));
+    }
+    vec3 inkColor = VB_INK;
+    vec3 outlineColor = VB_OUTLINE;
+    float outlineWidth = VB_OUTLINE_WIDTH;
     // The outline, where it is at least about a pixel wide; thinner, it
     // would only blur the ink into the paper.
-    float halo = smoothstep(0.5 - VB_OUTLINE_WIDTH - w, 0.5 - VB_OUTLINE_WIDTH + w, d) *
-                 (1.0 - smoothstep(0.5 * VB_OUTLINE_WIDTH, 1.5 * VB_OUTLINE_WIDTH, g));
-    return mix(mix(paper, VB_OUTLINE, halo), VB_INK, ink);
+    float outlineShown = 1.0 - smoothstep(0.5 * VB_OUTLINE_WIDTH, 1.5 * VB_OUTLINE_WIDTH, g);
+    if (highContrast) {
+        vec3 lin = mix(paper / 12.92, pow((paper + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), paper));
+        bool darkInk = dot(lin, vec3(0.2126, 0.7152, 0.0722)) >= VB_INK_SWITCH;
+        inkColor = darkInk ? vec3(0.0) : vec3(1.0);
+        outlineColor = darkInk ? vec3(1.0) : vec3(0.0);
+        outlineWidth = VB_HC_OUTLINE_WIDTH;
+        outlineShown = 1.0;
+        bold += VB_HC_BOLD;
+    }
+    float ink = smoothstep(0.5 - bold - w, 0.5 - bold + w, d);
+    float halo = smoothstep(0.5 - outlineWidth - w, 0.5 - outlineWidth + w, d) * outlineShown;
+    return mix(mix(paper, outlineColor, halo), inkColor, ink);
+}
+
+vec3 tileLook(sampler2D atlas, vec2 uv, vec2 local, vec3 tint) {
+    return tileLookWith(atlas, uv, local, local, tint, -1, false);
 }
 )";
 
@@ -299,23 +328,31 @@ void main() {
 )";
 
 // A tile of the batch: its number turned by uGlyphTurn quarter turns (0: up
-// along the cells' +z, 1: +x, 2: -z, 3: -x), tinted, and blended toward the
-// cell colour by uFade.
+// along the cells' +z, 1: +x, 2: -z, 3: -x), tinted, with its number's
+// pattern turned alike while uPatterns is set and high-contrast ink while
+// uHighContrast is, and blended toward the cell colour by uFade.
 const std::string kVoxelTileVertex = std::string(kCommon) + kTileShape + R"(
 layout(location = 0) in vec3 aCell;
 layout(location = 1) in vec4 aInfo;
 layout(location = 2) in vec4 aColor;
 uniform vec4 uSelectColor;
 uniform int uGlyphTurn;
+uniform int uPatterns;
 out vec2 vUv;
 out vec2 vLocal;
+out vec2 vGlyph;
+flat out int vPattern;
 out vec3 vTint;
 out vec3 vFadeColor;
 void main() {
     vec2 c = kTileCorner[int(aInfo.x)];
     vec2 g = uGlyphTurn == 0 ? c : uGlyphTurn == 1 ? vec2(-c.y, c.x) : uGlyphTurn == 2 ? -c : vec2(c.y, -c.x);
-    vUv = glyphUv(int(aInfo.y), g);
+    int glyph = int(aInfo.y);
+    vUv = glyphUv(glyph, g);
     vLocal = c;
+    vGlyph = g;
+    // Glyph k shows palette number k - 1; the blank glyph has no pattern.
+    vPattern = uPatterns != 0 && glyph > 0 ? glyph - 1 : -1;
     vTint = aInfo.z > 0.5 ? uSelectColor.rgb : vec3(VB_TILE_TINT);
     vFadeColor = aColor.rgb;
     gl_Position = uMVP * vec4(aCell + vec3(c.x, 0.0, c.y), 1.0);
@@ -325,13 +362,17 @@ void main() {
 const std::string kVoxelTileFragment = kTileLook + R"(
 uniform sampler2D uAtlas;
 uniform float uFade;
+uniform int uHighContrast;
 in vec2 vUv;
 in vec2 vLocal;
+in vec2 vGlyph;
+flat in int vPattern;
 in vec3 vTint;
 in vec3 vFadeColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = vec4(mix(tileLook(uAtlas, vUv, vLocal, vTint), vFadeColor, uFade), 1.0);
+    vec3 c = tileLookWith(uAtlas, vUv, vLocal, vGlyph, vTint, vPattern, uHighContrast != 0);
+    fragColor = vec4(mix(c, vFadeColor, uFade), 1.0);
 }
 )";
 

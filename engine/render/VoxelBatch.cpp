@@ -771,6 +771,8 @@ void VoxelBatch::inspect(nlohmann::json& out) const {
     out["glyphTurn"] = glyphTurn_;
     out["cameraDistance"] = cameraDistance;
     out["fade"] = fadeAmount();
+    out["patterns"] = patterns;
+    out["highContrast"] = highContrast;
 }
 
 // --- Drawing ---
@@ -902,6 +904,8 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             // cells' space picks the quarter turn.
             glyphTurn_ = glyphTurnFor(glm::vec3(glm::inverse(model) * glm::vec4(ctx.cameraUp, 0.f)), glyphTurn_);
             glUniform1i(s->uniform("uGlyphTurn"), glyphTurn_);
+            glUniform1i(s->uniform("uPatterns"), patterns ? 1 : 0);
+            glUniform1i(s->uniform("uHighContrast"), highContrast ? 1 : 0);
             glUniform1i(s->uniform("uAtlas"), 0);
             ctx.numberAtlas().bind(0);
             // Tiles lie on the top faces of the cubes below: pull them forward.

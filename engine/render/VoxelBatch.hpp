@@ -19,6 +19,7 @@
 //       cell.becomeCube(float(batch->time()));  // grows (and bursts) from now
 //   });                                       // only its chunk is rebuilt
 //   batch->cameraDistance = distance;         // tiles fade toward their colour far away
+//   batch->patterns = true;                   // every number's pattern on its tiles
 //   batch->clear();                           // the model is left: every handle goes stale
 //
 // Index:
@@ -180,6 +181,10 @@ public:
 
     // --- Look ---
     glm::vec4 selectColor = VoxelLook::kSelectColor;
+    // Tiles wear their number's pattern (TilePattern) around the number.
+    bool patterns = false;
+    // Tiles draw their numbers in black or white with an outline of the other.
+    bool highContrast = false;
     float cameraDistance = 0.f;
     float fadeStart = 70.f;
     float fadeEnd = 150.f;

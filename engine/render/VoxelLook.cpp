@@ -1,5 +1,6 @@
 #include "engine/render/VoxelLook.hpp"
 
+#include "engine/core/ColorScience.hpp"
 #include "engine/render/NumberAtlas.hpp"
 #include "engine/tween/Ease.hpp"
 
@@ -66,6 +67,11 @@ std::string VoxelLook::glslDefines() {
     define("VB_INK", glslVec(kInk));
     define("VB_OUTLINE", glslVec(kOutline));
     define("VB_OUTLINE_WIDTH", glslFloat(kOutlineWidth));
+    define("VB_PATTERN_SHADE", glslFloat(kPatternShade));
+    define("VB_PATTERN_CLEAR", glslFloat(kPatternClear));
+    define("VB_INK_SWITCH", glslFloat(static_cast<float>(ColorScience::kInkSwitchLuminance)));
+    define("VB_HC_OUTLINE_WIDTH", glslFloat(kHighContrastOutlineWidth));
+    define("VB_HC_BOLD", glslFloat(kHighContrastBold));
     define("VB_ATLAS_COLUMNS", std::to_string(NumberAtlas::kColumns));
     return out;
 }

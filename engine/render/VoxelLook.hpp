@@ -15,7 +15,9 @@
 // Tiles: unselected ones are paper white tinted by kTileTint in all four
 // channels, selected ones the batch's select colour; the number is dark ink
 // with a light outline (so it reads on any tint), over a thin rim that makes
-// neighbouring tiles read as a grid.
+// neighbouring tiles read as a grid. With patterns on, the paper carries the
+// number's pattern (TilePattern) around the number; with high contrast on,
+// the number is black on white or white on black.
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -43,6 +45,16 @@ struct VoxelLook {
     // The outline's width in distance-field units (see NumberAtlas: 0.5 is the
     // glyph's edge, 1/16 is one atlas pixel of a 64-pixel cell).
     static constexpr float kOutlineWidth = 0.2f;
+    // Patterns (TilePattern): marks in this shade of the paper, kept this far
+    // (distance-field units) outside the number's edge, so they never touch
+    // its outline.
+    static constexpr float kPatternShade = 0.8f;
+    static constexpr float kPatternClear = 0.3f;
+    // High-contrast numbers: black or white ink, whichever contrasts more
+    // with the paper (ColorScience::kInkSwitchLuminance), the other colour
+    // as an outline that is always drawn, a little wider and bolder.
+    static constexpr float kHighContrastOutlineWidth = 0.26f;
+    static constexpr float kHighContrastBold = 0.03f;
 
     // --- Ambient occlusion ---
     // A cube's face corner is darkened by the cells in front of its face that

@@ -1,6 +1,9 @@
 #include "engine/ui/UiArt.hpp"
 
 #include "engine/core/Assert.hpp"
+#include "engine/render/TilePattern.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -467,6 +470,23 @@ std::shared_ptr<Sprite> UiArt::switchTrack(glm::ivec2 size, bool on) {
     return Sprite::fromPixels(size, px, std::string(on ? kSwitchOn : kSwitchOff));
 }
 
+std::string UiArt::patternName(int number) {
+    return fmt::format("{}{}", kPatternPrefix, number);
+}
+
+std::shared_ptr<Sprite> UiArt::pattern(int number, int size) {
+    Layers l(size);
+    const float r = 0.18f * kDesign;
+    l.fill(
+        [number, r](glm::vec2 p) {
+            // The sprite spans one tile: the design square is the tile's -0.5..0.5.
+            const float mark = TilePattern::distance(number, p / kDesign) * kDesign;
+            return std::max(mark, roundedBoxDistance(p, glm::vec2(kDesign / 2.f), r));
+        },
+        rgb(1.f, 1.f, 1.f));
+    return l.sprite(patternName(number));
+}
+
 // --- By name ---
 
 std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
@@ -487,6 +507,16 @@ std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
     if (name == kGear) return gear(128);
     if (name == kSwitchOn) return switchTrack({150, 80}, true);
     if (name == kSwitchOff) return switchTrack({150, 80}, false);
+    if (name.starts_with(kPatternPrefix)) {
+        const std::string_view digits = name.substr(kPatternPrefix.size());
+        int number = 0;
+        if (digits.empty() || digits.size() > 2) return nullptr;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return nullptr;
+            number = number * 10 + (c - '0');
+        }
+        return pattern(number, 128);
+    }
     return nullptr;
 }
 

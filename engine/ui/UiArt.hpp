@@ -27,13 +27,15 @@
 // The done mark is a veil over a square with round corners (18 % of its side,
 // as the palette's pins have) with a check mark cut out of it: tinted white
 // it pales a dark face, tinted black it darkens a light one, and the check
-// shows the face's own colour.
+// shows the face's own colour. A pattern is the marks of a palette number's
+// tile pattern, white, for tinting over a pin's face.
 // Colour reaches into the transparent pixels around each shape, so the edges
 // stay clean when the icon is drawn smaller than it was made.
 
 #include "engine/ui/Sprite.hpp"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace vb {
@@ -60,6 +62,10 @@ public:
     // on, grey when off (the knob is a circle over it).
     static constexpr std::string_view kSwitchOn = "ui/switch on";
     static constexpr std::string_view kSwitchOff = "ui/switch off";
+    // "ui/pattern 7": palette number 7's pattern (TilePattern), white marks on
+    // clear, cut to the pins' rounded square (0 to 99).
+    static constexpr std::string_view kPatternPrefix = "ui/pattern ";
+    static std::string patternName(int number);
 
     // A white size × size square with corners of `radius` pixels; border = radius.
     static std::shared_ptr<Sprite> roundedRect(int size, int radius);
@@ -88,6 +94,8 @@ public:
     static std::shared_ptr<Sprite> gear(int size);
     // A pill of `size` pixels with a faint darker rim, green or grey.
     static std::shared_ptr<Sprite> switchTrack(glm::ivec2 size, bool on);
+    // Number's pattern over the whole square, as a tile shows it.
+    static std::shared_ptr<Sprite> pattern(int number, int size);
 
     // The built-in sprite of this name at its standard size, or nullptr.
     static std::shared_ptr<Sprite> builtIn(std::string_view name);

@@ -1,5 +1,6 @@
 #include "game/coloring/ColorPinController.hpp"
 
+#include "engine/core/ColorScience.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/tween/TweenManager.hpp"
@@ -8,6 +9,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiArt.hpp"
+#include "engine/render/TilePattern.hpp"
 
 #include <string>
 
@@ -40,14 +43,11 @@ Button* ColorPinController::button() const {
 void ColorPinController::Init(int n, glm::vec4 color, std::function<void()> click, bool isUsed) {
     if (Image* f = face()) f->color = color;
     number = n;
+    faceColor_ = color;
     Text* text = label();
-    if (isDark(color)) {
-        if (text) text->color = kOnDark;
-        if (Image* mark = Used.get()) mark->color = kOnDark;
-    } else if (Image* mark = Used.get()) {
-        mark->color = kOnLight;
-    }
-    if (text) text->outlineColor = isDark(color) ? kOutlineOnDark : kOutlineOnLight;
+    if (text && !templateInk_) templateInk_ = text->color;
+    if (Image* mark = Used.get()) mark->color = isDark(color) ? kOnDark : kOnLight;
+    paint();
     onclick = std::move(click);
     if (text) {
         text->text = std::to_string(n + 1);
@@ -61,6 +61,52 @@ void ColorPinController::Init(int n, glm::vec4 color, std::function<void()> clic
                 if (onclick) onclick();
             },
             this);
+}
+
+// --- Colour aids ---
+
+glm::vec4 ColorPinController::highContrastInk(glm::vec4 face) {
+    return ColorScience::darkInkReads(glm::dvec3(face)) ? kOnLight : kOnDark;
+}
+
+glm::vec4 ColorPinController::highContrastOutline(glm::vec4 face) {
+    return ColorScience::darkInkReads(glm::dvec3(face)) ? glm::vec4(1.f) : glm::vec4(0.f, 0.f, 0.f, 1.f);
+}
+
+glm::vec4 ColorPinController::patternVeil(glm::vec4 face) {
+    // Dark marks on a light face, light ones on a dark face; light marks need
+    // a little more to show as much.
+    return ColorScience::darkInkReads(glm::dvec3(face)) ? glm::vec4(0.f, 0.f, 0.f, kPatternVeil)
+                                                        : glm::vec4(1.f, 1.f, 1.f, kPatternVeil + 0.08f);
+}
+
+void ColorPinController::showAids(bool patterns, bool highContrast) {
+    patterns_ = patterns;
+    highContrast_ = highContrast;
+    paint();
+}
+
+bool ColorPinController::patternShown() const {
+    return pattern && pattern->gameObject()->activeSelf();
+}
+
+void ColorPinController::paint() {
+    if (Text* text = label()) {
+        if (highContrast_) {
+            text->color = highContrastInk(faceColor_);
+            text->outlineColor = highContrastOutline(faceColor_);
+        } else {
+            text->color = isDark(faceColor_) ? kOnDark : templateInk_.value_or(text->color);
+            text->outlineColor = isDark(faceColor_) ? kOutlineOnDark : kOutlineOnLight;
+        }
+    }
+    if (Image* veil = pattern.get()) {
+        if (patterns_) {
+            veil->setSprite(UiArt::patternName(number));
+            veil->color = patternVeil(faceColor_);
+        }
+        veil->gameObject()->setActive(patterns_);
+    }
 }
 
 void ColorPinController::ColorUsed() {
@@ -95,6 +141,8 @@ void ColorPinController::inspect(nlohmann::json& out) const {
     out["number"] = number;
     out["used"] = used();
     out["selected"] = selected();
+    out["pattern"] = patternShown() ? nlohmann::json(TilePattern::kindName(TilePattern::kindOf(number))) : nlohmann::json(nullptr);
+    out["highContrast"] = highContrast_;
 }
 
 } // namespace vb

@@ -16,7 +16,14 @@
 // A pin is dark when its colour's value (HSV) is at most 0.4: its label and
 // its used mark are then white, else the label keeps the template's colour
 // and the mark is black. The label's outline takes the opposite: dark around
-// a white label, light around a dark one. The labels 6 and 9 are underlined
+// a white label, light around a dark one.
+//
+// Colour aids (showAids): with patterns on, the face carries its number's
+// pattern (the tiles' own, TilePattern) in a veil of the face's contrasting
+// ink, faint enough that the colour stays what the eye reads first. With high
+// contrast on, the label is black or white by which contrasts more with the
+// face (WCAG's luminance, at least 4.5:1 on any colour), with a solid outline
+// of the other. The labels 6 and 9 are underlined
 // so that they can be told apart. scrollIntoView scrolls the strip (the
 // scroll view above the pin) to show it with kInViewMargin units to spare at
 // the strip's edges: the palette does it for the pin it selects.
@@ -29,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace vb {
 
@@ -41,9 +49,11 @@ class ColorPinController : public Component {
 public:
     static constexpr float kDarkValue = 0.4f;
     static constexpr float kInViewMargin = 120.f;
+    static constexpr float kPatternVeil = 0.3f; // the pattern's opacity on a light face
 
     Ref<Image> Used;           // the used mark
     Ref<GameObject> shadow;    // shown while the pin is the selected one
+    Ref<Image> pattern;        // the pattern over the face (colour aids)
     std::function<void()> onclick;
     int number = 0;            // the palette number, 0-based
 
@@ -53,6 +63,16 @@ public:
     // Marks the pin used: the label goes, the mark shows, and the pin's
     // running tweens are finished with its scale back at 1.
     void ColorUsed();
+    // Shows or hides the number's pattern and switches the label between its
+    // usual and its high-contrast colours; Init keeps what was last chosen.
+    void showAids(bool patterns, bool highContrast);
+    bool patternShown() const;
+    bool highContrast() const { return highContrast_; }
+    // The label's colours on `face` in high contrast: ink and outline.
+    static glm::vec4 highContrastInk(glm::vec4 face);
+    static glm::vec4 highContrastOutline(glm::vec4 face);
+    // The veil the pattern is drawn in on `face`.
+    static glm::vec4 patternVeil(glm::vec4 face);
     void selectedState(bool isSelecte);
     void scrollIntoView();
     bool isSame(int n) const { return number == n; }
@@ -70,6 +90,15 @@ public:
 
     void inspect(nlohmann::json& out) const override;
     const char* typeName() const override { return "ColorPinController"; }
+
+private:
+    // The label's and the pattern's colours for the face and the aids chosen.
+    void paint();
+
+    glm::vec4 faceColor_{1.f};
+    std::optional<glm::vec4> templateInk_; // the template's label colour, kept at the first Init
+    bool patterns_ = false;
+    bool highContrast_ = false;
 };
 
 } // namespace vb

@@ -33,6 +33,13 @@ using json = nlohmann::json;
 void PixelBuilderManager::awake() {
     if (!claimInstance(this)) return;
     registerAutomation();
+    PixelBuilderModel::OnPatternsChanged.add([this](bool) { applyColourAids(); }, this);
+    PixelBuilderModel::OnHighContrastChanged.add([this](bool) { applyColourAids(); }, this);
+}
+
+void PixelBuilderManager::onDestroy() {
+    PixelBuilderModel::OnPatternsChanged.removeOwner(this);
+    PixelBuilderModel::OnHighContrastChanged.removeOwner(this);
 }
 
 // --- Helpers ---

@@ -327,6 +327,7 @@ public:
 protected:
     void awake() override;
     void update() override;
+    void onDestroy() override;
 
 private:
     Routine enterLevel(int lvid, std::string topicId, int index);
@@ -344,6 +345,9 @@ private:
     void hideCursor();
     void setProgressDisplay();
     void movePin(ColorPinController& pin, float height);
+    // The colour aids as the settings have them (patterns, high-contrast
+    // numbers), on the tiles and every pin; again whenever a setting changes.
+    void applyColourAids();
     void raisePinsForProp();
     void payBombVideo();
     Routine timeCountDown(double startTime);

@@ -4,6 +4,7 @@
 //
 // Index:
 //   --- Strip ---          initColorPins, pin heights
+//   --- Colour aids ---    patterns and high-contrast numbers on tiles and pins
 //   --- Pin tap ---
 //   --- After colouring --- changePalette, changeFingerTutor
 //   --- Anchors ---       where the tutorial hands point, asked every frame
@@ -13,6 +14,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Prefab.hpp"
+#include "engine/render/VoxelBatch.hpp"
 #include "engine/tween/TransformTweens.hpp"
 #include "engine/tween/TweenManager.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -57,6 +59,7 @@ void PixelBuilderManager::initColorPins() {
         pin->Init(n, shape->Palette[i].toDisplay(), [this, n, pin] { onColorPinClicked(n, pin); }, !session_.colorLeft(n));
         x += kPinStep;
     }
+    applyColourAids();
     content->setSizeDelta({x, content->sizeDelta().y});
     scroll->scrollBy({0.f, 0.f}); // where the strip keeps a content of this width
 
@@ -82,6 +85,19 @@ void PixelBuilderManager::initColorPins() {
         found->selectedState(true);
         found->scrollIntoView();
     }
+}
+
+// --- Colour aids ---
+
+void PixelBuilderManager::applyColourAids() {
+    const bool patterns = PixelBuilderModel::patterns_on();
+    const bool highContrast = PixelBuilderModel::high_contrast_on();
+    if (VoxelBatch* batch = session_.cells().batch()) {
+        batch->patterns = patterns;
+        batch->highContrast = highContrast;
+    }
+    for (const Ref<ColorPinController>& pin : colorPins_)
+        if (pin) pin->showAids(patterns, highContrast);
 }
 
 // --- Pin tap ---

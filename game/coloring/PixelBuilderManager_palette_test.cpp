@@ -5,11 +5,13 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/VoxelBatch.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/common/MusicController.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 #include "game/coloring/PlayPanel.hpp"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,41 @@ TEST(PixelBuilderManagerPalette, TheTutorialEndsWhenOneColourIsLeft) {
     g.colorOneCube(g.session().tileAt(0, 0, 0));
     EXPECT_TRUE(PixelBuilderModel::FingerTutorFinished());
     EXPECT_EQ(PlayPanel::Instance->openTip(), "tutor finish");
+}
+
+} // namespace
+} // namespace vb
+
+namespace vb {
+namespace {
+
+// The colour-aid settings reach the tiles and every pin when a model is
+// entered, and again the moment either one changes.
+TEST(PixelBuilderManagerPalette, ColourAidsFollowTheSettings) {
+    ColoringTestWorld w;
+    w.putStory(0, ColoringTestWorld::layers({{0, 1, 2}, {1}}));
+    PixelBuilderModel::patterns_on(true);
+    w.enterStory(0);
+    PixelBuilderManager& g = w.game();
+    VoxelBatch* batch = g.session().cells().batch();
+    ASSERT_NE(batch, nullptr);
+    auto pinsShow = [&](bool patterns, bool contrast) {
+        for (const auto& pin : g.colorPins())
+            if (pin->patternShown() != patterns || pin->highContrast() != contrast) return false;
+        return !g.colorPins().empty();
+    };
+    EXPECT_TRUE(batch->patterns);
+    EXPECT_FALSE(batch->highContrast);
+    EXPECT_TRUE(pinsShow(true, false));
+    PixelBuilderModel::high_contrast_on(true);
+    EXPECT_TRUE(batch->highContrast);
+    EXPECT_TRUE(pinsShow(true, true));
+    PixelBuilderModel::patterns_on(false);
+    EXPECT_FALSE(batch->patterns);
+    EXPECT_TRUE(pinsShow(false, true));
+    PixelBuilderModel::high_contrast_on(false);
+    EXPECT_FALSE(batch->highContrast);
+    EXPECT_TRUE(pinsShow(false, false));
 }
 
 } // namespace

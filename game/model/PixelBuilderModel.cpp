@@ -30,6 +30,8 @@ namespace {
 constexpr std::string_view kCoinKey = "tessmora_coin_number";
 constexpr std::string_view kMusicKey = "music_switch";
 constexpr std::string_view kVibrateKey = "vibrate_switch";
+constexpr std::string_view kPatternsKey = "patterns";
+constexpr std::string_view kHighContrastKey = "high_contrast";
 constexpr std::string_view kFirstEnterKey = "isFirstEnter";
 constexpr std::string_view kFingerTutorKey = "isFingerTutorFinish";
 constexpr std::string_view kColoringTutorKey = "PropTutorFinished";
@@ -400,6 +402,28 @@ void PixelBuilderModel::vibrate_on(bool on) {
     writeFlag(kVibrateKey, on);
 }
 
+bool PixelBuilderModel::patterns_on() {
+    firstUse();
+    return readFlag(kPatternsKey, false);
+}
+
+void PixelBuilderModel::patterns_on(bool on) {
+    firstUse();
+    writeFlag(kPatternsKey, on);
+    if (!OnPatternsChanged.empty()) OnPatternsChanged.invoke(on);
+}
+
+bool PixelBuilderModel::high_contrast_on() {
+    firstUse();
+    return readFlag(kHighContrastKey, false);
+}
+
+void PixelBuilderModel::high_contrast_on(bool on) {
+    firstUse();
+    writeFlag(kHighContrastKey, on);
+    if (!OnHighContrastChanged.empty()) OnHighContrastChanged.invoke(on);
+}
+
 bool PixelBuilderModel::isFirstEnter() {
     firstUse();
     return readFlag(kFirstEnterKey, true);
@@ -591,6 +615,8 @@ void PixelBuilderModel::registerAutomation() {
     addInt("CointNumber", &M::CointNumber, &M::CointNumber);
     addFlag("music_on", &M::music_on, &M::music_on);
     addFlag("vibrate_on", &M::vibrate_on, &M::vibrate_on);
+    addFlag("patterns_on", &M::patterns_on, &M::patterns_on);
+    addFlag("high_contrast_on", &M::high_contrast_on, &M::high_contrast_on);
     addFlag("isFirstEnter", &M::isFirstEnter, &M::isFirstEnter);
     addFlag("FingerTutorFinished", &M::FingerTutorFinished, &M::FingerTutorFinished);
     addFlag("PropTutorFinished_Coloring", &M::PropTutorFinished_Coloring, &M::PropTutorFinished_Coloring);
@@ -602,6 +628,8 @@ void PixelBuilderModel::registerAutomation() {
             {"CointNumber", M::CointNumber()},
             {"music_on", M::music_on()},
             {"vibrate_on", M::vibrate_on()},
+            {"patterns_on", M::patterns_on()},
+            {"high_contrast_on", M::high_contrast_on()},
             {"isFirstEnter", M::isFirstEnter()},
             {"FingerTutorFinished", M::FingerTutorFinished()},
             {"PropTutorFinished_Coloring", M::PropTutorFinished_Coloring()},

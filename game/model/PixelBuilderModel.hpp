@@ -106,6 +106,18 @@ public:
     // every pulse.
     static bool vibrate_on();
     static void vibrate_on(bool on);
+    // Colour-blind play: every palette number wears its pattern on its tiles
+    // and its pin ("patterns", default off). Writing raises OnPatternsChanged
+    // with the value written.
+    static bool patterns_on();
+    static void patterns_on(bool on);
+    static inline Event<bool> OnPatternsChanged;
+    // High-contrast numbers: black or white, whichever reads better on the
+    // tile or pin, outlined in the other ("high_contrast", default off).
+    // Writing raises OnHighContrastChanged.
+    static bool high_contrast_on();
+    static void high_contrast_on(bool on);
+    static inline Event<bool> OnHighContrastChanged;
     // True until the player has finished a first story ("isFirstEnter").
     static bool isFirstEnter();
     static void isFirstEnter(bool v);

@@ -484,6 +484,8 @@ TEST_F(PixelBuilderModelTest, FlagsReadTrueOnlyForExactlyOne) {
     const Flag flags[] = {
         {"music_switch", &M::music_on, &M::music_on, true},
         {"vibrate_switch", &M::vibrate_on, &M::vibrate_on, true},
+        {"patterns", &M::patterns_on, &M::patterns_on, false},
+        {"high_contrast", &M::high_contrast_on, &M::high_contrast_on, false},
         {"isFirstEnter", &M::isFirstEnter, &M::isFirstEnter, true},
         {"isFingerTutorFinish", &M::FingerTutorFinished, &M::FingerTutorFinished, false},
         {"PropTutorFinished", &M::PropTutorFinished_Coloring, &M::PropTutorFinished_Coloring, false},
@@ -502,6 +504,33 @@ TEST_F(PixelBuilderModelTest, FlagsReadTrueOnlyForExactlyOne) {
         EXPECT_FALSE(f.get());
         store->setInt(f.key, 1);
         EXPECT_TRUE(f.get());
+    }
+}
+
+TEST_F(PixelBuilderModelTest, TheColourAidSwitchesRaiseTheirEventsWithTheValueWritten) {
+    struct Switch {
+        const char* key;
+        void (*set)(bool);
+        Event<bool>* changed;
+        Event<bool>* other;
+    };
+    const Switch switches[] = {
+        {"patterns", &M::patterns_on, &M::OnPatternsChanged, &M::OnHighContrastChanged},
+        {"high_contrast", &M::high_contrast_on, &M::OnHighContrastChanged, &M::OnPatternsChanged},
+    };
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.key);
+        std::vector<bool> raised, elsewhere;
+        sw.changed->add([&](bool on) { raised.push_back(on); }, this);
+        sw.other->add([&](bool on) { elsewhere.push_back(on); }, this);
+        sw.set(true);
+        sw.set(true);
+        sw.set(false);
+        sw.changed->removeOwner(this);
+        sw.other->removeOwner(this);
+        EXPECT_EQ(raised, (std::vector<bool>{true, true, false}));
+        EXPECT_TRUE(elsewhere.empty());
+        EXPECT_EQ(store->getInt(sw.key, -1), 0);
     }
 }
 
@@ -663,6 +692,12 @@ TEST_F(PixelBuilderModelTest, AutomationCallsAndInspect) {
     EXPECT_EQ(call("vibrate_on", {false}), false);
     EXPECT_EQ(store->getInt("vibrate_switch", -1), 0);
     EXPECT_THROW(call("vibrate_on", {"yes"}), std::exception);
+    EXPECT_EQ(call("patterns_on", json::array()), false);
+    EXPECT_EQ(call("patterns_on", {true}), true);
+    EXPECT_EQ(store->getInt("patterns", -1), 1);
+    EXPECT_EQ(call("high_contrast_on", {1}), true);
+    EXPECT_EQ(store->getInt("high_contrast", -1), 1);
+    EXPECT_THROW(call("high_contrast_on", {2}), std::exception);
     EXPECT_EQ(call("Prop_BombRemained", {1}), 1);
     EXPECT_EQ(call("GoToLevel", {"Garden", 1}), true);
     EXPECT_EQ(call("GoToLevel", {0}), false); // no story model shipped
@@ -675,10 +710,13 @@ TEST_F(PixelBuilderModelTest, AutomationCallsAndInspect) {
     const Automation::Inspect* inspect = Automation::findInspect("PixelBuilderModel");
     ASSERT_NE(inspect, nullptr);
     const json state = (*inspect)();
-    for (const char* name : {"CointNumber", "music_on", "vibrate_on", "isFirstEnter", "FingerTutorFinished",
-                             "PropTutorFinished_Coloring", "PropTutorFinished_Bomb", "Prop_BombRemained"})
+    for (const char* name : {"CointNumber", "music_on", "vibrate_on", "patterns_on", "high_contrast_on",
+                             "isFirstEnter", "FingerTutorFinished", "PropTutorFinished_Coloring",
+                             "PropTutorFinished_Bomb", "Prop_BombRemained"})
         EXPECT_TRUE(state.contains(name)) << name;
     EXPECT_EQ(state["CointNumber"], 12);
+    EXPECT_EQ(state["patterns_on"], true);
+    EXPECT_EQ(state["high_contrast_on"], true);
     EXPECT_EQ(state["vibrate_on"], false);
     EXPECT_EQ(state["currShape"]["ShapeID"], "Garden1");
     EXPECT_EQ(state["currShape"]["Size"], (json{{"x", 2}, {"y", 2}, {"z", 2}}));

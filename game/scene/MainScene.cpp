@@ -70,7 +70,8 @@ void addServices(GameObject* services) {
 
 // --- Pin template ---
 
-// A rounded square face in the palette colour with its number; the halo
+// A rounded square face in the palette colour with its number, and its
+// pattern over it when colour-blind play is on; the halo
 // around it while it is the selected one, and the done mark over it once its
 // number is coloured everywhere (ColorPinController).
 GameObject* buildPin(Scene& s, GameObject* parent) {
@@ -78,6 +79,12 @@ GameObject* buildPin(Scene& s, GameObject* parent) {
     GameObject* pin = element(s, "color pin", parent, {kSide, kSide}, {0.f, 0.5f});
     panelImage(pin, {1.f, 1.f, 1.f, 1.f});
     pin->addComponent<Button>();
+    // The number's pattern over the face, for colour-blind play (off until
+    // the setting is on).
+    GameObject* patternLayer = fullScreen(s, "pattern", pin);
+    Image* patternVeil = image(patternLayer, {0.f, 0.f, 0.f, 0.f});
+    patternVeil->raycastTarget = false;
+    patternLayer->setActive(false);
     // A faint contour, so that a white pin stands out from the strip too. The
     // halo's clear middle is the face: it darkens only around it.
     GameObject* contour = element(s, "contour", pin, glm::vec2(kSide + 48.f));
@@ -102,6 +109,7 @@ GameObject* buildPin(Scene& s, GameObject* parent) {
     auto* controller = pin->addComponent<ColorPinController>();
     controller->Used = mark;
     controller->shadow = shadow;
+    controller->pattern = patternVeil;
     return pin;
 }
 

@@ -6,6 +6,7 @@
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ModelRecipe.hpp"
+#include "tools/voxtool/PaletteCheck.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/ShapeMaker.hpp"
 #include "tools/voxtool/StoryBuilder.hpp"
@@ -193,6 +194,17 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
                     fmt::format("{}:{}: colour '{}' is used by no voxel and is left out", where,
                                 recipe->palette[i].line, recipe->palette[i].key));
         PaletteReducer::apply(recipe->points, used);
+        // Colours a colour-blind player would mix up, named as the game
+        // numbers them and as the recipe describes them.
+        std::vector<PaletteCheck::Swatch> swatches = PaletteCheck::swatches(used.palette);
+        for (std::size_t i = 0; i < recipe->palette.size(); ++i)
+            if (used.remap[i] != VoxelGrid::kEmpty) {
+                PaletteCheck::Swatch& s = swatches[static_cast<std::size_t>(used.remap[i])];
+                s.label += fmt::format(" '{}'", recipe->palette[i].key);
+                s.note = recipe->palette[i].note;
+            }
+        for (const PaletteCheck::Clash& c : PaletteCheck::clashes(swatches))
+            report.warnings.push_back(PaletteCheck::describe(where, swatches, c));
         const CameraData camera = recipe->camera(source.shapeID);
         if (recipe->hasCamera) cameras.push_back(camera);
         shape =
@@ -205,6 +217,11 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
     if (const std::string why = shape->validationError(); !why.empty()) {
         report.errors.push_back(fmt::format("{}: {}", where, why));
         return false;
+    }
+    if (source.vox) {
+        const std::vector<PaletteCheck::Swatch> swatches = PaletteCheck::swatches(shape->Palette);
+        for (const PaletteCheck::Clash& c : PaletteCheck::clashes(swatches))
+            report.warnings.push_back(PaletteCheck::describe(where, swatches, c));
     }
 
     // Read the file back exactly as the game will: unscramble, then parse.

@@ -7,6 +7,8 @@
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ContentBuilder.hpp"
+#include "tools/voxtool/ModelRecipe.hpp"
+#include "tools/voxtool/PaletteCheck.hpp"
 #include "tools/voxtool/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
 #include "tools/voxtool/StoryBuilder.hpp"
@@ -330,6 +332,55 @@ std::optional<std::pair<std::string, Shape>> loadModel(const std::string& path, 
     return std::make_pair(std::move(*json), std::move(*shape));
 }
 
+// The palette of a model file (numbered as the game shows them) or of a
+// model recipe (every colour it lists, named by its key and note).
+std::optional<std::vector<PaletteCheck::Swatch>> paletteOf(const std::string& path, std::ostream& err) {
+    std::string error;
+    const std::optional<std::string> text = readText(path, error);
+    if (!text) {
+        err << "error: " << error << '\n';
+        return std::nullopt;
+    }
+    std::string why;
+    if (std::optional<std::string> json = VoxTool::modelJson(*text, Settings::current().scrambleKey(), path, why)) {
+        std::optional<Shape> shape = Shape::fromJson(*json, path, error);
+        if (!shape) {
+            err << "error: " << error << '\n';
+            return std::nullopt;
+        }
+        return PaletteCheck::swatches(shape->Palette);
+    }
+    std::optional<ModelRecipe> recipe = ModelRecipe::parse(*text, path, error);
+    if (!recipe) {
+        err << "error: " << path << ": neither a model file nor a model recipe (" << why << "; as a recipe: " << error
+            << ")\n";
+        return std::nullopt;
+    }
+    std::vector<PaletteCheck::Swatch> out;
+    for (const ModelRecipe::Entry& e : recipe->palette)
+        out.push_back({fmt::format("'{}'", e.key), e.color, e.note});
+    return out;
+}
+
+int checkPalettes(const std::vector<std::string>& files, double minDeltaE, std::ostream& out, std::ostream& err) {
+    int clashes = 0;
+    bool bad = false;
+    for (const std::string& file : files) {
+        const auto palette = paletteOf(file, err);
+        if (!palette) {
+            bad = true;
+            continue;
+        }
+        for (const PaletteCheck::Clash& c : PaletteCheck::clashes(*palette, minDeltaE)) {
+            out << PaletteCheck::describe(file, *palette, c, minDeltaE) << '\n';
+            ++clashes;
+        }
+    }
+    out << fmt::format("{} files; {} pairs of colours closer than CIEDE2000 ΔE {} for a dichromat\n", files.size(),
+                       clashes, minDeltaE);
+    return bad || clashes > 0 ? 1 : 0;
+}
+
 } // namespace
 
 std::optional<fs::path> VoxTool::findRepoRoot(fs::path start) {
@@ -430,6 +481,16 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
                          "Also write each diorama as the story page frames it, grey and in colour, at 540x960 and "
                          "1280x720, into this folder");
 
+    std::vector<std::string> paletteFiles;
+    double paletteMin = PaletteCheck::kMinDeltaE;
+    CLI::App* paletteCmd = app.add_subcommand(
+        "check-palette",
+        "Report the pairs of palette colours that a protanope, deuteranope or tritanope could not tell apart "
+        "(simulated, CIEDE2000 difference below the threshold); exit 1 if there is any");
+    paletteCmd->add_option("FILE", paletteFiles, "Model files (scrambled or plain) or model recipes")->required();
+    paletteCmd->add_option("--min-delta-e", paletteMin, "The smallest difference that passes (default 10)")
+        ->check(CLI::Range(0.0, 100.0));
+
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -453,6 +514,7 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
             return thumbnails(thumbAssets, thumbContent, thumbOut, thumbTopics, thumbModel, out, err);
         if (iconsCmd->parsed()) return icons(iconAssets, iconOut, iconViews, iconModes, iconStories, out, err);
         if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
+        if (paletteCmd->parsed()) return checkPalettes(paletteFiles, paletteMin, out, err);
         bool scrambled = false;
         if (unscrambleCmd->parsed()) {
             const auto model = loadModel(unscrambleFile, scrambled, err);

@@ -5,6 +5,7 @@
 //   voxtool import IN.vox OUT.json [--colors N]
 //   voxtool unscramble FILE
 //   voxtool info FILE
+//   voxtool check-palette FILE... [--min-delta-e D]
 //   voxtool sounds [--assets DIR]
 //   voxtool thumbnails [--assets DIR] [--content DIR] [--out DIR] [--topic T]... [--model N]
 //   voxtool icons [--assets DIR] [--out DIR] [--mode N]... [--story N]... [--views DIR]
@@ -13,7 +14,7 @@
 //   int code = VoxTool::run({"voxtool", "info", "assets/data/1.txt"}, out, err);
 //
 // Exit codes: 0 done, 1 an input is bad or the build failed (the reason on
-// err, naming the file), 2 the command line itself is wrong (unknown
+// err, naming the file) or check-palette found colours that look alike, 2 the command line itself is wrong (unknown
 // subcommand or flag, missing argument); --help prints the usage and gives 0.
 
 #include <filesystem>
