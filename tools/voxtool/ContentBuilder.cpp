@@ -204,7 +204,7 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
                 s.note = recipe->palette[i].note;
             }
         for (const PaletteCheck::Clash& c : PaletteCheck::clashes(swatches))
-            report.warnings.push_back(PaletteCheck::describe(where, swatches, c));
+            report.paletteWarnings.push_back(PaletteCheck::describe(where, swatches, c));
         const CameraData camera = recipe->camera(source.shapeID);
         if (recipe->hasCamera) cameras.push_back(camera);
         shape =
@@ -221,7 +221,7 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
     if (source.vox) {
         const std::vector<PaletteCheck::Swatch> swatches = PaletteCheck::swatches(shape->Palette);
         for (const PaletteCheck::Clash& c : PaletteCheck::clashes(swatches))
-            report.warnings.push_back(PaletteCheck::describe(where, swatches, c));
+            report.paletteWarnings.push_back(PaletteCheck::describe(where, swatches, c));
     }
 
     // Read the file back exactly as the game will: unscramble, then parse.

@@ -67,6 +67,9 @@ public:
         int removed = 0; // stale model files deleted
         std::vector<std::string> errors;
         std::vector<std::string> warnings;
+        // Pairs of a model's palette colours that a colour-blind player could
+        // not tell apart (PaletteCheck): advice, the build still succeeds.
+        std::vector<std::string> paletteWarnings;
     };
 
     // Every file the sources make, by path relative to the asset folder

@@ -141,6 +141,27 @@ TEST_F(ContentBuilderTest, MakesScrambledRecordsWithTheGamesIdsAndTheCameraTable
     EXPECT_EQ(*table, (std::vector<CameraData>{{"1", 150, 25.f, 330.f, 0}, {"Home1", 180, 20.f, 45.f, 0}}));
 }
 
+// Colours a colour-blind player would mix up are reported with the model,
+// the numbers the game gives them, the recipe's keys and notes and the
+// deficiency; the build still succeeds.
+TEST_F(ContentBuilderTest, PaletteColoursThatLookAlikeAreWarnedAbout) {
+    writeFile(content / "topics/Home/02-apple.txt",
+              "name: Apple\npalette:\n  R = #e04a4f  red skin\n  G = #4f9d4a  leaf\n  K = #101010  stalk\n"
+              "layer 0:\nRGK\n");
+    const ContentBuilder::Report report = build(assets);
+    EXPECT_EQ(report.models, 5);
+    std::vector<std::string> apple;
+    for (const std::string& w : report.paletteWarnings)
+        if (w.find("02-apple.txt") != std::string::npos) apple.push_back(w);
+    ASSERT_EQ(apple.size(), 1u) << testing::PrintToString(report.paletteWarnings);
+    EXPECT_NE(apple[0].find("1 'R' (#e04a4f red skin) and 2 'G' (#4f9d4a leaf) look alike with deuteranopia"),
+              std::string::npos)
+        << apple[0];
+    // The chair's wood and seat, for two kinds; they stay apart from the other warnings.
+    EXPECT_EQ(report.paletteWarnings.size(), 3u) << testing::PrintToString(report.paletteWarnings);
+    EXPECT_EQ(report.warnings.size(), 1u);
+}
+
 TEST_F(ContentBuilderTest, SameSourcesGiveTheSameBytes) {
     build(assets);
     build(root / "again");

@@ -76,6 +76,8 @@ int build(const std::string& contentArg, const std::string& assetsArg, bool chec
     const bool ok = checkOnly ? builder.check(differences, report) : builder.build(report);
     for (const auto& w : report.warnings)
         err << "warning: " << w << '\n';
+    for (const auto& w : report.paletteWarnings)
+        err << "warning: " << w << '\n';
     for (const auto& e : report.errors)
         err << "error: " << e << '\n';
     if (!ok) {

@@ -207,6 +207,40 @@ TEST_F(VoxToolTest, BuildUsesTheGivenFolders) {
     EXPECT_NE(bad.err.find("02-dot.txt:3: bad colour '#fffff'"), std::string::npos) << bad.err;
 }
 
+TEST_F(VoxToolTest, CheckPaletteReportsLookAlikeColoursOfModelsAndRecipes) {
+    std::ofstream(dir / "apple.txt") << "name: Apple\npalette:\n  R = #e04a4f  red skin\n  G = #4f9d4a  leaf\n"
+                                        "layer 0:\nRG\n";
+    std::ofstream(dir / "clear.txt") << "name: Clear\npalette:\n  K = #000000\n  W = #ffffff\nlayer 0:\nKW\n";
+    ASSERT_EQ(voxtool({"import", path("in.vox"), path("model.json")}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> said; // on out, or err for a bad file
+    };
+    const std::vector<Case> cases = {
+        {{path("clear.txt")}, 0, {"1 files; 0 pairs"}},
+        {{path("apple.txt")}, 1,
+         {path("apple.txt") + ": 'R' (#e04a4f red skin) and 'G' (#4f9d4a leaf) look alike with deuteranopia",
+          "1 files; 1 pairs"}},
+        {{path("apple.txt"), "--min-delta-e", "1"}, 0, {"0 pairs of colours closer than CIEDE2000 ΔE 1 "}},
+        // The imported model: white, red and two greys that are 1 and 2 of
+        // the default palette's steps apart.
+        {{path("model.json"), path("clear.txt")}, 1, {path("model.json") + ": ", "2 files;"}},
+        {{path("missing.txt")}, 1, {path("missing.txt")}},
+        {{path("in.vox")}, 1, {"neither a model file nor a model recipe"}},
+        {{}, 2, {}},
+        {{path("clear.txt"), "--min-delta-e", "-1"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"check-palette"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome r = voxtool(args);
+        EXPECT_EQ(r.code, c.code) << testing::PrintToString(args) << "\n" << r.out << r.err;
+        for (const std::string& s : c.said)
+            EXPECT_NE((r.out + r.err).find(s), std::string::npos) << s << "\n" << r.out << r.err;
+    }
+}
+
 TEST(VoxToolRoot, FindsTheFolderHoldingContentAndAssets) {
     EXPECT_EQ(VoxTool::findRepoRoot(fs::path(VB_SOURCE_DIR) / "tools" / "voxtool"), fs::path(VB_SOURCE_DIR));
 }
