@@ -187,8 +187,9 @@ TEST_F(RenderGLRenderer, PatternsMarkTheTilePaperAndHighContrastInkIsBlack) {
     };
     auto sample = [&] {
         std::vector<Sample> out;
-        for (float dx = -0.44f; dx <= 0.44f; dx += 0.01f)
-            for (float dz = -0.44f; dz <= 0.44f; dz += 0.01f)
+        // Inside the clear border the pattern keeps from the tile's edge.
+        for (float dx = -0.42f; dx <= 0.42f; dx += 0.01f)
+            for (float dz = -0.42f; dz <= 0.42f; dz += 0.01f)
                 out.push_back({{dx, dz}, at(world({dx, 0, dz}))});
         return out;
     };
@@ -232,7 +233,7 @@ TEST_F(RenderGLRenderer, PatternsMarkTheTilePaperAndHighContrastInkIsBlack) {
             ++between;
         }
     }
-    EXPECT_GT(onMarks, 300);
+    EXPECT_GT(onMarks, 150);
     EXPECT_GT(between, 300);
     EXPECT_GT(onNumber, 20);
 

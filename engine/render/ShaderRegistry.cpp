@@ -71,8 +71,8 @@ const std::string kTileLook = VoxelLook::glslDefines() + TilePattern::glsl() + R
 // `local` runs -0.5..0.5 across the tile; `uv` is its point of the atlas;
 // `glyph` the point on the number's own square (-0.5..0.5, y up on the
 // number). With `pattern` >= 0 the paper carries that number's pattern in a
-// darker shade of itself, kept off the rim and off the number and its
-// outline. `highContrast` draws the number in black with a white outline on
+// darker shade of itself, inside a clean border and kept off the number and
+// its outline. `highContrast` draws the number in black with a white outline on
 // light paper (white with a black one on dark paper), the outline always on.
 vec3 tileLookWith(sampler2D atlas, vec2 uv, vec2 local, vec2 glyph, vec3 tint, int pattern, bool highContrast) {
     vec2 e = 0.5 - abs(local);
@@ -92,7 +92,8 @@ vec3 tileLookWith(sampler2D atlas, vec2 uv, vec2 local, vec2 glyph, vec3 tint, i
     if (pattern >= 0) {
         float mark = tpCoverage(pattern, glyph, px);
         float clear = smoothstep(0.5 - VB_PATTERN_CLEAR - w, 0.5 - VB_PATTERN_CLEAR + w, d);
-        paper = mix(paper, paper * VB_PATTERN_SHADE, mark * (1.0 - clear) * (1.0 - rim));
+        float inside = smoothstep(VB_PATTERN_INSET - ea, VB_PATTERN_INSET + ea, edge);
+        paper = mix(paper, paper * VB_PATTERN_SHADE, mark * (1.0 - clear) * inside);
     }
     vec3 inkColor = VB_INK;
     vec3 outlineColor = VB_OUTLINE;

@@ -69,6 +69,7 @@ std::string VoxelLook::glslDefines() {
     define("VB_OUTLINE_WIDTH", glslFloat(kOutlineWidth));
     define("VB_PATTERN_SHADE", glslFloat(kPatternShade));
     define("VB_PATTERN_CLEAR", glslFloat(kPatternClear));
+    define("VB_PATTERN_INSET", glslFloat(kPatternInset));
     define("VB_INK_SWITCH", glslFloat(static_cast<float>(ColorScience::kInkSwitchLuminance)));
     define("VB_HC_OUTLINE_WIDTH", glslFloat(kHighContrastOutlineWidth));
     define("VB_HC_BOLD", glslFloat(kHighContrastBold));

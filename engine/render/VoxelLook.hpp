@@ -48,8 +48,11 @@ struct VoxelLook {
     // Patterns (TilePattern): marks in this shade of the paper, kept this far
     // (distance-field units) outside the number's edge, so they never touch
     // its outline.
-    static constexpr float kPatternShade = 0.8f;
+    static constexpr float kPatternShade = 0.82f;
     static constexpr float kPatternClear = 0.3f;
+    // and inside a margin of the tile's edge (a share of its side), so each
+    // tile keeps a clean border and neighbouring patterns never run together.
+    static constexpr float kPatternInset = 0.07f;
     // High-contrast numbers: black or white ink, whichever contrasts more
     // with the paper (ColorScience::kInkSwitchLuminance), the other colour
     // as an outline that is always drawn, a little wider and bolder.

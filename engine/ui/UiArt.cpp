@@ -2,6 +2,7 @@
 
 #include "engine/core/Assert.hpp"
 #include "engine/render/TilePattern.hpp"
+#include "engine/render/VoxelLook.hpp"
 
 #include <fmt/format.h>
 
@@ -476,12 +477,14 @@ std::string UiArt::patternName(int number) {
 
 std::shared_ptr<Sprite> UiArt::pattern(int number, int size) {
     Layers l(size);
-    const float r = 0.18f * kDesign;
+    // Inside the border a tile keeps clear, with the pins' corners.
+    const float inset = VoxelLook::kPatternInset * kDesign;
+    const float r = 0.18f * kDesign - inset;
     l.fill(
-        [number, r](glm::vec2 p) {
+        [number, r, inset](glm::vec2 p) {
             // The sprite spans one tile: the design square is the tile's -0.5..0.5.
             const float mark = TilePattern::distance(number, p / kDesign) * kDesign;
-            return std::max(mark, roundedBoxDistance(p, glm::vec2(kDesign / 2.f), r));
+            return std::max(mark, roundedBoxDistance(p, glm::vec2(kDesign / 2.f - inset), r));
         },
         rgb(1.f, 1.f, 1.f));
     return l.sprite(patternName(number));

@@ -77,7 +77,7 @@ glm::vec4 ColorPinController::patternVeil(glm::vec4 face) {
     // Dark marks on a light face, light ones on a dark face; light marks need
     // a little more to show as much.
     return ColorScience::darkInkReads(glm::dvec3(face)) ? glm::vec4(0.f, 0.f, 0.f, kPatternVeil)
-                                                        : glm::vec4(1.f, 1.f, 1.f, kPatternVeil + 0.08f);
+                                                        : glm::vec4(1.f, 1.f, 1.f, kPatternVeil + 0.1f);
 }
 
 void ColorPinController::showAids(bool patterns, bool highContrast) {

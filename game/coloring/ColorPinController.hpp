@@ -49,7 +49,7 @@ class ColorPinController : public Component {
 public:
     static constexpr float kDarkValue = 0.4f;
     static constexpr float kInViewMargin = 120.f;
-    static constexpr float kPatternVeil = 0.3f; // the pattern's opacity on a light face
+    static constexpr float kPatternVeil = 0.2f; // the pattern's opacity on a light face
 
     Ref<Image> Used;           // the used mark
     Ref<GameObject> shadow;    // shown while the pin is the selected one
