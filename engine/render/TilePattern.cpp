@@ -40,7 +40,7 @@ VB_SHARED_WITH_GLSL(
         float ay = abs(f.y);
         float u = (c.x + c.y) * 0.70710678f;
         float v = (c.x - c.y) * 0.70710678f;
-        if (k == 0) return tpBand(u, 0.17f);                       // diagonal stripes, rising
+        if (k == 0) return tpBand(u, 0.17f);                       // diagonal stripes, falling to the right
         if (k == 1) return length(f) - 0.22f;                      // dots
         if (k == 2) return tpBand(c.y, 0.16f);                     // stripes across
         if (k == 3) {                                              // checks
@@ -76,7 +76,7 @@ VB_SHARED_WITH_GLSL(
             float ry = abs(g.x - g.y) * 0.70710678f;
             return min(max(rx - 0.3f, ry - 0.08f), max(rx - 0.08f, ry - 0.3f));
         }
-        if (k == 14) return tpBand(v, 0.17f);                      // diagonal stripes, falling
+        if (k == 14) return tpBand(v, 0.17f);                      // diagonal stripes, rising to the right
         // bricks: every other row shifted by half a brick two cells long
         float row = floor(c.y);
         float bx = fract((c.x + 0.5f * mod(row, 2.0f)) * 0.5f) - 0.5f;
@@ -88,10 +88,10 @@ VB_SHARED_WITH_GLSL(
         return tpCell(tpKind(number), p * density) / density;
     }
 
-    // Full strength down to 8 pixels a mark, none from 4.
+    // Full strength down to 5 pixels a mark, none from 2.5.
     float tpStrength(int number, float pixel) {
         float perMark = 1.0f / (tpDensity(number) * max(pixel, 1e-6f));
-        return smoothstep(4.0f, 8.0f, perMark);
+        return smoothstep(2.5f, 5.0f, perMark);
     }
 
     float tpCoverage(int number, vec2 p, float pixel) {
@@ -107,7 +107,7 @@ static_assert(TilePattern::kKinds == 16 && TilePattern::kVariants == 4, "the sha
 constexpr std::array<std::string_view, TilePattern::kKinds> kNames = {
     "diagonal stripes", "dots",     "stripes across", "checks",   "rings",   "cross-hatch",
     "waves",            "triangles", "stripes up",    "circles",  "grid",    "diamonds",
-    "zigzag",           "crosses",  "falling stripes", "bricks"};
+    "zigzag",           "crosses",  "rising stripes", "bricks"};
 
 } // namespace
 

@@ -89,8 +89,9 @@ TEST(TilePattern, EdgesAreCrispAtEverySizeAndTooFineMarksFadeOut) {
         }
     }
     EXPECT_FLOAT_EQ(TilePattern::strength(0, 1.f / 64.f), 1.f) << "16 pixels a mark";
-    EXPECT_FLOAT_EQ(TilePattern::strength(0, 1.f / 12.f), 0.f) << "3 pixels a mark";
-    const float between = TilePattern::strength(0, 1.f / 24.f);
+    EXPECT_FLOAT_EQ(TilePattern::strength(0, 1.f / 20.f), 1.f) << "5 pixels a mark";
+    EXPECT_FLOAT_EQ(TilePattern::strength(0, 1.f / 8.f), 0.f) << "2 pixels a mark";
+    const float between = TilePattern::strength(0, 1.f / 15.f);
     EXPECT_GT(between, 0.f);
     EXPECT_LT(between, 1.f);
 }

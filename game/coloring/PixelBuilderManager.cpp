@@ -174,12 +174,9 @@ json PixelBuilderManager::inspectState(bool lists, bool cells) const {
         if (!pin) continue;
         const auto* rect = dynamic_cast<const RectTransform*>(pin->transform());
         const glm::vec2 a = rect ? rect->anchoredPosition() : glm::vec2(0.f);
-        pins.push_back({{"number", pin->ColorNumber()},
-                        {"x", a.x},
-                        {"y", a.y},
-                        {"localY", pin->transform()->localPosition().y},
-                        {"used", pin->used()},
-                        {"selected", pin->selected()}});
+        json entry = {{"x", a.x}, {"y", a.y}, {"localY", pin->transform()->localPosition().y}};
+        pin->inspect(entry); // number, used, selected, pattern, highContrast
+        pins.push_back(std::move(entry));
     }
     json out = {
         {"enterOrigin", enterOrigin_},

@@ -273,6 +273,40 @@ TEST(SettingsPanel, TheVibrationSwitchClicksFlipsAndSilencesTheHaptics) {
     EXPECT_FLOAT_EQ(w.knob("vibrat")->transform()->localPosition().x, 35.f);
 }
 
+// The colour aids' switches: off on a fresh install, a tap flips the flag,
+// keeps it, clicks and moves the knob; a flag changed elsewhere shows when
+// the panel opens again.
+TEST(SettingsPanel, TheColourAidSwitchesFlipTheirFlags) {
+    struct Row {
+        const char* row;
+        const char* key;
+        bool (*flag)();
+        void (*set)(bool);
+    };
+    const Row rows[] = {{"patterns", "patterns", &PixelBuilderModel::patterns_on, &PixelBuilderModel::patterns_on},
+                        {"contrast", "high_contrast", &PixelBuilderModel::high_contrast_on,
+                         &PixelBuilderModel::high_contrast_on}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.row);
+        Settings w;
+        w.open();
+        EXPECT_EQ(w.track(r.row), UiArt::kSwitchOff);
+        EXPECT_FLOAT_EQ(w.knob(r.row)->transform()->localPosition().x, -35.f);
+        const int before = MusicController::soundsPlayed();
+        w.panel().gameObject()->find(std::string(r.row) + "/button")->getComponent<Button>()->onClick();
+        EXPECT_TRUE(r.flag());
+        EXPECT_EQ(w.kv().getInt(r.key), 1) << "kept at once";
+        EXPECT_EQ(MusicController::soundsPlayed() - before, 1);
+        EXPECT_EQ(w.track(r.row), UiArt::kSwitchOn);
+        EXPECT_FLOAT_EQ(w.knob(r.row)->transform()->localPosition().x, 35.f);
+        EXPECT_EQ(w.panel().inspectState()[r.row]["knobX"], 35.f);
+        w.panel().oncloseClick();
+        r.set(false);
+        w.open();
+        EXPECT_EQ(w.track(r.row), UiArt::kSwitchOff);
+    }
+}
+
 TEST(SettingsPanel, CloseClicksAndReturnDoesNot) {
     struct Case {
         const char* path;

@@ -17,6 +17,8 @@ namespace vb {
 namespace {
 constexpr const char* kSound = "sound";
 constexpr const char* kVibrate = "vibrat";
+constexpr const char* kPatterns = "patterns";
+constexpr const char* kContrast = "contrast";
 constexpr const char* kContact = "contactus";
 } // namespace
 
@@ -35,6 +37,8 @@ void SettingsPanel::awake() {
     };
     bind(kSound, &SettingsPanel::OnSoundClick);
     bind(kVibrate, &SettingsPanel::OnVibrateClick);
+    bind(kPatterns, &SettingsPanel::OnPatternsClick);
+    bind(kContrast, &SettingsPanel::OnHighContrastClick);
     bind(kContact, &SettingsPanel::OnContactClick);
     drawSwitches();
 
@@ -51,6 +55,8 @@ void SettingsPanel::awake() {
     };
     call("OnSoundClick", &SettingsPanel::OnSoundClick);
     call("OnVibrateClick", &SettingsPanel::OnVibrateClick);
+    call("OnPatternsClick", &SettingsPanel::OnPatternsClick);
+    call("OnHighContrastClick", &SettingsPanel::OnHighContrastClick);
     call("OnContactClick", &SettingsPanel::OnContactClick);
     call("oncloseClick", &SettingsPanel::oncloseClick);
     call("OnReturnClick", &SettingsPanel::OnReturnClick);
@@ -62,7 +68,7 @@ void SettingsPanel::onEnable() {
 }
 
 void SettingsPanel::onDestroy() {
-    for (const char* row : {kSound, kVibrate, kContact})
+    for (const char* row : {kSound, kVibrate, kPatterns, kContrast, kContact})
         if (GameObject* b = switchButton(row))
             if (Button* button = b->getComponent<Button>()) button->onClick.removeOwner(this);
 }
@@ -83,6 +89,8 @@ void SettingsPanel::drawSwitch(const char* row, bool on) {
 void SettingsPanel::drawSwitches() {
     drawSwitch(kSound, PixelBuilderModel::music_on());
     drawSwitch(kVibrate, PixelBuilderModel::vibrate_on());
+    drawSwitch(kPatterns, PixelBuilderModel::patterns_on());
+    drawSwitch(kContrast, PixelBuilderModel::high_contrast_on());
 }
 
 void SettingsPanel::OnSoundClick() {
@@ -95,6 +103,18 @@ void SettingsPanel::OnSoundClick() {
 void SettingsPanel::OnVibrateClick() {
     MusicController::PlayMusicByName("button");
     PixelBuilderModel::vibrate_on(!PixelBuilderModel::vibrate_on());
+    drawSwitches();
+}
+
+void SettingsPanel::OnPatternsClick() {
+    MusicController::PlayMusicByName("button");
+    PixelBuilderModel::patterns_on(!PixelBuilderModel::patterns_on());
+    drawSwitches();
+}
+
+void SettingsPanel::OnHighContrastClick() {
+    MusicController::PlayMusicByName("button");
+    PixelBuilderModel::high_contrast_on(!PixelBuilderModel::high_contrast_on());
     drawSwitches();
 }
 
@@ -119,8 +139,10 @@ nlohmann::json SettingsPanel::inspectState() const {
     using json = nlohmann::json;
     json out = {{"shown", gameObject()->activeInHierarchy()},
                 {"music_on", PixelBuilderModel::music_on()},
-                {"vibrate_on", PixelBuilderModel::vibrate_on()}};
-    for (const char* row : {kSound, kVibrate}) {
+                {"vibrate_on", PixelBuilderModel::vibrate_on()},
+                {"patterns_on", PixelBuilderModel::patterns_on()},
+                {"high_contrast_on", PixelBuilderModel::high_contrast_on()}};
+    for (const char* row : {kSound, kVibrate, kPatterns, kContrast}) {
         GameObject* b = switchButton(row);
         if (!b) continue;
         const Image* img = b->getComponent<Image>();

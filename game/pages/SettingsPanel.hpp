@@ -1,14 +1,16 @@
 #pragma once
 // SettingsPanel: the settings dialog opened from the home page's gear: the
-// sound and vibration switches, "contact us", and its close and return
-// buttons.
+// sound and vibration switches, the colour aids' switches (patterns on the
+// tiles and pins, high-contrast numbers), "contact us", and its close and
+// return buttons.
 //
-// Its children "sound", "vibrat" and "contactus" each hold a child "button"
+// Its children "sound", "vibrat", "patterns", "contrast" and "contactus" each
+// hold a child "button"
 // that the panel binds to its handlers when it wakes; a switch's "button"
 // shows switch_on or switch_off and holds the knob "Checkmark", at local
 // x = +35 when on and -35 when off. The switches are the player's
-// PixelBuilderModel::music_on and vibrate_on; the panel draws them again each
-// time it is shown.
+// PixelBuilderModel::music_on, vibrate_on, patterns_on and high_contrast_on;
+// the panel draws them again each time it is shown.
 //
 //   SettingsPanel::Instance->OnSoundClick();   // as the sound switch's tap
 //
@@ -17,7 +19,8 @@
 // return button (the veil around the panel) does not.
 //
 // Driver: `inspect` "SettingsPanel"; `call` "SettingsPanel.OnSoundClick",
-// "SettingsPanel.OnVibrateClick", "SettingsPanel.OnContactClick",
+// "SettingsPanel.OnVibrateClick", "SettingsPanel.OnPatternsClick",
+// "SettingsPanel.OnHighContrastClick", "SettingsPanel.OnContactClick",
 // "SettingsPanel.oncloseClick", "SettingsPanel.OnReturnClick" and
 // "SettingsPanel.Show".
 
@@ -43,6 +46,8 @@ public:
 
     void OnSoundClick();
     void OnVibrateClick();
+    void OnPatternsClick();
+    void OnHighContrastClick();
     // Opens the contact mail to the support address of the settings.
     void OnContactClick();
     void oncloseClick();

@@ -18,7 +18,7 @@ using namespace scenekit;
 
 namespace {
 
-constexpr glm::vec2 kBox{860.f, 860.f};
+constexpr glm::vec2 kBox{860.f, 1180.f};
 
 // A switch row: its name at the left, the switch ("button", with the knob
 // "Checkmark") at the right. The panel draws the track and the knob.
@@ -60,12 +60,20 @@ GameObject* buildSettings(Scene& s, GameObject* canvas) {
     title->bold = true;
     GameObject* close = roundButton(s, "close btn", box, 100.f, {1.f, 1.f}, {-36.f, -36.f}, "\u2715",
                                     {0.8f, 0.78f, 0.84f, 1.f});
-    // The rows are the panel's own children (found by name), over the box.
-    switchRow(s, "sound", root, 100.f, "Sound");
-    GameObject* rule = element(s, "rule", root, {700.f, 3.f}, {0.5f, 0.5f}, {0.f, 15.f});
-    image(rule, {0.2f, 0.18f, 0.25f, 0.1f})->raycastTarget = false;
-    switchRow(s, "vibrat", root, -70.f, "Vibration");
-    GameObject* contact = element(s, "contactus", root, {700.f, 150.f}, {0.5f, 0.5f}, {0.f, -265.f});
+    // The rows are the panel's own children (found by name), over the box,
+    // 170 apart with a faint rule between neighbours.
+    auto rule = [&](float y) {
+        GameObject* r = element(s, "rule", root, {700.f, 3.f}, {0.5f, 0.5f}, {0.f, y});
+        image(r, {0.2f, 0.18f, 0.25f, 0.1f})->raycastTarget = false;
+    };
+    switchRow(s, "sound", root, 270.f, "Sound");
+    rule(185.f);
+    switchRow(s, "vibrat", root, 100.f, "Vibration");
+    rule(15.f);
+    switchRow(s, "patterns", root, -70.f, "Patterns");
+    rule(-155.f);
+    switchRow(s, "contrast", root, -240.f, "High contrast");
+    GameObject* contact = element(s, "contactus", root, {700.f, 150.f}, {0.5f, 0.5f}, {0.f, -435.f});
     button(s, "button", contact, {600.f, 140.f}, {0.5f, 0.5f}, {0.f, 0.f}, "Contact us");
     auto* panel = addWired<SettingsPanel>(root, false, [](SettingsPanel& p) {
         p.switch_on = std::string(UiArt::kSwitchOn);

@@ -4,8 +4,9 @@ real taps in the window under Xvfb: on a fresh install the bar's three
 buttons sit left to right in their slots, whole and apart; the topic button
 only clicks before the colouring tutorial; the home button shows the home
 page and rises; the home page's gear opens the settings panel, whose
-switches turn with a tap (the knob moves across, the flag is kept) and whose
-close button hides it.
+switches turn with a tap (the knob moves across, the flag is kept; the
+colour aids' switches start off and turn on) and whose close button hides
+it.
 
 usage: test_settings.py VOXBLOOM ASSETS
 """
@@ -66,6 +67,18 @@ def check(exe, assets, size, failures):
     send(cmd="frames", n=3)
     for p in ("box", "sound/button", "vibrat/button", "contactus/button", "box/close btn"):
         rect(f"{PANEL}/{p}")
+    # The colour aids' rows, off on a fresh install: a tap turns each on.
+    for p in ("patterns/button", "contrast/button"):
+        rect(f"{PANEL}/{p}")
+    for row, flag, key in (("patterns", "patterns_on", "patterns"), ("contrast", "high_contrast_on", "high_contrast")):
+        send(cmd="click", path=f"{PANEL}/{row}/button")
+        send(cmd="frames", n=2)
+        panel = send(cmd="inspect", target="SettingsPanel")["state"]
+        if panel.get(flag) is not True or panel[row]["knobX"] != 35 or panel[row]["sprite"] != "ui/switch on":
+            fail(f"the {row} switch did not turn on: {panel}")
+        if send(cmd="kv_get", key=key).get("value") != 1:
+            fail(f"the {row} switch was not kept")
+
     for row, flag in (("sound", "music_on"), ("vibrat", "vibrate_on")):
         send(cmd="click", path=f"{PANEL}/{row}/button")
         send(cmd="frames", n=2)
