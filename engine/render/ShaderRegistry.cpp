@@ -405,6 +405,27 @@ void main() {
 }
 )";
 
+// The batch's marks: flat quads in the cells' space with a straight colour
+// (the wash over a marked cell, the ring around an outlined one).
+constexpr const char* kVoxelMarkVertex = R"(
+uniform mat4 uMVP;
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uMVP * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kVoxelMarkFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 // The UI: vertices in screen pixels (origin bottom left) with their uv, a
 // straight colour and their kind, which says what the colour is multiplied
 // by: the sprite texture (0), the glyph coverage of the font atlas (1) or
@@ -472,6 +493,7 @@ std::vector<ShaderSource> builtins() {
     out.push_back({ShaderRegistry::kVoxelCube, kVoxelCubeVertex, kVoxelCubeFragment, {}});
     out.push_back({ShaderRegistry::kVoxelTile, kVoxelTileVertex, kVoxelTileFragment, {}});
     out.push_back({ShaderRegistry::kVoxelBurst, kVoxelBurstVertex, kVoxelBurstFragment, {}, true});
+    out.push_back({ShaderRegistry::kVoxelMark, kVoxelMarkVertex, kVoxelMarkFragment, {}, true});
     out.push_back({ShaderRegistry::kUi, kUiVertex, kUiFragment, {}, true});
     return out;
 }

@@ -23,7 +23,7 @@
 //                          eighth) in ink with an outline, blended toward "_FadeMixColor"
 //                          as "_CameraDistance" goes from "_FadeStart" to "_FadeEnd"
 //   Voxbloom/Particle      camera-facing particle quads, round, alpha blended
-//   Voxbloom/VoxelCube, Voxbloom/VoxelTile, Voxbloom/VoxelBurst
+//   Voxbloom/VoxelCube, Voxbloom/VoxelTile, Voxbloom/VoxelBurst, Voxbloom/VoxelMark
 //                          the voxel batch's own programs (its packed vertex layout; not
 //                          for materials), built with VoxelLook's timing and tints
 //   Voxbloom/UI            the UI renderer's program: screen-pixel vertices, coloured
@@ -75,6 +75,7 @@ public:
     static constexpr const char* kVoxelCube = "Voxbloom/VoxelCube";
     static constexpr const char* kVoxelTile = "Voxbloom/VoxelTile";
     static constexpr const char* kVoxelBurst = "Voxbloom/VoxelBurst";
+    static constexpr const char* kVoxelMark = "Voxbloom/VoxelMark";
     static constexpr const char* kUi = "Voxbloom/UI";
 
     // The source of that name, or nullptr. Main thread only.

@@ -970,6 +970,7 @@ void VoxelBatch::drawHiddenTests(const glm::mat4& mvp, int mvpAt, glm::vec3 eye,
 }
 
 void VoxelBatch::drawTransparent(const RenderContext& ctx) {
+    drawMarks(ctx);
     if (burstGpu_->indexCount() == 0) return;
     Shader* s = ctx.shader(ShaderRegistry::kVoxelBurst);
     if (!s) return;

@@ -246,6 +246,22 @@ public:
     };
     Stats stats() const;
 
+    // --- Marks ---
+    // A few cells called out over the picture (the last tiles a player looks
+    // for). Each gets a wash that pulses from `pulseStart` (batch time; see
+    // VoxelLook::markPulse); an `outline` one also gets a ring around its
+    // tile drawn over everything, so it shows through the cubes in front of
+    // it. A mark whose cell is gone or has become a cube no longer counts.
+    struct Mark {
+        Handle cell;
+        bool outline = false;
+    };
+    void setMarks(std::vector<Mark> marks, float pulseStart);
+    void clearMarks() { marks_.clear(); }
+    // The marks that still count.
+    std::vector<Mark> marks() const;
+    float markPulseStart() const { return markPulseStart_; }
+
     // --- Drawing (the Renderer; a GL context must be current) ---
     // Sends rebuilt chunks to the GPU.
     void upload();
@@ -305,6 +321,9 @@ private:
     void retire(double now);
     void rebuildBursts(double now);
     void trackAnimations(std::uint32_t id, const Cell* before);
+    // The washes and rings of the marks (VoxelBatch_marks.cpp), blended.
+    void drawMarks(const RenderContext& ctx);
+    bool markCounts(const Mark& m) const;
 
     // Rebuild scratch: the indices of each direction, by slice along its normal.
     std::array<std::array<std::vector<std::uint32_t>, kChunkSide>, VoxelCube::kFaces> groups_;
@@ -342,6 +361,9 @@ private:
     int lastRebuilt_ = 0;
     int glyphTurn_ = 0;
     std::optional<double> pinnedTime_;
+    std::vector<Mark> marks_;
+    float markPulseStart_ = -1.f;
+    std::unique_ptr<GeometryBuffer> markGpu_;
 };
 
 } // namespace vb

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vb {
 
@@ -48,6 +49,13 @@ float VoxelLook::burstScale(float burstStart, double now) {
 float VoxelLook::burstAlpha(float burstStart, double now) {
     const auto p = static_cast<float>(progress(burstStart, now, kBurstSeconds));
     return 1.f - evaluate(Ease::OutSine, p);
+}
+
+float VoxelLook::markPulse(float start, double now) {
+    const double t = now - static_cast<double>(start);
+    if (start < 0.f || t < 0.0 || t >= kMarkSeconds) return 0.f;
+    const double s = std::sin(3.14159265358979 * kMarkPulses * t / kMarkSeconds);
+    return static_cast<float>(s * s);
 }
 
 std::string VoxelLook::glslDefines() {

@@ -79,6 +79,22 @@ struct VoxelLook {
         }
     }
 
+    // --- Marks (cells called out to the player, VoxelBatch::setMarks) ---
+    // The wash over a marked cell pulses this many times over kMarkSeconds,
+    // up to kMarkWashAlpha; an outlined one gets a ring of kMarkRingWidth
+    // around its tile (reaching kMarkRingOut beyond the tile's edge), drawn
+    // over everything.
+    static constexpr float kMarkSeconds = 1.2f;
+    static constexpr int kMarkPulses = 3;
+    static constexpr glm::vec3 kMarkWash{1.f, 0.93f, 0.55f};
+    static constexpr float kMarkWashAlpha = 0.7f;
+    static constexpr glm::vec4 kMarkRing{1.f, 0.42f, 0.24f, 0.95f};
+    static constexpr float kMarkRingWidth = 0.16f;
+    static constexpr float kMarkRingOut = 0.08f;
+    // The wash's strength at `now` for marks set at `start`: 0 → 1 → 0 per
+    // pulse (a sine squared), 0 before start and after kMarkSeconds.
+    static float markPulse(float start, double now);
+
     // --- The formulas the shaders also compute ---
     // The cube's height factor at `now` (1 without a grow: growStart < 0).
     static float growScale(float growStart, double now);

@@ -13,7 +13,7 @@
 
 // Index:
 //   --- Shapes ---   rounded rectangle, circle, soft shadow, halo, edge fade (white or black, tinted)
-//   --- Icons ---    coin, star, bomb, video badge, clock, brush, pointer, done mark (painted in layers)
+//   --- Icons ---    coin, star, bomb, video badge, clock, brush, pointer, done mark, magnifier (painted in layers)
 //   --- By name ---
 
 namespace vb {
@@ -490,6 +490,27 @@ std::shared_ptr<Sprite> UiArt::pattern(int number, int size) {
     return l.sprite(patternName(number));
 }
 
+std::shared_ptr<Sprite> UiArt::magnifier(int size) {
+    Layers l(size);
+    const glm::vec2 c{-12.f, 12.f};
+    const glm::vec4 ink = rgb(0.32f, 0.3f, 0.42f);
+    // The handle down to the right, with a lighter collar where it meets the rim.
+    l.fill([](glm::vec2 p) { return segmentDistance(p, {22.f, -22.f}, {48.f, -48.f}, 11.f); }, ink);
+    l.fill([](glm::vec2 p) { return segmentDistance(p, {20.f, -20.f}, {27.f, -27.f}, 12.5f); }, rgb(0.52f, 0.52f, 0.62f));
+    // The rim, then the glass with a soft blue and a shine at its upper left.
+    l.fill([c](glm::vec2 p) { return circleDistance(p, c, 44.f); }, ink);
+    l.fill([c](glm::vec2 p) { return circleDistance(p, c, 34.f); },
+           [c](glm::vec2 p) {
+               const float t = std::clamp(glm::length(p - c - glm::vec2(-12.f, 12.f)) / 50.f, 0.f, 1.f);
+               return glm::mix(rgb(0.93f, 0.97f, 1.f), rgb(0.68f, 0.82f, 0.98f), t);
+           });
+    l.fill([c](glm::vec2 p) {
+        return std::max(circleDistance(p, c, 25.f), -circleDistance(p, c + glm::vec2(5.f, -5.f), 25.f)) - 1.f;
+    },
+           rgb(1.f, 1.f, 1.f, 0.9f));
+    return l.sprite(kMagnifier);
+}
+
 // --- By name ---
 
 std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
@@ -520,6 +541,7 @@ std::shared_ptr<Sprite> UiArt::builtIn(std::string_view name) {
         }
         return pattern(number, 128);
     }
+    if (name == kMagnifier) return magnifier(128);
     return nullptr;
 }
 

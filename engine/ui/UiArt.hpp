@@ -22,8 +22,9 @@
 //
 //   icon->setSprite(UiArt::kCoin);                // leave the colour white: the coin is gold itself
 //
-// The star, the gear and the pointer are white, for tinting and fading; the coin, the
-// bomb, the video badge, the clock and the brush carry their own colours.
+// The star, the gear and the pointer are white, for tinting and fading; the
+// coin, the bomb, the video badge, the clock, the brush and the magnifier
+// carry their own colours.
 // The done mark is a veil over a square with round corners (18 % of its side,
 // as the palette's pins have) with a check mark cut out of it: tinted white
 // it pales a dark face, tinted black it darkens a light one, and the check
@@ -66,6 +67,7 @@ public:
     // clear, cut to the pins' rounded square (0 to 99).
     static constexpr std::string_view kPatternPrefix = "ui/pattern ";
     static std::string patternName(int number);
+    static constexpr std::string_view kMagnifier = "ui/magnifier"; // a magnifying glass, handle down to the right
 
     // A white size × size square with corners of `radius` pixels; border = radius.
     static std::shared_ptr<Sprite> roundedRect(int size, int radius);
@@ -96,6 +98,7 @@ public:
     static std::shared_ptr<Sprite> switchTrack(glm::ivec2 size, bool on);
     // Number's pattern over the whole square, as a tile shows it.
     static std::shared_ptr<Sprite> pattern(int number, int size);
+    static std::shared_ptr<Sprite> magnifier(int size);
 
     // The built-in sprite of this name at its standard size, or nullptr.
     static std::shared_ptr<Sprite> builtIn(std::string_view name);

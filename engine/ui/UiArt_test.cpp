@@ -238,11 +238,27 @@ TEST(UiArt, GearHasTeethAroundARingWithAHole) {
     EXPECT_EQ(glm::u8vec3(g->pixel(64 + 30, 64)), glm::u8vec3(255)) << "white, for tinting";
 }
 
+// The magnifier: a clear glass inside a dark rim, the handle down to the right.
+TEST(UiArt, MagnifierHasAGlassARimAndAHandle) {
+    auto m = UiArt::magnifier(128);
+    EXPECT_EQ(m->name, UiArt::kMagnifier);
+    // Pixel rows run from the top; the glass's middle is at (52, 52).
+    const glm::u8vec4 glass = m->pixel(60, 60);
+    EXPECT_EQ(glass.a, 255);
+    EXPECT_GT(glass.b, 200) << "light blue glass";
+    const glm::u8vec4 rim = m->pixel(52, 13);
+    EXPECT_EQ(rim.a, 255);
+    EXPECT_LT(rim.r, 120) << "a dark rim around it";
+    EXPECT_EQ(m->pixel(110, 110).a, 255) << "the handle's end, low right";
+    EXPECT_EQ(m->pixel(110, 14).a, 0) << "nothing up to the right";
+    EXPECT_EQ(m->pixel(14, 110).a, 0) << "nor down to the left";
+}
+
 TEST(UiArt, BuiltInsByName) {
     for (std::string_view n : {UiArt::kRoundedRect, UiArt::kCircle, UiArt::kSoftShadow, UiArt::kCoin, UiArt::kStar,
                                UiArt::kBomb, UiArt::kVideoBadge, UiArt::kClock, UiArt::kBrush, UiArt::kPointer,
                                UiArt::kHalo, UiArt::kEdgeFade, UiArt::kDoneMark, UiArt::kGear, UiArt::kSwitchOn,
-                               UiArt::kSwitchOff}) {
+                               UiArt::kSwitchOff, UiArt::kMagnifier}) {
         auto s = UiArt::builtIn(n);
         ASSERT_TRUE(s) << n;
         EXPECT_EQ(s->name, n);

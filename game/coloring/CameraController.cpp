@@ -151,6 +151,15 @@ void CameraController::FocusCamera(float d, int speed) {
     NeedFocus(true);
 }
 
+void CameraController::MoveTo(float d) {
+    stopFar();
+    stopNear();
+    StopFocus();
+    stopPush();
+    setDistance(d);
+    changeCamera(d);
+}
+
 void CameraController::EnterScene(float d) {
     d = std::clamp(d, minDistance, maxDistance);
     cameraFocusDistance = d;

@@ -26,6 +26,7 @@
 //   FocusCamera       stops     restarts      -                   -
 //   StopFocus         -         stops         -                   -
 //   EnterScene        stops     stops         -                   -
+//   MoveTo            stops     stops         stops               stops
 //
 // The push-in and the focus glide also end by themselves on a frame in which
 // the player is turning the model (PixelBuilderManager::ModelRotating); their
@@ -93,6 +94,10 @@ public:
     void StopFocus();
     // Places the camera at (0, 0, -distance) without rotation.
     void changeCamera(float distance);
+    // One step of a glide run by someone else (the find glide): stops every
+    // glide of this controller, sets the distance (raising the change) and
+    // places the camera there. Nothing clamps it.
+    void MoveTo(float distance);
 
     // The glide flags. Setting NeedFocus true (re)starts the focus glide,
     // false stops it; setting PushCamera true stops the far spring-back and

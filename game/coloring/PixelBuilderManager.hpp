@@ -31,6 +31,7 @@
 //   PixelBuilderManager_palette.cpp  palette strip, pin taps, finger tutorial
 //   PixelBuilderManager_props.cpp    bomb and colouring prop
 //   PixelBuilderManager_input.cpp    touch handlers, the focus button, cells on screen
+//   PixelBuilderManager_find.cpp     finding the last tiles: the view, the glide, the marks
 //
 // Driver: `call` "PixelBuilderManager.GoToLevel" ([modeId, enterType] or
 // [topicId, index, enterType]), ".colorCell" [x, y, z], ".selectPin" [number],
@@ -52,6 +53,7 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -294,6 +296,54 @@ public:
     bool onMoving() const { return onMoving_; }
     bool isColoring() const { return isColoring_; }
 
+    // --- Finding the last tiles (PixelBuilderManager_find.cpp) ---
+    // The play panel's find button glides the camera to the tiles of the
+    // selected number left in the layer being coloured: it turns the model to
+    // the view (of a handful tested by walking rays through the voxel grid)
+    // from which most of them show, pans them to the middle and zooms to fit
+    // them, over kFindGlideSeconds, eased; then they pulse, and those hidden
+    // from that view too get an outline drawn through the cubes. The find
+    // state lasts until they are coloured, another number is selected, the
+    // layer is raised, the player turns the model away or the model is left.
+    static constexpr float kFindGlideSeconds = 0.6f;
+    static constexpr int kFindShowAt = 10;       // the button shows for this many tiles left or fewer
+    static constexpr float kFindMargin = 2.5f;   // cells of room around the framed tiles
+    struct FindView {
+        float pitch = 0.f, yaw = 0.f; // the rig's tilt and turn (degrees) it is seen with
+        glm::vec3 direction{0.f};     // from the camera into the model, in the cells' space
+        std::vector<bool> visible;    // per target
+        int visibleCount = 0;
+    };
+    // The tiles to find: the uncoloured tiles of the selected number in the
+    // layer being coloured (none while nothing is selected or no model is open).
+    std::vector<ShapeDescription> findTargets() const;
+    int findTargetsLeft() const;
+    // The press of the find button. False (nothing starts) without targets or
+    // while the glide runs: a second tap lets the first glide end as it was.
+    bool FindLastTiles();
+    bool findGlideRunning() const { return findGlide_.running(); }
+    // The find state is on (see above); its targets, and those hidden from
+    // its view, as of the last press.
+    bool findActive() const { return findActive_; }
+    const FindView& findView() const { return findView_; }
+    int findHiddenCount() const;
+    // Ends the find state: the marks go, the glide stops where it is.
+    void stopFind();
+    // The view a glide to these tiles takes: the one of the tested views
+    // (the current one first, then eight turns at tilts of 20° and 35°) from which
+    // most of them show; on a tie the one nearest the current view.
+    FindView chooseFindView(const std::vector<ShapeDescription>& targets) const;
+    // Whether a tile shows from `direction` (cells' space): a ray to its
+    // middle or one of four points around it meets that tile first.
+    bool tileShowsFrom(const ShapeDescription& tile, glm::vec3 direction) const;
+    // The targets' screen points (pixels) and whether each is on the screen.
+    struct FindOnScreen {
+        glm::vec2 point{0.f};
+        bool onScreen = false;
+        bool behind = false; // behind the camera: the point is mirrored
+    };
+    std::vector<FindOnScreen> findTargetsOnScreen() const;
+
     // --- Screen points ---
     // Screen pixels of a cell's tile, and of a pin's centre.
     glm::vec2 screenPointOf(const ShapeDescription& cell) const;
@@ -398,6 +448,22 @@ private:
     std::vector<int> leftColorCounts_;
     // The model's glide to a raised layer.
     Tween glideTurn_, glideCentre_;
+    // Finding the last tiles.
+    Routine findGlide(glm::quat tiltTo, glm::quat turnTo, glm::vec3 tiltPosTo, float distanceTo);
+    void updateFind();
+    // The targets get their marks: a pulse, and an outline for the hidden ones.
+    void markFoundTiles();
+    // The player turns, pans or zooms: a running find glide stops where it is.
+    void stopFindGlide();
+    // The rig's tilt and turn now (degrees), as the view search reads them.
+    float rigPitch() const;
+    float rigYaw() const;
+    glm::vec3 viewDirection(float pitch, float yaw) const;
+    RoutineHandle findGlide_;
+    bool findActive_ = false;
+    int findLayer_ = -1, findNumber_ = -1;
+    std::vector<ShapeDescription> findTargets_;
+    FindView findView_;
 
     RoutineHandle enterRoutine_;
     bool building_ = false;

@@ -120,6 +120,7 @@ void PixelBuilderManager::OnDrag(const Gesture& gesture) {
     // A touch that has coloured keeps colouring; it never turns the model.
     if (isColoring_ || success_ || gesture.fingerCount > 1) return;
     hideCursor();
+    stopFindGlide();
     modelRotating_ = true;
     isColoring_ = false;
     const glm::vec2 d = gesture.deltaPosition;
@@ -142,6 +143,7 @@ void PixelBuilderManager::OnDrag(const Gesture& gesture) {
 void PixelBuilderManager::on2FingerDrag(const Gesture& gesture) {
     onPinching_ = false;
     onMoving_ = true;
+    stopFindGlide();
     if (Transform* pivot = refs_.rotateFlage.get())
         pivot->setPosition(pivot->position() + glm::vec3(gesture.deltaPosition / kPixelsPerUnit, 0.f));
 }
@@ -153,6 +155,7 @@ void PixelBuilderManager::OnPinch(const Gesture& gesture) {
     onMoving_ = false;
     // Two fingers on one spot have no distance to compare the change with.
     if (gesture.fingerDistance <= 0.f) return;
+    stopFindGlide();
     if (CameraController* cam = CameraController::Instance.get())
         cam->ScaleWithCamera(-(gesture.deltaPinch / gesture.fingerDistance));
 }
@@ -187,6 +190,7 @@ void PixelBuilderManager::OnTouchUp(const Gesture& gesture) {
 
 void PixelBuilderManager::OnFocusCameraClick() {
     MusicController::PlayMusicByName("button");
+    stopFindGlide();
     const Shape* shape = record();
     const CameraData view = shape && shape->cameraData ? *shape->cameraData : CameraData{};
     tween(refs_.rotateFlage.get()).localRotateTo({-view.rx, 0.f, 0.f}, kFocusTurn);

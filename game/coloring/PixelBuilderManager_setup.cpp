@@ -237,6 +237,7 @@ void PixelBuilderManager::autosave() {
 }
 
 void PixelBuilderManager::update() {
+    updateFind();
     if (!Clock::hasCurrent()) return;
     const double now = Clock::current().unscaledTime();
     if (autosaveDue_ || (unsavedSince_ >= 0.0 && now - unsavedSince_ >= kAutosaveAfter)) autosave();
@@ -353,6 +354,7 @@ void PixelBuilderManager::unregisterHandlers() {
 
 void PixelBuilderManager::releaseScene() {
     unregisterHandlers();
+    stopFind();
     unsavedSince_ = -1.0;
     autosaveDue_ = false;
     if (PlayPanel* panel = refs_.playPanel.get()) panel->HideCountDown();

@@ -9,10 +9,17 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/render/Camera.hpp"
+#include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/common/I18n.hpp"
 #include "game/services/StatisticsController.hpp"
 
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 // Index:
@@ -58,6 +65,11 @@ void PlayPanel::awake() {
     Automation::addCall("PlayPanel.CloseObtainProp", [panel](const json&) {
         panel().CloseObtainProp();
         return json();
+    });
+    Automation::addCall("PlayPanel.OnFindClick", [panel](const json&) {
+        PlayPanel& p = panel();
+        p.OnFindClick();
+        return p.inspectState().at("find");
     });
     Automation::addCall("PlayPanel.FinishedCaptureScreen", [panel](const json& args) {
         PlayPanel& p = panel();
@@ -202,6 +214,7 @@ void PlayPanel::lateUpdate() {
     // frame, and before it is drawn.
     if (isShown(finger_dot_slide)) follow(finger_dot_slide.get(), slideAnchor_, slidePoint_);
     if (isShown(fingerDot)) follow(fingerDot.get(), dotAnchor_, dotPoint_);
+    RefreshFind();
 }
 
 void PlayPanel::FingerTutor(Anchor anchor, const std::string& tutorDesp) {
@@ -259,6 +272,64 @@ void PlayPanel::FingerSlideFinished() {
     setShown(fingerSlide, false);
 }
 
+// --- Finding the last tiles ---
+
+void PlayPanel::OnFindClick() {
+    if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->FindLastTiles();
+}
+
+bool PlayPanel::findShown() const {
+    return isShown(findBtn);
+}
+
+void PlayPanel::RefreshFind() {
+    const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    const int left = game ? game->findTargetsLeft() : 0;
+    const bool show = left > 0 && (left <= PixelBuilderManager::kFindShowAt || PixelBuilderModel::find_always() == 1);
+    if (GameObject* button = findBtn.get(); button && button->activeSelf() != show) button->setActive(show);
+    if (Text* count = findCount.get(); count && show && count->text != std::to_string(left))
+        count->text = std::to_string(left);
+
+    findArrows_.clear();
+    const Camera* cam = Camera::main();
+    if (game && game->findActive() && cam) {
+        const glm::vec2 size = cam->pixelSize();
+        const glm::vec2 middle = size / 2.f;
+        // The arrows' frame in pixels: the canvas's margins at its scale.
+        float unitsPerPixel = 1.f;
+        if (const RectTransform* root = findArrows ? dynamic_cast<RectTransform*>(findArrows->transform()) : nullptr)
+            if (const RectTransform* top = root->uiRoot())
+                if (const Canvas* canvas = top->gameObject()->getComponent<Canvas>())
+                    unitsPerPixel = std::max(1e-3f, (canvas->screenToRoot(size) - canvas->screenToRoot({0.f, 0.f})).y / size.y);
+        const glm::vec2 lo{kArrowSide / unitsPerPixel, kArrowBottom / unitsPerPixel};
+        const glm::vec2 hi = glm::max(lo + 1.f, size - glm::vec2(kArrowSide, kArrowTop) / unitsPerPixel);
+        for (const PixelBuilderManager::FindOnScreen& t : game->findTargetsOnScreen()) {
+            if (t.onScreen) continue;
+            glm::vec2 d = t.point - middle;
+            if (glm::length(d) < 1e-3f) d = {0.f, -1.f};
+            // Where the line from the middle toward the tile leaves the frame.
+            float k = 1e9f;
+            for (int a = 0; a < 2; ++a) {
+                if (d[a] > 0.f) k = std::min(k, (hi[a] - middle[a]) / d[a]);
+                if (d[a] < 0.f) k = std::min(k, (lo[a] - middle[a]) / d[a]);
+            }
+            findArrows_.push_back({middle + d * k, glm::degrees(std::atan2(d.y, d.x))});
+        }
+    }
+    GameObject* holder = findArrows.get();
+    if (!holder) return;
+    const auto& arrows = holder->children();
+    for (std::size_t i = 0; i < arrows.size(); ++i) {
+        GameObject* arrow = arrows[i].get();
+        const bool on = i < findArrows_.size();
+        if (arrow->activeSelf() != on) arrow->setActive(on);
+        if (!on) continue;
+        placeAt(arrow, findArrows_[i].point);
+        // The pointer art points down: a quarter turn more than the direction.
+        arrow->transform()->setLocalEulerAngles({0.f, 0.f, findArrows_[i].angle + 90.f});
+    }
+}
+
 // --- Driver ---
 
 nlohmann::json PlayPanel::inspectState() const {
@@ -288,7 +359,25 @@ nlohmann::json PlayPanel::inspectState() const {
                  return files;
              }()},
             {"bombStatus_left", isShown(bombStatus_left)},
-            {"bombStatus_purchase", isShown(bombStatus_purchase)}};
+            {"bombStatus_purchase", isShown(bombStatus_purchase)},
+            {"find", [this] {
+                 const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+                 nlohmann::json arrows = nlohmann::json::array();
+                 for (const FindArrow& a : findArrows_)
+                     arrows.push_back({{"point", {a.point.x, a.point.y}}, {"angle", a.angle}});
+                 const bool active = game && game->findActive();
+                 return nlohmann::json{
+                     {"shown", findShown()},
+                     {"targetsLeft", game ? game->findTargetsLeft() : 0},
+                     {"always", PixelBuilderModel::find_always()},
+                     {"active", active},
+                     {"glideRunning", game && game->findGlideRunning()},
+                     {"targets", active ? game->findView().visible.size() : 0},
+                     {"hidden", game ? game->findHiddenCount() : 0},
+                     {"view", active ? nlohmann::json{{"pitch", game->findView().pitch}, {"yaw", game->findView().yaw}}
+                                     : nlohmann::json(nullptr)},
+                     {"arrows", arrows}};
+             }()}};
 }
 
 } // namespace vb

@@ -26,8 +26,16 @@
 // FinishedCaptureScreen saves a coloured and a grey picture of the model, cut
 // to its content, under the data folder's "Topic-Colored" and "Topic-Gray".
 //
+// The find button (a magnifier with the count of tiles left) shows while the
+// layer being coloured has 1 to 10 tiles of the selected number left, or
+// always while the setting "find_always" is 1 and some are left; it glides
+// the camera to them (PixelBuilderManager::FindLastTiles). While the find
+// state is on, an arrow at the screen's edge points at each of those tiles
+// that is off the screen.
+//
 // Driver: `inspect` "PlayPanel"; `call` "PlayPanel.OnRewardVideoClicked",
-// "PlayPanel.CloseObtainProp", "PlayPanel.FinishedCaptureScreen" [name].
+// "PlayPanel.CloseObtainProp", "PlayPanel.FinishedCaptureScreen" [name],
+// "PlayPanel.OnFindClick".
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -140,6 +148,24 @@ public:
     // The countdown's sprite shows now ("" when none).
     const std::string& countdownSprite() const { return countdownSprite_; }
 
+    // --- Finding the last tiles ---
+    Ref<GameObject> findBtn;    // the magnifier button
+    Ref<Text> findCount;        // its badge: the tiles left
+    Ref<GameObject> findArrows; // holds the edge arrows (its children, used in order)
+    // Canvas units the arrows keep from the edges: the sides, the top bar,
+    // and the palette strip at the bottom.
+    static constexpr float kArrowSide = 70.f, kArrowTop = 300.f, kArrowBottom = 350.f;
+    // The find button: the camera glides to the tiles (ignored while it glides).
+    void OnFindClick();
+    bool findShown() const;
+    // The button from the tiles left, and the arrows from where the tiles are.
+    void RefreshFind();
+    struct FindArrow {
+        glm::vec2 point{0.f}; // screen pixels
+        float angle = 0.f;    // degrees, counter-clockwise from pointing right
+    };
+    const std::vector<FindArrow>& findArrowsShown() const { return findArrows_; }
+
     // --- Capture ---
     // Bounds of the content of a picture of width × height RGBA pixels, rows
     // bottom first: the first column or row, from that side, holding a pixel
@@ -189,6 +215,7 @@ private:
     RoutineHandle countdown_;
     std::string countdownSprite_;
     std::vector<std::filesystem::path> lastCapture_;
+    std::vector<FindArrow> findArrows_;
 };
 
 } // namespace vb

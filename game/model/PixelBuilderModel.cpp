@@ -36,6 +36,7 @@ constexpr std::string_view kFirstEnterKey = "isFirstEnter";
 constexpr std::string_view kFingerTutorKey = "isFingerTutorFinish";
 constexpr std::string_view kColoringTutorKey = "PropTutorFinished";
 constexpr std::string_view kBombTutorKey = "PropTutorFinished_Bomb";
+constexpr std::string_view kFindAlwaysKey = "find_always";
 constexpr std::string_view kRemovalDoneKey = "isFirstInstal6";
 constexpr int kDailyBombs = 3;
 // The saved record the one-time removal deletes: story model 16's.
@@ -471,6 +472,15 @@ std::string PixelBuilderModel::bombDayKey() {
     return fmt::format("{:04}-{:02}-{:02} 00:00:00", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+int PixelBuilderModel::find_always() {
+    firstUse();
+    return readInt(kFindAlwaysKey, 0);
+}
+void PixelBuilderModel::find_always(int v) {
+    firstUse();
+    writeInt(kFindAlwaysKey, v);
+}
+
 int PixelBuilderModel::Prop_BombRemained() {
     firstUse();
     return readInt(bombDayKey(), kDailyBombs);
@@ -622,6 +632,7 @@ void PixelBuilderModel::registerAutomation() {
     addFlag("PropTutorFinished_Coloring", &M::PropTutorFinished_Coloring, &M::PropTutorFinished_Coloring);
     addFlag("PropTutorFinished_Bomb", &M::PropTutorFinished_Bomb, &M::PropTutorFinished_Bomb);
     addInt("Prop_BombRemained", &M::Prop_BombRemained, &M::Prop_BombRemained);
+    addInt("find_always", &M::find_always, &M::find_always);
 
     Automation::addInspect("PixelBuilderModel", [] {
         json state = {
@@ -635,6 +646,7 @@ void PixelBuilderModel::registerAutomation() {
             {"PropTutorFinished_Coloring", M::PropTutorFinished_Coloring()},
             {"PropTutorFinished_Bomb", M::PropTutorFinished_Bomb()},
             {"Prop_BombRemained", M::Prop_BombRemained()},
+            {"find_always", M::find_always()},
             {"lastADShowTime", M::lastADShowTime},
         };
         if (const Shape* s = M::currShape) {

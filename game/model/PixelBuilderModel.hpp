@@ -129,6 +129,10 @@ public:
     static void PropTutorFinished_Coloring(bool v);
     static bool PropTutorFinished_Bomb();
     static void PropTutorFinished_Bomb(bool v);
+    // The play panel's find button shows always (1), not only for the last
+    // ten tiles of a number in a layer (0, the default): "find_always".
+    static int find_always();
+    static void find_always(int v);
     // Bombs left today (default 3), stored under bombDayKey().
     static int Prop_BombRemained();
     static void Prop_BombRemained(int v);

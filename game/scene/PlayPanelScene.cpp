@@ -119,6 +119,37 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
         if (PixelBuilderManager* g = PixelBuilderManager::Instance.get()) g->OnFocusCameraClick();
     });
 
+    // Under it, the find button: a magnifier with the count of tiles left.
+    GameObject* find = roundButton(s, "findBtn", root, 120.f, {1.f, 1.f}, {-40.f, -350.f}, nullptr,
+                                   {1.f, 0.97f, 0.9f, 1.f});
+    GameObject* lens = element(s, "icon", find, {84.f, 84.f});
+    image(lens)->setSprite(UiArt::kMagnifier);
+    lens->getComponent<Image>()->raycastTarget = false;
+    GameObject* findBadge = element(s, "count badge", find, {56.f, 56.f}, {0.f, 1.f}, {-4.f, 4.f});
+    image(findBadge, {1.f, 0.42f, 0.24f, 1.f})->setSprite(UiArt::kCircle);
+    findBadge->getComponent<Image>()->raycastTarget = false;
+    Text* findCount = text(fullScreen(s, "count", findBadge), "", 34.f, {1.f, 1.f, 1.f, 1.f});
+    findCount->bold = true;
+    find->getComponent<Button>()->onClick.add([] {
+        if (PlayPanel* p = PlayPanel::Instance.get()) p->OnFindClick();
+    });
+    find->setActive(false);
+    // The arrows at the screen's edge toward the tiles being found that are
+    // off the screen: one for each of up to ten tiles.
+    GameObject* findArrows = fullScreen(s, "findArrows", root);
+    for (int i = 0; i < PixelBuilderManager::kFindShowAt; ++i) {
+        GameObject* arrow = element(s, ("arrow " + std::to_string(i)).c_str(), findArrows, {84.f, 84.f});
+        GameObject* glow = element(s, "glow", arrow, {96.f, 96.f});
+        Image* halo = image(glow, {1.f, 1.f, 1.f, 0.7f});
+        halo->setSprite(UiArt::kCircle);
+        halo->raycastTarget = false;
+        GameObject* tip = element(s, "pointer", arrow, {64.f, 64.f}, {0.5f, 0.5f}, {0.f, -6.f});
+        Image* pointer = image(tip, {1.f, 0.42f, 0.24f, 1.f});
+        pointer->setSprite(UiArt::kPointer);
+        pointer->raycastTarget = false;
+        arrow->setActive(false);
+    }
+
     GameObject* bar = element(s, "totalProgress", root, {620.f, 36.f}, {0.5f, 1.f}, {0.f, -92.f});
     panelImage(bar, {0.88f, 0.86f, 0.9f, 1.f});
     GameObject* fill = s.createObject<RectTransform>("fill", bar);
@@ -306,6 +337,9 @@ PlayUi buildPlayPanel(Scene& s, GameObject* canvas) {
         p.countDown3Seconds = countdown;
         p.countNumbers = countdownSprites();
         p.cam = capture;
+        p.findBtn = find;
+        p.findCount = findCount;
+        p.findArrows = findArrows;
     });
     return ui;
 }
