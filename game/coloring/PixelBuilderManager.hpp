@@ -313,6 +313,7 @@ public:
         glm::vec3 direction{0.f};     // from the camera into the model, in the cells' space
         std::vector<bool> visible;    // per target
         int visibleCount = 0;
+        int spotsShowing = 0;         // of kTileSpots per target
     };
     // The tiles to find: the uncoloured tiles of the selected number in the
     // layer being coloured (none while nothing is selected or no model is open).
@@ -331,11 +332,15 @@ public:
     void stopFind();
     // The view a glide to these tiles takes: the one of the tested views
     // (the current one first, then eight turns at tilts of 20° and 35°) from which
-    // most of them show; on a tie the one nearest the current view.
+    // most of them show, then most of each; on a tie the one nearest the
+    // current view.
     FindView chooseFindView(const std::vector<ShapeDescription>& targets) const;
     // Whether a tile shows from `direction` (cells' space): a ray to its
     // middle or one of four points around it meets that tile first.
     bool tileShowsFrom(const ShapeDescription& tile, glm::vec3 direction) const;
+    // How many of the tile's middle and four points toward its corners show.
+    static constexpr int kTileSpots = 5;
+    int tileSpotsShowing(const ShapeDescription& tile, glm::vec3 direction) const;
     // The targets' screen points (pixels) and whether each is on the screen.
     struct FindOnScreen {
         glm::vec2 point{0.f};

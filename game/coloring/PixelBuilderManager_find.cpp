@@ -102,17 +102,22 @@ glm::vec3 PixelBuilderManager::viewDirection(float pitch, float yaw) const {
 }
 
 bool PixelBuilderManager::tileShowsFrom(const ShapeDescription& tile, glm::vec3 direction) const {
-    // The middle first, then four points toward the corners: a tile of which
-    // only a corner peeks out still shows.
-    constexpr std::array<glm::vec2, 5> kSpots{glm::vec2(0.f), glm::vec2(-0.3f, -0.3f), glm::vec2(0.3f, -0.3f),
+    return tileSpotsShowing(tile, direction) > 0;
+}
+
+int PixelBuilderManager::tileSpotsShowing(const ShapeDescription& tile, glm::vec3 direction) const {
+    // The middle and four points toward the corners: a tile of which only a
+    // corner peeks out still shows, but less of it.
+    constexpr std::array<glm::vec2, kTileSpots> kSpots{glm::vec2(0.f), glm::vec2(-0.3f, -0.3f), glm::vec2(0.3f, -0.3f),
                                               glm::vec2(-0.3f, 0.3f), glm::vec2(0.3f, 0.3f)};
     const glm::vec3 base = tile.pos();
+    int showing = 0;
     for (glm::vec2 s : kSpots) {
         const glm::vec3 spot = base + glm::vec3(s.x, 0.f, s.y);
         const auto hit = rayWalk_.castLocal(spot - direction * kRayReach, direction, 2.f * kRayReach);
-        if (hit && hit->cell == tile) return true;
+        if (hit && hit->cell == tile) ++showing;
     }
-    return false;
+    return showing;
 }
 
 PixelBuilderManager::FindView PixelBuilderManager::chooseFindView(const std::vector<ShapeDescription>& targets) const {
@@ -124,20 +129,26 @@ PixelBuilderManager::FindView PixelBuilderManager::chooseFindView(const std::vec
         v.yaw = signedDegrees(yaw);
         v.direction = viewDirection(pitch, v.yaw);
         for (const ShapeDescription& t : targets) {
-            const bool shows = tileShowsFrom(t, v.direction);
-            v.visible.push_back(shows);
-            v.visibleCount += shows ? 1 : 0;
+            const int spots = tileSpotsShowing(t, v.direction);
+            v.visible.push_back(spots > 0);
+            v.visibleCount += spots > 0 ? 1 : 0;
+            v.spotsShowing += spots;
         }
         return v;
     };
     FindView best = viewFrom(pitch0, yaw0);
     float bestTurn = 0.f;
-    if (best.visibleCount == static_cast<int>(targets.size())) return best;
+    // Already in full view: no glide needed to see them, only to frame them.
+    if (best.spotsShowing == static_cast<int>(targets.size()) * kTileSpots) return best;
     for (float pitch : kFindPitches)
         for (int k = 0; k < kFindTurns; ++k) {
             FindView v = viewFrom(pitch, yaw0 + 360.f * static_cast<float>(k) / kFindTurns);
             const float turn = std::acos(std::clamp(glm::dot(v.direction, now), -1.f, 1.f));
-            if (v.visibleCount > best.visibleCount || (v.visibleCount == best.visibleCount && turn < bestTurn)) {
+            // Most tiles showing, then most of each, then the smallest turn.
+            const bool better = v.visibleCount != best.visibleCount ? v.visibleCount > best.visibleCount
+                                : v.spotsShowing != best.spotsShowing ? v.spotsShowing > best.spotsShowing
+                                                                      : turn < bestTurn;
+            if (better) {
                 best = std::move(v);
                 bestTurn = turn;
             }

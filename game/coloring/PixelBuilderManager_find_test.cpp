@@ -46,7 +46,9 @@ Shape pitModel(bool openFar) {
 
 struct Find {
     W w;
-    explicit Find(Shape s) {
+    // `always`: the find_always setting the model is opened with.
+    explicit Find(Shape s, int always = 0) {
+        PixelBuilderModel::find_always(always);
         w.putStory(0, std::move(s));
         w.enterStory(0);
     }
@@ -108,8 +110,8 @@ TEST(Find, ButtonShowsForTheLastTenTilesOfTheSelectedNumberOrAlways) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.coloured << " coloured, find_always " << c.always);
-        Find f(W::layers({row}));
-        PixelBuilderModel::find_always(c.always);
+        Find f(W::layers({row}), c.always);
+        EXPECT_EQ(f.state().at("always"), c.always == 1);
         ASSERT_EQ(f.game().session().currSelectColorNumber(), 0);
         for (int x = 0; x < c.coloured; ++x) f.game().colorOneCube(f.game().session().tileAt(x, 0, 0));
         f.w.frames(1);
@@ -128,8 +130,7 @@ TEST(Find, ButtonShowsForTheLastTenTilesOfTheSelectedNumberOrAlways) {
 TEST(Find, ButtonGoesWhenTheLastTileOfTheNumberIsColoured) {
     for (int always : {0, 1}) {
         SCOPED_TRACE(always);
-        Find f(W::layers({{0, 0, 1}, {1}}));
-        PixelBuilderModel::find_always(always);
+        Find f(W::layers({{0, 0, 1}, {1}}), always);
         f.game().colorOneCube(f.game().session().tileAt(0, 0, 0));
         f.w.frames(1);
         EXPECT_TRUE(f.panel().findShown());

@@ -92,6 +92,8 @@ void PlayPanel::Show() {
     if (PixelBuilderModel::FingerTutorFinished()) OnColoringPropAdLoop();
     HideCountDown();
     RefreshBombPropStatus();
+    // Read once a model opens, not every frame.
+    findAlways_ = PixelBuilderModel::find_always() == 1;
 }
 
 void PlayPanel::Hide() {
@@ -285,7 +287,7 @@ bool PlayPanel::findShown() const {
 void PlayPanel::RefreshFind() {
     const PixelBuilderManager* game = PixelBuilderManager::Instance.get();
     const int left = game ? game->findTargetsLeft() : 0;
-    const bool show = left > 0 && (left <= PixelBuilderManager::kFindShowAt || PixelBuilderModel::find_always() == 1);
+    const bool show = left > 0 && (left <= PixelBuilderManager::kFindShowAt || findAlways_);
     if (GameObject* button = findBtn.get(); button && button->activeSelf() != show) button->setActive(show);
     if (Text* count = findCount.get(); count && show && count->text != std::to_string(left))
         count->text = std::to_string(left);
@@ -369,7 +371,7 @@ nlohmann::json PlayPanel::inspectState() const {
                  return nlohmann::json{
                      {"shown", findShown()},
                      {"targetsLeft", game ? game->findTargetsLeft() : 0},
-                     {"always", PixelBuilderModel::find_always()},
+                     {"always", findAlways_},
                      {"active", active},
                      {"glideRunning", game && game->findGlideRunning()},
                      {"targets", active ? game->findView().visible.size() : 0},

@@ -28,7 +28,8 @@
 //
 // The find button (a magnifier with the count of tiles left) shows while the
 // layer being coloured has 1 to 10 tiles of the selected number left, or
-// always while the setting "find_always" is 1 and some are left; it glides
+// always while the setting "find_always" is 1 (read as the panel is shown)
+// and some are left; it glides
 // the camera to them (PixelBuilderManager::FindLastTiles). While the find
 // state is on, an arrow at the screen's edge points at each of those tiles
 // that is off the screen.
@@ -216,6 +217,7 @@ private:
     std::string countdownSprite_;
     std::vector<std::filesystem::path> lastCapture_;
     std::vector<FindArrow> findArrows_;
+    bool findAlways_ = false; // the setting as the panel was last shown
 };
 
 } // namespace vb
