@@ -557,6 +557,52 @@ TEST_F(RenderGLRenderer, TransparentThingsBlendOverOpaqueOnes) {
     EXPECT_RGB_NEAR(at({2.49f, 2.49f, 0.f}), rgb(glm::vec3(kBackground)), 1) << "its corners are clear";
 }
 
+// Marks: a tile under a cube (seen from above) gets its outline drawn over
+// the cube; a tile in view flashes with the pulse's wash, which ends.
+TEST_F(RenderGLRenderer, MarkedCellsPulseAndOutlinesShowThroughCubes) {
+    VoxelBatch* batch = topDownBatch(scene);
+    const VoxelBatch::Handle under = batch->add(cell({1, 0, 1}, {-1.5f, 0, 0}, {1, 1, 1, 1}, false));
+    // A roof of cubes over it, wide enough to hide it and its outline.
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z)
+            batch->add(cell({x, 1, z}, {-2.5f + static_cast<float>(x), 1, static_cast<float>(z - 1)}, {0, 0, 1, 1}, true));
+    const VoxelBatch::Handle open = batch->add(cell({5, 0, 1}, {1.5f, 0, 0}, {1, 1, 1, 1}, false));
+    // Points of the outline's band, just outside each tile's edge.
+    const glm::vec3 ringUnder = world({-1.5f + 0.55f, 0.f, 0.f}), ringOpen = world({1.5f + 0.55f, 0.f, 0.f});
+    const glm::vec3 roofEdge = ringUnder, paper = world({1.5f + 0.38f, 0.f, 0.38f});
+    batch->pinTime(10.0);
+    draw();
+    const glm::u8vec4 roofBefore = at(roofEdge), paperBefore = at(paper);
+    EXPECT_LT(roofBefore.r, 50) << "the roof hides the tile and where its outline goes";
+    EXPECT_GT(roofBefore.b, 150);
+    EXPECT_GT(paperBefore.b, 200) << "plain paper";
+
+    // At the height of the first pulse.
+    batch->setMarks({{under, true}, {open, false}}, 10.f);
+    batch->pinTime(10.0 + VoxelLook::kMarkSeconds / (2.0 * VoxelLook::kMarkPulses));
+    draw();
+    const glm::u8vec4 ring = at(roofEdge);
+    EXPECT_GT(ring.r, 200) << "the outline shows over the roof";
+    EXPECT_LT(ring.b, 150);
+    EXPECT_RGB_NEAR(at(ringOpen), rgb(glm::vec3(kBackground)), 1) << "no outline for the tile in view";
+    EXPECT_LT(at(paper).b, paperBefore.b - 40) << "the wash over the tile in view";
+    EXPECT_GT(at(paper).r, 200);
+
+    // The pulse is over; the outline stays.
+    batch->pinTime(10.0 + VoxelLook::kMarkSeconds + 0.1);
+    draw();
+    EXPECT_RGB_NEAR(at(paper), glm::ivec3(paperBefore), 2);
+    EXPECT_GT(at(roofEdge).r, 200);
+
+    // A marked tile that became a cube is no longer called out.
+    batch->edit(under, [](VoxelBatch::Cell& c) { c.becomeCube(1.f); });
+    draw();
+    EXPECT_EQ(batch->marks().size(), 1u);
+    EXPECT_LT(at(roofEdge).r, 100);
+    batch->clearMarks();
+    EXPECT_TRUE(batch->marks().empty());
+}
+
 TEST_F(RenderGLRenderer, AGradientBackdropRunsFromBottomToTopBehindEverything) {
     camera->backgroundGradient = true;
     camera->backgroundColor = {0.f, 0.f, 1.f, 1.f}; // bottom
