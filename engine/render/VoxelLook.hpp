@@ -87,7 +87,7 @@ struct VoxelLook {
     static constexpr float kMarkSeconds = 1.2f;
     static constexpr int kMarkPulses = 3;
     static constexpr glm::vec3 kMarkWash{1.f, 0.93f, 0.55f};
-    static constexpr float kMarkWashAlpha = 0.7f;
+    static constexpr float kMarkWashAlpha = 0.55f;
     static constexpr glm::vec4 kMarkRing{1.f, 0.42f, 0.24f, 0.95f};
     static constexpr float kMarkRingWidth = 0.16f;
     static constexpr float kMarkRingOut = 0.08f;
