@@ -4,6 +4,7 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/net/ContentHost.hpp"
 #include "engine/net/UrlCache.hpp"
 #include "engine/platform/FolderLock.hpp"
@@ -62,6 +63,7 @@ struct CommandLine {
     bool headless = false;
     bool automation = false;
     std::optional<std::string> dataDir;
+    std::optional<std::string> importFile;
     std::optional<std::string> assets;
     std::optional<std::string> config;
     std::optional<std::string> script;
@@ -273,6 +275,8 @@ int runApp(int argc, char** argv) {
     cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
     cli.add_option("--model", cl.model, "Start colouring this model: 3 is story model 3, Home5 topic Home's model 5")
         ->type_name("ID");
+    cli.add_option("--import", cl.importFile, "Import FILE.vox as one of the player's own models at start")
+        ->type_name("FILE");
     cli.add_option("--window,--window-size", cl.window, "Open the window at WIDTHxHEIGHT pixels (default 540x960)")
         ->type_name("WxH")
         ->check(CLI::Validator(
@@ -377,6 +381,9 @@ int runApp(int argc, char** argv) {
         } else if (!cl.headless) {
             openTopicPage();
         }
+        // --import hands the file in as if it had been dropped on the window:
+        // the first frame starts importing it.
+        if (cl.importFile) Input::current().queueDroppedFile(*cl.importFile);
         code = cl.headless ? runHeadless(rt, cl) : runWindowed(engine, cl);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }

@@ -31,7 +31,7 @@
 #include "engine/render/VoxelLook.hpp"
 #include "game/model/RGBAColor.hpp"
 #include "game/model/VoxelGrid.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <epoxy/gl.h>
 
@@ -221,8 +221,8 @@ inline FrameResult measureFrames(Renderer& renderer, glm::ivec2 size, const Voxe
     auto* cam = camObj->addComponent<Camera>();
     cam->backgroundColor = {0.96f, 0.94f, 0.9f, 1.f};
     cam->fieldOfView = 16.f;
-    out.distance = options.wholeModel ? static_cast<float>(voxtool::VoxImporter::sphereFitDistance(model.size))
-                                      : static_cast<float>(voxtool::VoxImporter::fitDistance(model.size));
+    out.distance = options.wholeModel ? static_cast<float>(VoxImporter::sphereFitDistance(model.size))
+                                      : static_cast<float>(VoxImporter::fitDistance(model.size));
     cam->farClip = std::max(1000.f, out.distance * 2.f);
     camObj->transform()->setPosition({0, 0, -out.distance});
     GameObject* sun = scene.createObject("light");

@@ -29,7 +29,7 @@
 #include "game/model/VoxelGrid.hpp"
 
 // The monument is read with the content pipeline's .vox reader.
-#include "tools/voxtool/VoxReader.hpp"
+#include "game/model/VoxReader.hpp"
 #define VB_BENCH_HAS_VOX 1
 
 #include <benchmark/benchmark.h>
@@ -94,7 +94,7 @@ std::unique_ptr<Model> makeBox(int n, bool shell) {
 std::unique_ptr<Model> loadMonument() {
 #ifdef VB_BENCH_HAS_VOX
     std::string error;
-    auto scene = voxtool::VoxReader::readFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", error);
+    auto scene = VoxReader::readFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", error);
     if (!scene || scene->models.empty()) return std::make_unique<Model>();
     const auto& vm = scene->models.front();
     VoxelGrid g(vm.sizeX, vm.sizeY, vm.sizeZ);

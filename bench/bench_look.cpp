@@ -16,7 +16,7 @@
 #include "engine/runtime/Engine.hpp"
 #include "engine/render/Window.hpp"
 #include "tools/voxtool/ModelRecipe.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +56,7 @@ std::vector<Named> models() {
         out.push_back({fs::relative(p, VB_SOURCE_DIR).string(), bench::VoxelModel::fromGrid(recipe->points, palette)});
     }
     for (const fs::path& p : filesUnder(fs::path(VB_TESTDATA_DIR) / "vox", ".vox")) {
-        auto shape = voxtool::VoxImporter::importFile(p, 63, error);
+        auto shape = VoxImporter::importFile(p, 63, error);
         if (!shape) continue; // the files that are broken on purpose
         out.push_back({"testdata/" + fs::relative(p, fs::path(VB_TESTDATA_DIR) / "vox").string(),
                        bench::VoxelModel::fromGrid(shape->Points, shape->Palette)});

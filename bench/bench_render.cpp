@@ -34,7 +34,7 @@
 
 // The benchmark programs link the game, not the content tools; the .vox
 // reader is one self-contained source, compiled in here to read the monument.
-#include "tools/voxtool/VoxReader.cpp"
+#include "game/model/VoxReader.cpp"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -84,7 +84,7 @@ const Model& monument() {
     static const Model m = [] {
         Model out;
         std::string error;
-        auto scene = voxtool::VoxReader::readFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", error);
+        auto scene = VoxReader::readFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", error);
         if (!scene || scene->models.empty()) {
             std::fprintf(stderr, "bench_render: %s\n", error.c_str());
             return out;
@@ -100,7 +100,7 @@ const Model& monument() {
             VoxelBatch::Cell c;
             c.grid = {v.x, v.z, v.y};
             c.position = glm::vec3(c.grid) - offset;
-            const voxtool::VoxColor col = scene->palette[v.colorIndex];
+            const VoxColor col = scene->palette[v.colorIndex];
             c.color = glm::vec4(col.r, col.g, col.b, 255) / 255.f;
             c.cube = true;
             c.ao = occlusion(out, c.grid);

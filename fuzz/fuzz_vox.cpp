@@ -4,7 +4,7 @@
 // becomes a valid record or an error text; anything else is a bug.
 
 #include "game/model/Shape.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string error;
-    const auto shape = vb::voxtool::VoxImporter::import({data, size}, "fuzz.vox", 16, error);
+    const auto shape = vb::VoxImporter::import({data, size}, "fuzz.vox", 16, error);
     if (!shape) {
         if (error.empty()) std::abort();
         return 0;

@@ -25,6 +25,10 @@ void Input::beginFrame() {
         else
             down_[e.id] = e.pos;
     }
+    // Taken first: a listener may queue another file, which waits a frame.
+    std::vector<std::string> files;
+    files.swap(queuedFiles_);
+    for (const std::string& f : files) fileDropped.invoke(f);
 }
 
 } // namespace vb

@@ -128,6 +128,13 @@ bool Window::pollEvents(Input& input) {
             input.queue(PointerEvent{phase, kTouchBase + static_cast<int>(e.tfinger.fingerId % 1000), p});
             break;
         }
+        case SDL_DROPFILE: {
+            if (e.drop.file) {
+                input.queueDroppedFile(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        }
         default: break;
         }
     }

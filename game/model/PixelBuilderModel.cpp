@@ -6,6 +6,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/platform/Settings.hpp"
+#include "game/model/ImportedModels.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/common/MusicController.hpp"
 #include "engine/platform/Haptics.hpp"
@@ -111,6 +112,7 @@ void PixelBuilderModel::resetForTests() {
     AllShapes_topic.clear();
     currShape = nullptr;
     cameraTableLoaded_ = false;
+    counts_.reset();
     used_ = false;
 }
 
@@ -216,6 +218,8 @@ void PixelBuilderModel::keepAside(const std::string& recordId, const std::string
     const std::string aside = recordId + "_save_corrupt";
     KeyValueStore* kv = KeyValueStore::instance();
     const KeyValueStore::WriteResult moved = kv ? kv->renameKey(key, aside) : KeyValueStore::WriteResult{};
+    // Its summary would tell of progress the shipped model does not have.
+    if (kv) kv->deleteKey(Shape::summaryKey(recordId));
     if (moved)
         Log::error("{0}; the saved record is kept as {1} and the shipped model is loaded instead", error, aside);
     else
@@ -277,8 +281,47 @@ bool PixelBuilderModel::checkStoryDic(int lvid) {
     return loaded;
 }
 
+bool PixelBuilderModel::loadImported() {
+    std::vector<Shape> list;
+    for (const std::string& name : ImportedModels::names()) {
+        const std::string recordId = ImportedModels::shapeId(name);
+        std::optional<Shape> shape;
+        bool readFailed = false;
+        if (std::optional<std::string> saved = savedText(recordId, readFailed)) shape = parseSaved(recordId, *saved);
+        if (readFailed) return false;
+        if (!shape) {
+            std::string error;
+            shape = ImportedModels::read(name, error);
+            if (!shape) {
+                // One bad file does not hide the others.
+                Log::error("{0}; the model is left out of {1}", error, ImportedModels::kTitle);
+                continue;
+            }
+        }
+        shape->ShapeID = recordId;
+        list.push_back(std::move(*shape));
+    }
+    AllShapes_topic[std::string(ImportedModels::kTopicId)] = std::move(list);
+    return true;
+}
+
+void PixelBuilderModel::reloadImported() {
+    firstUse();
+    const auto it = AllShapes_topic.find(std::string(ImportedModels::kTopicId));
+    if (it != AllShapes_topic.end()) {
+        for (const Shape& s : it->second)
+            if (currShape == &s) currShape = nullptr;
+        AllShapes_topic.erase(it);
+    }
+    loadImported();
+}
+
 bool PixelBuilderModel::checkDic(const std::string& topicId) {
     firstUse();
+    if (topicId == ImportedModels::kTopicId) {
+        if (AllShapes_topic.contains(topicId)) return true;
+        return loadImported();
+    }
     if (auto it = AllShapes_topic.find(topicId); it != AllShapes_topic.end() && !it->second.empty())
         return true;
     const std::string folder = "topic models/" + topicId;
@@ -299,7 +342,15 @@ bool PixelBuilderModel::checkDic(const std::string& topicId) {
         const std::string recordId = topicId + std::to_string(i);
         std::optional<Shape> shape;
         bool readFailed = false;
-        if (std::optional<std::string> saved = savedText(recordId, readFailed)) shape = parseSaved(recordId, *saved);
+        if (std::optional<std::string> saved = savedText(recordId, readFailed)) {
+            shape = parseSaved(recordId, *saved);
+            // A record saved before saves wrote summaries gets its summary
+            // now, so the topic page need not load the topic again.
+            KeyValueStore* kv = KeyValueStore::instance();
+            if (shape && kv && !kv->has(Shape::summaryKey(recordId)))
+                kv->setStringLater(Shape::summaryKey(recordId),
+                                   Shape::summaryText({shape->FinishedLayerID, shape->Size.y, shape->FinishedCount}));
+        }
         // The topic is not cached without it: the next try reads again.
         if (readFailed) return false;
         if (!shape) {
@@ -505,28 +556,81 @@ int PixelBuilderModel::getFinishedCubesCount_story(int modeId) {
 
 const Shape* PixelBuilderModel::findTopicRecord(const std::string& topicId, int index) {
     if (!checkDic(topicId)) return nullptr;
-    const std::string id = topicId + std::to_string(index);
-    for (const Shape& shape : AllShapes_topic.at(topicId))
-        if (shape.ShapeID == id) return &shape;
-    return nullptr;
+    // Records are listed by index: a shipped topic's model i has the id
+    // topicId + i, an imported model an id of its own name.
+    const std::vector<Shape>& list = AllShapes_topic.at(topicId);
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return nullptr;
+    return &list[static_cast<std::size_t>(index)];
+}
+
+const ModelCounts::Table& PixelBuilderModel::countsTable() {
+    if (counts_) return *counts_;
+    counts_.emplace();
+    Resources* res = Resources::current();
+    const std::optional<std::string> text = res ? res->text(ModelCounts::kTable) : std::nullopt;
+    if (!text) {
+        Log::info("{0}: no counts table; the topic page loads each topic to count it",
+                     ModelCounts::kTable);
+        return *counts_;
+    }
+    std::string error;
+    if (std::optional<ModelCounts::Table> table = ModelCounts::parse(*text, ModelCounts::kTable, error))
+        counts_ = std::move(*table);
+    else
+        Log::error("{0}; the topic page loads each topic to count it", error);
+    return *counts_;
+}
+
+namespace {
+bool topicLoaded(const std::map<std::string, std::vector<Shape>>& topics, const std::string& topicId) {
+    const auto it = topics.find(topicId);
+    return it != topics.end() && !it->second.empty();
+}
+} // namespace
+
+std::optional<PixelBuilderModel::Counts> PixelBuilderModel::unloadedCounts(const std::string& topicId, int index) {
+    firstUse();
+    // A loaded record is the truth: the colouring scene changes it in place.
+    if (topicLoaded(AllShapes_topic, topicId)) return std::nullopt;
+    const ModelCounts::Table& table = countsTable();
+    const auto it = table.find(topicId);
+    if (it == table.end() || index < 0 || static_cast<std::size_t>(index) >= it->second.size()) return std::nullopt;
+    const ModelCounts::Entry& entry = it->second[static_cast<std::size_t>(index)];
+    Counts out{entry.cells, {0, entry.layers, 0}};
+    const KeyValueStore* kv = KeyValueStore::instance();
+    const std::string recordId = topicId + std::to_string(index);
+    if (!kv || !kv->has(recordId + "_save")) return out; // never saved: the shipped model as it is
+    const std::optional<Shape::Summary> summary = Shape::parseSummary(kv->getString(Shape::summaryKey(recordId)));
+    if (!summary) return std::nullopt;
+    out.progress = *summary;
+    return out;
 }
 
 int PixelBuilderModel::getCubesCount_topic(const std::string& topicId, int index) {
+    if (const std::optional<Counts> c = unloadedCounts(topicId, index)) return c->cells;
     const Shape* shape = findTopicRecord(topicId, index);
     return shape ? shape->Points.countFilled() : 0;
 }
 
 int PixelBuilderModel::getFinishedCubesCount_topic(const std::string& topicId, int index) {
+    if (const std::optional<Counts> c = unloadedCounts(topicId, index)) return c->progress.finishedCount;
     const Shape* shape = findTopicRecord(topicId, index);
     return shape ? shape->FinishedCount : -1;
 }
 
 int PixelBuilderModel::getModelsCntByTopicId(const std::string& topicId) {
+    firstUse();
+    if (!topicLoaded(AllShapes_topic, topicId)) {
+        const ModelCounts::Table& table = countsTable();
+        if (const auto it = table.find(topicId); it != table.end() && !it->second.empty())
+            return static_cast<int>(it->second.size());
+    }
     if (!checkDic(topicId)) return 0;
     return static_cast<int>(AllShapes_topic.at(topicId).size());
 }
 
 bool PixelBuilderModel::IsFinished(const std::string& topicId, int index) {
+    if (const std::optional<Counts> c = unloadedCounts(topicId, index)) return c->progress.finished();
     const Shape* shape = findTopicRecord(topicId, index);
     return shape != nullptr && shape->FinishedLayerID >= shape->Size.y;
 }

@@ -29,6 +29,7 @@
 
 #include "engine/core/Event.hpp"
 #include "game/model/CameraData.hpp"
+#include "game/model/ModelCounts.hpp"
 #include "game/model/Shape.hpp"
 
 #include <glm/vec4.hpp>
@@ -83,6 +84,11 @@ public:
     // one model. Any missing or broken file (or no file at all) logs an error,
     // caches nothing for the topic and returns false.
     static bool checkDic(const std::string& topicId);
+    // The player's imported models (ImportedModels) are the topic
+    // ImportedModels::kTopicId: checkDic reads them from the data folder,
+    // and is true for none too. After an import or a removal the topic is
+    // read again (currShape is dropped if it was one of them).
+    static void reloadImported();
     // The unscramble step for shipped model text, with the settings' key.
     static std::string ____(std::string s);
     // The one-time removal: deletes the saved record of story model 16 on the
@@ -148,6 +154,13 @@ public:
     static inline float lastADShowTime = 0;
 
     // --- Per-model queries (each loads what it needs first) ---
+    //
+    // The topic queries answer from the counts table (ModelCounts, shipped
+    // by voxtool build) and the progress summaries saves write next to their
+    // records (Shape::Summary) while a topic is not loaded, so showing the
+    // topic page parses no model. A topic that is not in the table, or a
+    // saved record without its summary, loads the topic once instead (the
+    // records stay cached, and the missing summaries are written then).
 
     // Voxels of story model modeId + 1 (values other than 255 in Points); 0
     // when it cannot be loaded.
@@ -162,6 +175,9 @@ public:
     static int getModelsCntByTopicId(const std::string& topicId);
     // Whether that record's FinishedLayerID >= Size.y; false when none.
     static bool IsFinished(const std::string& topicId, int index);
+    // The shipped counts table, read once; empty when it is missing or bad
+    // (an error in the log), and then every query loads its topic.
+    static const ModelCounts::Table& countsTable();
     // Every topic model is open and none is a video model.
     static bool isUnlocked(const std::string& topicId, int index);
     static bool isVideo(const std::string& topicId, int index);
@@ -213,6 +229,15 @@ private:
     static std::optional<Shape> parseShipped(std::string_view text, const std::string& source,
                                              std::string& error);
     static const Shape* findTopicRecord(const std::string& topicId, int index);
+    static bool loadImported();
+    // What the queries need of a topic model without loading it; nullopt
+    // when the topic is loaded already or must be (see above).
+    struct Counts {
+        int cells = 0;
+        Shape::Summary progress;
+    };
+    static std::optional<Counts> unloadedCounts(const std::string& topicId, int index);
+    static inline std::optional<ModelCounts::Table> counts_;
 
     static inline bool used_ = false;
     static inline bool cameraTableLoaded_ = false;

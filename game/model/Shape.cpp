@@ -1,5 +1,6 @@
 #include "game/model/Shape.hpp"
 
+#include "engine/core/JsonInput.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "game/model/JsonReader.hpp"
@@ -7,6 +8,7 @@
 #include "game/model/VoxelRuns.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 
@@ -50,6 +52,24 @@ void Shape::writeSavedLater(const Progress& progress) const {
     }
     std::shared_ptr<const Snapshot> snap = snapshot(progress);
     store->setStringLater(saveKey(), [snap = std::move(snap)] { return snap->text(); });
+    store->setStringLater(summaryKey(ShapeID), summaryText({progress.finishedLayer, Size.y, progress.finishedCount}));
+}
+
+std::string Shape::summaryText(const Summary& s) {
+    return fmt::format("{{\"layer\":{},\"layers\":{},\"count\":{}}}", s.finishedLayer, s.layers, s.finishedCount);
+}
+
+std::optional<Shape::Summary> Shape::parseSummary(std::string_view text) {
+    std::string why;
+    const std::optional<nlohmann::json> doc = JsonInput::parse(text, why);
+    if (!doc || !doc->is_object() || !doc->contains("layer") || !doc->contains("layers") || !doc->contains("count"))
+        return std::nullopt;
+    constexpr long long kMaxCells = static_cast<long long>(kMaxSide) * kMaxSide * kMaxSide;
+    const auto layer = JsonInput::whole((*doc)["layer"], 0, kMaxSide);
+    const auto layers = JsonInput::whole((*doc)["layers"], 1, kMaxSide);
+    const auto count = JsonInput::whole((*doc)["count"], 0, kMaxCells);
+    if (!layer || !layers || !count) return std::nullopt;
+    return Summary{static_cast<int>(*layer), static_cast<int>(*layers), static_cast<int>(*count)};
 }
 
 std::shared_ptr<const Shape::Snapshot> Shape::snapshot(const Progress& progress) const {

@@ -100,6 +100,22 @@ struct Shape {
     // The key of the saved record: ShapeID + "_save".
     std::string saveKey() const { return ShapeID + "_save"; }
 
+    // What the topic page shows of a saved record, written next to it by
+    // every save under ShapeID + "_progress" ({"layer": 3, "layers": 21,
+    // "count": 140}), so the page never parses the record itself.
+    struct Summary {
+        int finishedLayer = 0; // FinishedLayerID
+        int layers = 0;        // Size.y
+        int finishedCount = 0; // FinishedCount
+        bool finished() const { return finishedLayer >= layers; }
+        bool operator==(const Summary&) const = default;
+    };
+    static std::string summaryKey(std::string_view shapeID) { return std::string(shapeID) + "_progress"; }
+    static std::string summaryText(const Summary& s);
+    // nullopt for text that is not such a summary (a count below 0, layers
+    // outside 1..kMaxSide).
+    static std::optional<Summary> parseSummary(std::string_view text);
+
     // Records progress when the player leaves or finishes the model: sets
     // FinishedCount, copies *status into lastLayerStatus (the caller keeps and
     // clears its own map) and writes the whole record to the key-value store.

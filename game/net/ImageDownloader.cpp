@@ -47,6 +47,21 @@ void ImageDownloader::DownloadImage(const std::string& url) {
         });
 }
 
+void ImageDownloader::ShowFile(const std::filesystem::path& file) {
+    ++download_; // whatever was on its way is for another model
+    imageID = file.string();
+    std::string error;
+    std::shared_ptr<Texture> texture = Texture::load(file, error);
+    imageLoadIsFinished = texture != nullptr;
+    if (!texture) {
+        Log::warning("the picture {0} cannot be shown: {1}", file.string(), error);
+        if (OnImageLoadFailed) OnImageLoadFailed();
+        return;
+    }
+    UpdataView(std::move(texture));
+    if (OnImageLoadSuccess) OnImageLoadSuccess();
+}
+
 void ImageDownloader::UpdataView(std::shared_ptr<Texture> texture) {
     if (!startNewUpdateView || !texture) return;
     if (!imageTexture) imageTexture = Ref<RawImage>(gameObject()->getComponent<RawImage>());

@@ -19,6 +19,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ public:
 
     void LoadImage(const std::string& url);
     void DownloadImage(const std::string& url);
+    // Shows a picture file of the game's own data folder (an imported
+    // model's card) instead of a download; a download still on its way is
+    // dropped. OnImageLoadFailed, with a warning, when it cannot be read.
+    void ShowFile(const std::filesystem::path& file);
     // Shows the texture at its pixel size, scaled to fit the box. Nothing
     // when startNewUpdateView is off.
     void UpdataView(std::shared_ptr<Texture> texture);

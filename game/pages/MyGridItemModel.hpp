@@ -18,6 +18,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,12 @@ struct MyGridItemModel {
     float progress = 0.f; // not filled: the cell reads the counts itself
     bool isVideo = false;
     std::function<void()> onClick;
+    // The player's own models: the card's picture is this file of the data
+    // folder instead of a URL, and the card can be removed (onRemove runs
+    // once the player confirmed).
+    std::filesystem::path picture;
+    bool removable = false;
+    std::function<void()> onRemove;
 
     // The thumbnail URL on the content host (also kept in `url`). For a
     // finished model of "Home" the name becomes "Home_" + index first.

@@ -63,6 +63,15 @@ bool MyGridItemViewsHolder::CollectViews() {
     finishedLogo = objectAt(v, "finished logo", ok);
     stateColor = partAt<Image>(v, "state color", "image", ok);
     loadingState = objectAt(v, "loading state", ok);
+    // Optional: only the removable cards use them.
+    auto optionalButton = [v](const char* path) {
+        GameObject* o = v->find(path);
+        return Ref<Button>(o ? o->getComponent<Button>() : nullptr);
+    };
+    removeButton = optionalButton("remove");
+    removeYes = optionalButton("remove ask/yes");
+    removeNo = optionalButton("remove ask/no");
+    removeAsk = Ref<GameObject>(v->find("remove ask"));
     for (GameObject* o = v; o && !button; o = o->parent())
         if (Button* b = o->getComponent<Button>()) button = Ref<Button>(b);
     if (!button) {
@@ -83,7 +92,10 @@ void MyGridItemViewsHolder::LoadImage(MyGridItemModel& model) {
     };
     // A failed picture keeps the loading state; the download logged why.
     loader->OnImageLoadFailed = [] {};
-    loader->ImageID(model.GetUrl());
+    if (!model.picture.empty())
+        loader->ShowFile(model.picture);
+    else
+        loader->ImageID(model.GetUrl());
 }
 
 std::string MyGridItemViewsHolder::progressText(int done, int total) {
@@ -111,6 +123,25 @@ void MyGridItemViewsHolder::UpdateViews(MyGridItemModel& r, int position) {
         b->onClick.clear();
         if (r.onClick) b->onClick.add(r.onClick);
     }
+    const bool removable = r.removable && removeButton && removeAsk && removeYes && removeNo;
+    if (Button* b = removeButton.get()) {
+        b->gameObject()->setActive(removable);
+        b->onClick.clear();
+        if (removable) b->onClick.add([ask = removeAsk] { setShown(ask, true); });
+    }
+    setShown(removeAsk, false);
+    if (Button* no = removeNo.get()) {
+        no->onClick.clear();
+        no->onClick.add([ask = removeAsk] { setShown(ask, false); });
+    }
+    if (Button* yes = removeYes.get()) {
+        yes->onClick.clear();
+        if (removable && r.onRemove)
+            yes->onClick.add([ask = removeAsk, remove = r.onRemove] {
+                setShown(ask, false);
+                remove();
+            });
+    }
     if (GameObject* v = views.get())
         if (GameObject* root = v->parent()) root->setActive(true);
 }
@@ -132,6 +163,8 @@ void MyGridItemViewsHolder::inspect(nlohmann::json& out) const {
     out["ItemIndex"] = ItemIndex;
     out["finishedLogo"] = isShown(finishedLogo);
     out["loadingState"] = isShown(loadingState);
+    out["removable"] = removeButton && removeButton->gameObject()->activeSelf();
+    out["removeAsked"] = isShown(removeAsk);
     const Text* progress = progressDesp.get();
     out["progressShown"] = progress && progress->gameObject()->activeSelf();
     out["progressText"] = progress ? progress->text : std::string();

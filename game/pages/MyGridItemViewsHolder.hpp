@@ -13,7 +13,10 @@
 // Paths under the views object (the root's child "Views"): "progress/progress
 // desp" (a text), "model icon" (a raw image with an ImageDownloader), "video
 // flag", "finished logo", "state color" (an image), "loading state". The
-// button is the one on the views object or the nearest one above it.
+// button is the one on the views object or the nearest one above it. Cards
+// that can be removed (imported models) also have "remove" (a button) and
+// "remove ask" with the buttons "yes" and "no": the question the first tap
+// asks; cards without them are never removable.
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -39,6 +42,8 @@ public:
     Ref<GameObject> finishedLogo;
     Ref<Image> stateColor;
     Ref<GameObject> loadingState;
+    Ref<Button> removeButton, removeYes, removeNo;
+    Ref<GameObject> removeAsk;
     // The grid position of the record shown; -1 while the cell is spare.
     int ItemIndex = -1;
 

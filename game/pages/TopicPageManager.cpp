@@ -19,6 +19,8 @@
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/common/I18n.hpp"
+#include "game/model/ImportedModels.hpp"
+#include "game/pages/ModelImporter.hpp"
 #include "game/pages/MyGridItemViewsHolder.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/services/StatisticsController.hpp"
@@ -96,7 +98,22 @@ void TopicPageManager::awake() {
 
 void TopicPageManager::start() {
     started_ = true;
+    if (ModelImporter* importer = ModelImporter::Instance.get()) {
+        importer->OnImported.add(
+            [this](const ModelImporter::Result& r) {
+                if (r.ok()) onImportedChanged();
+            },
+            this);
+        importer->OnRemoved.add([this](int) { onImportedChanged(); }, this);
+    }
     startUp_ = startRoutine(this, startUp());
+}
+
+void TopicPageManager::onDestroy() {
+    if (ModelImporter* importer = ModelImporter::Instance.get()) {
+        importer->OnImported.removeOwner(this);
+        importer->OnRemoved.removeOwner(this);
+    }
 }
 
 void TopicPageManager::onEnable() {
@@ -115,34 +132,90 @@ Routine TopicPageManager::startUp() {
         Log::error("the topic page has no topic card template or list: no topic is shown");
         co_return;
     }
+    syncImportedCard();
     for (std::size_t i = topicGos.size(); i < topicIds.size(); ++i) {
-        GameObject* card = instantiate(*topicPrefab, content->gameObject());
-        card->setName("topic " + topicIds[i]);
-        RectTransform* rt = rectOf(card);
-        if (rt) {
-            cardHeight_ = rt->rect().height;
-            rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
-            rt->setAnchoredPosition({0.f, -(kListTop + static_cast<float>(i) * (cardHeight_ + kCardGap))});
-        }
-        card->setActive(true);
-        setUpCard(card, static_cast<int>(i), topicIds[i]);
-        topicGos.push_back(Ref<GameObject>(card));
-        refreshCardCounts();
+        addCard(i);
         co_await nextFrame();
     }
-    const float n = static_cast<float>(topicIds.size());
-    content->setSize({content->rect().width, cardHeight_ * n + 120.f + (kCardGap * n - 1.f)});
-    if (comSoonPrefab) {
+    if (comSoonPrefab && !comSoon_) {
         GameObject* soon = instantiate(*comSoonPrefab, content->gameObject());
         soon->setName("com soon");
-        if (RectTransform* rt = rectOf(soon)) {
-            rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
-            // Just below the last card, inside the list's bottom margin.
-            rt->setAnchoredPosition({0.f, -(kListTop + n * cardHeight_ + (n - 1.f) * kCardGap + 10.f)});
-        }
+        if (RectTransform* rt = rectOf(soon)) rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
         soon->setActive(true);
+        comSoon_ = Ref<GameObject>(soon);
     }
+    layoutList();
     cardsBuilt_ = true;
+}
+
+void TopicPageManager::addCard(std::size_t i) {
+    ScrollRect* list = topicsScroll.get();
+    RectTransform* content = list ? list->content.get() : nullptr;
+    if (!topicPrefab || !content || i >= topicIds.size()) return;
+    GameObject* card = instantiate(*topicPrefab, content->gameObject());
+    card->setName("topic " + topicIds[i]);
+    if (RectTransform* rt = rectOf(card)) {
+        cardHeight_ = rt->rect().height;
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1.f};
+        rt->setAnchoredPosition({0.f, -(kListTop + static_cast<float>(i) * (cardHeight_ + kCardGap))});
+    }
+    card->setActive(true);
+    setUpCard(card, static_cast<int>(i), topicIds[i]);
+    if (i < topicGos.size())
+        topicGos[i] = Ref<GameObject>(card);
+    else
+        topicGos.push_back(Ref<GameObject>(card));
+    refreshCardCounts();
+}
+
+void TopicPageManager::layoutList() {
+    ScrollRect* list = topicsScroll.get();
+    RectTransform* content = list ? list->content.get() : nullptr;
+    if (!content) return;
+    const float n = static_cast<float>(topicIds.size());
+    content->setSize({content->rect().width, cardHeight_ * n + 120.f + (kCardGap * n - 1.f)});
+    if (RectTransform* rt = rectOf(comSoon_.get()))
+        // Just below the last card, inside the list's bottom margin.
+        rt->setAnchoredPosition({0.f, -(kListTop + n * cardHeight_ + (n - 1.f) * kCardGap + 10.f)});
+}
+
+void TopicPageManager::syncImportedCard() {
+    const std::string id(ImportedModels::kTopicId);
+    // The folder's listing, not the records: nothing is read to know it.
+    const bool has = !ImportedModels::names().empty();
+    const auto at = std::find(topicIds.begin(), topicIds.end(), id);
+    if (has && at == topicIds.end()) {
+        topicIds.push_back(id);
+        topicTitles.resize(topicIds.size() - 1);
+        topicTitles.push_back(std::string(ImportedModels::kTitle));
+        topicCardColors.resize(topicIds.size() - 1, glm::vec4(1.f));
+        topicCardColors.push_back(importedCardColor);
+        // While the start-up still makes cards, it makes this one too.
+        if (cardsBuilt_) {
+            addCard(topicIds.size() - 1);
+            layoutList();
+        }
+    } else if (!has && at != topicIds.end()) {
+        const auto i = static_cast<std::size_t>(at - topicIds.begin());
+        if (i < topicGos.size()) {
+            if (GameObject* card = topicGos[i].get()) destroy(card);
+            topicGos.erase(topicGos.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        topicIds.erase(at);
+        if (i < topicTitles.size()) topicTitles.erase(topicTitles.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < topicCardColors.size()) topicCardColors.erase(topicCardColors.begin() + static_cast<std::ptrdiff_t>(i));
+        layoutList();
+    }
+}
+
+void TopicPageManager::onImportedChanged() {
+    syncImportedCard();
+    refreshCardCounts();
+    if (currTopicId != ImportedModels::kTopicId || !gridShown()) return;
+    if (PixelBuilderModel::getModelsCntByTopicId(currTopicId) == 0)
+        OnReturnClick(); // nothing left to show
+    else
+        refreshModes(currTopicId);
 }
 
 void TopicPageManager::setUpCard(GameObject* card, int i, const std::string& topicId) {
@@ -277,9 +350,40 @@ void TopicPageManager::refreshModes(const std::string& topicId) {
     if (!ordersLoaded_) loadOrderTable();
     records.clear();
     // "" is part of every id: it would pull every topic's models in.
-    const std::vector<ModelOrder*> entries =
-        topicId.empty() ? std::vector<ModelOrder*>{} : ModelOrder::ofTopic(modelOrders, topicId);
+    const std::vector<ModelOrder*> entries = topicId.empty() || topicId == ImportedModels::kTopicId
+                                                 ? std::vector<ModelOrder*>{}
+                                                 : ModelOrder::ofTopic(modelOrders, topicId);
     const auto& colours = PixelBuilderModel::BgColors;
+    if (topicId == ImportedModels::kTopicId) {
+        // The player's own models, oldest first, with their pictures from
+        // the data folder.
+        const std::vector<std::string> names = ImportedModels::names();
+        const int n = std::min(PixelBuilderModel::getModelsCntByTopicId(topicId), static_cast<int>(names.size()));
+        for (int p = 0; p < n; ++p) {
+            MyGridItemModel r;
+            r.index = p;
+            r.topicId = topicId;
+            r.bgColor = colours.empty() ? glm::vec4(1.f) : colours[static_cast<std::size_t>(p) % colours.size()];
+            r.isFinished = PixelBuilderModel::IsFinished(topicId, p);
+            // The record's own name: the list and the folder agree unless a
+            // file went missing between the two reads.
+            const Shape* shape = PixelBuilderModel::AllShapes_topic.contains(topicId)
+                                     ? &PixelBuilderModel::AllShapes_topic.at(topicId)[static_cast<std::size_t>(p)]
+                                     : nullptr;
+            const std::string name = shape ? ImportedModels::nameOf(shape->ShapeID) : names[static_cast<std::size_t>(p)];
+            r.imageName = name;
+            r.picture = r.isFinished ? ImportedModels::colourFile(name) : ImportedModels::greyFile(name);
+            r.removable = true;
+            r.onClick = [topicId, p] {
+                if (TopicPageManager* page = Instance.get()) page->onClickModelCard(topicId, p);
+            };
+            r.onRemove = [p] {
+                std::string error;
+                if (ModelImporter* importer = ModelImporter::Instance.get()) importer->remove(p, error);
+            };
+            records.push_back(std::move(r));
+        }
+    }
     for (std::size_t p = 0; p < entries.size(); ++p) {
         MyGridItemModel r;
         r.index = entries[p]->fakeOrder;
@@ -432,6 +536,8 @@ json TopicPageManager::inspectState() const {
                          {"imageName", r.imageName},
                          {"url", url},
                          {"isFinished", r.isFinished},
+                         {"picture", r.picture.string()},
+                         {"removable", r.removable},
                          {"progress", progress}});
     }
     json cells = json::array();

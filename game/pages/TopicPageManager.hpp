@@ -23,6 +23,12 @@
 // cells in view exist, each filled by a MyGridItemViewsHolder from its
 // MyGridItemModel (thumbnail, progress or finished logo, card colour).
 //
+// The player's own models (ImportedModels) are the topic "My Models": its
+// card comes after the shipped ones while it has a model, its grid shows
+// their pictures from the data folder, and each of its cards can be removed
+// (the "×", then "Remove"). The page follows the importer (ModelImporter):
+// a new model shows at once, a removed one goes.
+//
 // Driver: `inspect` "TopicPageManager"; `call` "TopicPageManager.Show",
 // ".onTopicClick" [topicId], ".onClickModelCard" [topicId, index],
 // ".OnReturnClick", ".TopicFinishedModelsID".
@@ -74,6 +80,8 @@ public:
     Ref<GameObject> bottomBtns;
     // Background colour of topic card i.
     std::vector<glm::vec4> topicCardColors;
+    // The colour of the "My Models" card.
+    glm::vec4 importedCardColor{0.8f, 0.8f, 0.95f, 1.f};
     // The topic cards, in order, once built.
     std::vector<Ref<GameObject>> topicGos;
     // The display order table; empty until it is loaded.
@@ -124,10 +132,18 @@ protected:
     void awake() override;
     void start() override;
     void onEnable() override;
+    void onDestroy() override;
 
 private:
     Routine startUp();
     void setUpCard(GameObject* card, int i, const std::string& topicId);
+    // Card i of topicIds, made and placed.
+    void addCard(std::size_t i);
+    // The list's height and the "more to come" line below the last card.
+    void layoutList();
+    // Adds or takes away the "My Models" card as the topic has models or not.
+    void syncImportedCard();
+    void onImportedChanged();
     void loadOrderTable();
     void showList(bool list);
     // "finished/all" on each topic card.
@@ -145,6 +161,7 @@ private:
     float cardHeight_ = 0.f;
     int refreshes_ = 0;
     RoutineHandle startUp_;
+    Ref<GameObject> comSoon_;
     // Name pictures drawn from titles, by resource name.
     std::map<std::string, std::shared_ptr<Sprite>> namePictures_;
 };

@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/CameraController.hpp"
+#include "game/coloring/ColoringLight.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/effects/CoinCounterHost.hpp"
@@ -26,6 +27,7 @@
 #include "game/pages/CanvasScreenAutoFix.hpp"
 #include "game/pages/HomePageManager.hpp"
 #include "game/scene/GroupNames.hpp"
+#include "game/pages/ModelImporter.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/PagesColoringHost.hpp"
 #include "game/coloring/PlayPanel.hpp"
@@ -115,24 +117,6 @@ GameObject* buildPin(Scene& s, GameObject* parent) {
 
 // --- The 3D scene ---
 
-// The colouring scene's light: the top of an open cube shows its palette
-// colour exactly (ambient + the light's share = 1), its sides a little darker
-// (the ambient, plus some of the light on the sides turned toward it), and the
-// occlusion darkens corners on top of that. The light hangs on the tilt
-// (rotateFlage), so it keeps its angle to the model's top however the player
-// tilts it, and it comes from the viewer's upper left: turning the model
-// moves its sides into and out of the light.
-constexpr float kAmbient = 0.72f;
-constexpr float kLightFromVertical = 35.f; // degrees between the light and the model's up
-constexpr float kLightTurn = 30.f;         // its heading, degrees about the vertical
-
-void addLight(Scene& s, GameObject* tilt) {
-    Light::ambient().setFlat({kAmbient, kAmbient, kAmbient, 1.f});
-    GameObject* sun = s.createObject("light", tilt);
-    sun->transform()->setLocalEulerAngles({90.f - kLightFromVertical, kLightTurn, 0.f});
-    sun->addComponent<Light>()->intensity = (1.f - kAmbient) / std::cos(glm::radians(kLightFromVertical));
-}
-
 struct Rig {
     GameObject* root;
     Transform* rotateFlage;
@@ -144,16 +128,13 @@ struct Rig {
     GameObject* finishEffect;
 };
 
-constexpr float kCameraFieldOfView = 16.f;
-
 GameObject* buildCamera(Scene& s) {
     GameObject* cam = s.createObject("Main Camera");
     auto* camera = cam->addComponent<Camera>();
     camera->setPixelSize(Canvas::kReferenceSize);
-    // The camera distances of the models (50 to 250, 180 by default) are
-    // meant for a narrow lens: at 180 a 24-cell model fills the width and a
+    // At the default distance of 180 a 24-cell model fills the width and a
     // cell is about 19 pixels high on a 960-pixel screen.
-    camera->fieldOfView = kCameraFieldOfView;
+    camera->fieldOfView = ColoringLight::kFieldOfView;
     auto* controller = cam->addComponent<CameraController>();
     controller->changeCamera(controller->distance());
     return cam;
@@ -183,7 +164,7 @@ Rig buildRig(Scene& s) {
     // the colours as the player zooms out beyond it.
     rig.cells->fadeStart = 220.f;
     rig.cells->fadeEnd = 320.f;
-    addLight(s, tilt);
+    ColoringLight::add(s, tilt);
     return rig;
 }
 
@@ -442,6 +423,8 @@ GameObject* buildMainScene(Scene& scene) {
     buildTips(scene, canvasObj);
     buildRewardVideo(scene, canvasObj);
     buildSaveNotice(scene, canvasObj);
+    // Files dropped on the window become the player's own models.
+    scene.createObject("model importer")->addComponent<ModelImporter>();
 
     auto* game = rig.root->addComponent<PixelBuilderManager>();
     game->setScene({

@@ -115,7 +115,8 @@ GameObject* buildComSoon(Scene& s, GameObject* parent) {
 
 // A grid cell: the card ("state color", white or the finished model's
 // colour) with its thumbnail, the loading dots until the picture is there,
-// the progress pill, the finished badge and the (always hidden) video flag.
+// the progress pill, the finished badge and the (always hidden) video flag;
+// on the player's own models, the remove control and the question it asks.
 GameObject* buildModelCard(Scene& s, GameObject* parent) {
     GameObject* root = element(s, "model card", parent, kCellSize, {0.f, 1.f});
     root->addComponent<Button>();
@@ -164,6 +165,25 @@ GameObject* buildModelCard(Scene& s, GameObject* parent) {
     rectOf(video)->pivot = {0.f, 1.f};
     image(video)->setSprite(UiArt::kVideoBadge);
     video->setActive(false);
+
+    // An imported model's "×" in the top-left corner; it asks before the
+    // model and its progress are deleted.
+    GameObject* remove = roundButton(s, "remove", views, 84.f, {0.f, 1.f}, {56.f, -56.f}, "\u00d7", kBadgeRed);
+    remove->setActive(false);
+    GameObject* ask = fullScreen(s, "remove ask", views);
+    Image* veil = image(ask, {0.22f, 0.16f, 0.14f, 0.82f});
+    veil->setSprite(UiArt::kRoundedRect);
+    veil->type = Image::Type::Sliced;
+    label(element(s, "question", ask, {380.f, 110.f}, {0.5f, 0.5f}, {0.f, 120.f}), "Remove this model?", 44.f,
+          {1.f, 1.f, 1.f, 1.f})
+        ->bold = true;
+    GameObject* yes = button(s, "yes", ask, {300.f, 96.f}, {0.5f, 0.5f}, {0.f, 0.f}, "Remove");
+    if (Image* img = yes->getComponent<Image>()) img->color = kBadgeRed;
+    GameObject* no = button(s, "no", ask, {300.f, 96.f}, {0.5f, 0.5f}, {0.f, -120.f}, "Keep");
+    if (Image* img = no->getComponent<Image>()) img->color = {1.f, 1.f, 1.f, 1.f};
+    if (GameObject* t = no->find("text"))
+        if (Text* txt = t->getComponent<Text>()) txt->color = kInk;
+    ask->setActive(false);
     return root;
 }
 
@@ -227,6 +247,7 @@ void buildTopicPage(Scene& s, GameObject* page, GameObject* bottomBtns) {
             t.topicTitles.emplace_back(e.title);
             t.topicCardColors.push_back(e.cardColor);
         }
+        t.importedCardColor = {0.80f, 0.80f, 0.97f, 1.f};
         t.bottomBtns = bottomBtns;
         t.currTopicName = titleImage;
         t.gripAdapter = cells;

@@ -7,10 +7,10 @@
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ModelRecipe.hpp"
 #include "tools/voxtool/PaletteCheck.hpp"
-#include "tools/voxtool/PaletteReducer.hpp"
-#include "tools/voxtool/ShapeMaker.hpp"
+#include "game/model/PaletteReducer.hpp"
+#include "game/model/ShapeMaker.hpp"
 #include "tools/voxtool/StoryBuilder.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -172,7 +172,8 @@ bool ContentBuilder::collect(std::vector<Source>& sources, Report& report) const
 // --- Models ---
 
 bool ContentBuilder::make(const Source& source, Files& files, std::vector<CameraData>& cameras,
-                          std::map<int, Shape>& storyModels, Report& report) const {
+                          std::map<int, Shape>& storyModels,
+                          std::map<std::string, std::map<int, ModelCounts::Entry>>& counts, Report& report) const {
     std::string error;
     std::optional<Shape> shape;
     const std::string where = source.path.string();
@@ -241,6 +242,8 @@ bool ContentBuilder::make(const Source& source, Files& files, std::vector<Camera
         return false;
     }
     files[source.output] = std::move(*scrambled);
+    if (!source.topic.empty())
+        counts[source.topic][source.number] = {reread->Points.countFilled(), reread->Size.y};
     // The dioramas show the very record the game colours.
     if (source.topic.empty()) storyModels.insert_or_assign(source.number, std::move(*reread));
     ++report.models;
@@ -253,8 +256,9 @@ bool ContentBuilder::generate(Files& files, Report& report) const {
     bool ok = collect(sources, report);
     std::vector<CameraData> cameras;
     std::map<int, Shape> storyModels;
+    std::map<std::string, std::map<int, ModelCounts::Entry>> counts;
     for (const Source& s : sources)
-        ok = make(s, files, cameras, storyModels, report) && ok;
+        ok = make(s, files, cameras, storyModels, counts, report) && ok;
     if (!ok) return false;
 
     const fs::path storyFolder = content_ / "stories";
@@ -299,6 +303,20 @@ bool ContentBuilder::generate(Files& files, Report& report) const {
     }
     order += first ? "]\n" : "\n]\n";
     files[kOrderTable] = order;
+
+    // The counts table: each topic's models in index order, as the game lists
+    // their files.
+    ModelCounts::Table countTable;
+    for (const auto& [topic, models] : counts)
+        for (const auto& [number, entry] : models)
+            countTable[topic].push_back(entry);
+    const std::string countText = ModelCounts::write(countTable);
+    const auto countsBack = ModelCounts::parse(countText, kCountsTable, error);
+    if (!countsBack || *countsBack != countTable) {
+        report.errors.push_back(fmt::format("{}: the counts table does not read back: {}", kCountsTable, error));
+        return false;
+    }
+    files[kCountsTable] = countText;
     return true;
 }
 

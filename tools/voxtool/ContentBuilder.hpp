@@ -6,6 +6,7 @@
 //   content/topics/TOPIC/NN-anything.txt|.vox     -> assets/topic models/TOPIC/N.txt  (N = NN, 0-based)
 //   every recipe with a camera line               -> an entry of assets/pixel_camera_data.json
 //   every topic's models, in display order        -> assets/pixel_model_order.json
+//   every topic model's voxels and layers          -> assets/pixel_model_counts.json (ModelCounts)
 //   content/stories/*.story and themes.story      -> the story tables and templates (StoryBuilder)
 //
 // A topic folder may hold topic.json, which says how its grid shows it:
@@ -30,6 +31,7 @@
 // traversal is sorted and nothing depends on the clock.
 
 #include "game/model/CameraData.hpp"
+#include "game/model/ModelCounts.hpp"
 #include "game/model/Shape.hpp"
 
 #include <filesystem>
@@ -46,6 +48,7 @@ public:
     static constexpr int kVoxColors = 16;
     static constexpr const char* kCameraTable = "pixel_camera_data.json";
     static constexpr const char* kOrderTable = "pixel_model_order.json";
+    static constexpr const char* kCountsTable = "pixel_model_counts.json";
     static constexpr const char* kTopicFile = "topic.json";
 
     // A topic's topic.json.
@@ -98,7 +101,8 @@ private:
     struct Source;
     bool collect(std::vector<Source>& sources, Report& report) const;
     bool make(const Source& source, Files& files, std::vector<CameraData>& cameras,
-              std::map<int, Shape>& storyModels, Report& report) const;
+              std::map<int, Shape>& storyModels, std::map<std::string, std::map<int, ModelCounts::Entry>>& counts,
+              Report& report) const;
 
     std::filesystem::path content_;
     std::filesystem::path assets_;

@@ -3,7 +3,7 @@
 #include "engine/platform/Settings.hpp"
 #include "game/model/Scramble.hpp"
 #include "game/model/Shape.hpp"
-#include "tools/voxtool/VoxWriter.hpp"
+#include "game/model/VoxWriter.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/story/ModeController.hpp"
 #include "game/story/ResourcesManager.hpp"
 #include "game/story/Story.hpp"
-#include "tools/voxtool/ShapeMaker.hpp"
+#include "game/model/ShapeMaker.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

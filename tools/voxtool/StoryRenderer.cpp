@@ -11,7 +11,7 @@
 #include "engine/render/SceneTemplate.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "tools/voxtool/ScratchFolder.hpp"
-#include "tools/voxtool/Thumbnails.hpp"
+#include "game/coloring/Thumbnails.hpp"
 
 #include <fmt/format.h>
 

@@ -12,9 +12,10 @@
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/coloring/PlayPanel.hpp"
+#include "game/pages/MyGridItemModel.hpp"
 #include "game/scene/MainScene.hpp"
 #include "tools/voxtool/ScratchFolder.hpp"
-#include "tools/voxtool/Thumbnails.hpp"
+#include "game/coloring/Thumbnails.hpp"
 
 #include <fmt/format.h>
 
@@ -29,8 +30,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How much of the grey copy's darkness the grey thumbnail keeps.
-constexpr float kGreyKeep = 0.6f;
+// The file the grid's URL names, under `out` ("/quillet/..." without the host).
+fs::path fileOfUrl(const fs::path& out, const std::string& topicId, int index, bool finished) {
+    MyGridItemModel r;
+    r.topicId = topicId;
+    r.index = index;
+    r.isFinished = finished;
+    r.imageName = MyGridItemModel::thumbnailName(topicId, index);
+    const std::string path = r.GetUrl(std::string());
+    return out / fs::path(path.substr(1));
+}
 
 // The game's models start from nothing while the tool renders, and the
 // caches it filled are dropped when it is done.
@@ -135,16 +144,16 @@ bool makeThumbnails(const ThumbnailRenderer::Options& o, const ThumbnailRenderer
         }
         return true;
     }
-    const fs::path colourFile = Thumbnails::colourFile(o.out, job.topicId, job.index);
-    const fs::path greyFile = Thumbnails::greyFile(o.out, job.topicId, job.index);
-    if (!Thumbnails::writePng(colourFile, Thumbnails::fit(cut, Thumbnails::kSide), error)) return false;
+    std::optional<Thumbnails::Card> card = Thumbnails::card(*colour, *grey, error);
+    if (!card) return false;
+    const fs::path colourFile = ThumbnailRenderer::colourFile(o.out, job.topicId, job.index);
+    const fs::path greyFile = ThumbnailRenderer::greyFile(o.out, job.topicId, job.index);
+    if (!Thumbnails::writePng(colourFile, card->colour, error)) return false;
     report.written.push_back(colourFile);
-    const Picture soft = Thumbnails::lighten(Thumbnails::onWhite(*grey, background), kGreyKeep);
-    if (!Thumbnails::writeJpeg(greyFile, Thumbnails::fit(soft, Thumbnails::kSide), Thumbnails::kJpegQuality, error))
-        return false;
+    if (!Thumbnails::writeJpeg(greyFile, card->grey, Thumbnails::kJpegQuality, error)) return false;
     report.written.push_back(greyFile);
     if (job.icon) {
-        const fs::path icon = Thumbnails::iconFile(o.out, job.topicId);
+        const fs::path icon = ThumbnailRenderer::iconFile(o.out, job.topicId);
         if (!Thumbnails::writePng(icon, Thumbnails::fit(cut, Thumbnails::kIconSide), error)) return false;
         report.written.push_back(icon);
     }
@@ -152,6 +161,18 @@ bool makeThumbnails(const ThumbnailRenderer::Options& o, const ThumbnailRenderer
 }
 
 } // namespace
+
+fs::path ThumbnailRenderer::colourFile(const fs::path& out, const std::string& topicId, int index) {
+    return fileOfUrl(out, topicId, index, true);
+}
+
+fs::path ThumbnailRenderer::greyFile(const fs::path& out, const std::string& topicId, int index) {
+    return fileOfUrl(out, topicId, index, false);
+}
+
+fs::path ThumbnailRenderer::iconFile(const fs::path& out, const std::string& topicId) {
+    return out / "mode_icons" / (topicId + ".png");
+}
 
 fs::path ThumbnailRenderer::modeIconFile(const fs::path& out, int modeId, bool colour) {
     return out / "mode_icons" / fmt::format("{}_{}.png", modeId, colour ? "color" : "gray");

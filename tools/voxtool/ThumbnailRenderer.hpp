@@ -40,6 +40,13 @@ public:
     // Longest side of a mode's tile icon.
     static constexpr int kModeIconSide = 180;
     static std::filesystem::path modeIconFile(const std::filesystem::path& out, int modeId, bool colour);
+    // Where model `index` of `topicId` puts its two thumbnails under `out`,
+    // as the grid names them (MyGridItemModel): "quillet/headimg_color/Home_5.png"
+    // and "quillet/headimg_gray/Decorate_5.jpg" for model 5 of Home; and the
+    // topic's icon, "mode_icons/<topic>.png".
+    static std::filesystem::path colourFile(const std::filesystem::path& out, const std::string& topicId, int index);
+    static std::filesystem::path greyFile(const std::filesystem::path& out, const std::string& topicId, int index);
+    static std::filesystem::path iconFile(const std::filesystem::path& out, const std::string& topicId);
     struct Report {
         std::vector<std::filesystem::path> written;
         std::vector<std::string> errors;

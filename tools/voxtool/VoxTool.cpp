@@ -9,12 +9,12 @@
 #include "tools/voxtool/ContentBuilder.hpp"
 #include "tools/voxtool/ModelRecipe.hpp"
 #include "tools/voxtool/PaletteCheck.hpp"
-#include "tools/voxtool/PaletteReducer.hpp"
+#include "game/model/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
 #include "tools/voxtool/StoryBuilder.hpp"
 #include "tools/voxtool/StoryRenderer.hpp"
 #include "tools/voxtool/ThumbnailRenderer.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>

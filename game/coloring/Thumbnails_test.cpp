@@ -1,10 +1,10 @@
-#include "tools/voxtool/Thumbnails.hpp"
+#include "game/coloring/Thumbnails.hpp"
 
 #include "engine/testing/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vb::voxtool {
+namespace vb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,20 +76,7 @@ TEST(Thumbnails, LighteningKeepsWhiteAndRaisesBlack) {
     EXPECT_EQ(soft.rgba, (std::vector<std::uint8_t>{102, 102, 102, 255, 255, 255, 255, 255}));
 }
 
-TEST(Thumbnails, FilesAreWhereTheGridLooksAndReadBack) {
-    struct Case {
-        const char* topic;
-        int index;
-        const char* colour;
-        const char* grey;
-    };
-    for (const Case& c : {Case{"Home", 5, "quillet/headimg_color/Home_5.png", "quillet/headimg_gray/Decorate_5.jpg"},
-                          Case{"Garden", 3, "quillet/headimg_color/Garden_3.png", "quillet/headimg_gray/Garden_3.jpg"}}) {
-        EXPECT_EQ(Thumbnails::colourFile("out", c.topic, c.index), fs::path("out") / c.colour);
-        EXPECT_EQ(Thumbnails::greyFile("out", c.topic, c.index), fs::path("out") / c.grey);
-    }
-    EXPECT_EQ(Thumbnails::iconFile("out", "Garden"), fs::path("out/mode_icons/Garden.png"));
-
+TEST(Thumbnails, FilesReadBack) {
     vb::testing::TempDir dir("vb-thumbs");
     const Picture p = picture({"RRK", "DRK"});
     std::string error;
@@ -107,4 +94,4 @@ TEST(Thumbnails, FilesAreWhereTheGridLooksAndReadBack) {
 }
 
 } // namespace
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,10 +1,10 @@
-#include "tools/voxtool/VoxReader.hpp"
+#include "game/model/VoxReader.hpp"
 
-#include "tools/voxtool/VoxWriter.hpp"
+#include "game/model/VoxWriter.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vb::voxtool {
+namespace vb {
 namespace {
 
 using Bytes = VoxWriter::Bytes;
@@ -157,4 +157,4 @@ TEST(VoxReader, MissingFileIsAnErrorNamingIt) {
 }
 
 } // namespace
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,9 +1,8 @@
-#include "tools/voxtool/Thumbnails.hpp"
+#include "game/coloring/Thumbnails.hpp"
 
 #include "engine/net/ImageDecoder.hpp"
 #include "engine/platform/FileRead.hpp"
 #include "engine/render/RenderTexture.hpp"
-#include "game/pages/MyGridItemModel.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace vb::voxtool {
+namespace vb {
 
 namespace fs = std::filesystem;
 
@@ -26,17 +25,6 @@ std::size_t at(const Picture& p, int x, int y) {
 
 bool opaqueBlack(const Picture& p, std::size_t i) {
     return p.rgba[i] == 0 && p.rgba[i + 1] == 0 && p.rgba[i + 2] == 0 && p.rgba[i + 3] == 255;
-}
-
-// The file the grid's URL names, under `out` ("/quillet/..." without the host).
-fs::path fileOfUrl(const fs::path& out, const std::string& topicId, int index, bool finished) {
-    MyGridItemModel r;
-    r.topicId = topicId;
-    r.index = index;
-    r.isFinished = finished;
-    r.imageName = MyGridItemModel::thumbnailName(topicId, index);
-    const std::string path = r.GetUrl(std::string());
-    return out / fs::path(path.substr(1));
 }
 
 bool ensureFolder(const fs::path& file, std::string& error) {
@@ -51,16 +39,19 @@ bool ensureFolder(const fs::path& file, std::string& error) {
 
 } // namespace
 
-fs::path Thumbnails::colourFile(const fs::path& out, const std::string& topicId, int index) {
-    return fileOfUrl(out, topicId, index, true);
-}
-
-fs::path Thumbnails::greyFile(const fs::path& out, const std::string& topicId, int index) {
-    return fileOfUrl(out, topicId, index, false);
-}
-
-fs::path Thumbnails::iconFile(const fs::path& out, const std::string& topicId) {
-    return out / "mode_icons" / (topicId + ".png");
+std::optional<Thumbnails::Card> Thumbnails::card(const Picture& colour, const Picture& grey, std::string& error) {
+    if (grey.width != colour.width || grey.height != colour.height) {
+        error = "the grey capture is not the size of the coloured one";
+        return std::nullopt;
+    }
+    // The grey copy keeps the capture's black background black; the coloured
+    // picture says where that background is.
+    const std::vector<bool> bg = background(colour);
+    Card c;
+    c.cut = cutOut(colour, bg);
+    c.colour = fit(c.cut, kSide);
+    c.grey = fit(lighten(onWhite(grey, bg), kGreyKeep), kSide);
+    return c;
 }
 
 std::vector<bool> Thumbnails::background(const Picture& p) {
@@ -194,4 +185,4 @@ bool Thumbnails::writeJpeg(const fs::path& file, const Picture& p, int quality, 
     return true;
 }
 
-} // namespace vb::voxtool
+} // namespace vb

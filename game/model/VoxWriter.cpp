@@ -1,6 +1,6 @@
-#include "tools/voxtool/VoxWriter.hpp"
+#include "game/model/VoxWriter.hpp"
 
-namespace vb::voxtool {
+namespace vb {
 
 void VoxWriter::appendInt(Bytes& out, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
@@ -68,4 +68,4 @@ VoxWriter::Bytes VoxWriter::write(const VoxReader::Scene& scene) {
     return file(children, scene.version == 0 ? 150 : scene.version);
 }
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,7 +1,7 @@
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
-#include "tools/voxtool/PaletteReducer.hpp"
-#include "tools/voxtool/ShapeMaker.hpp"
+#include "game/model/PaletteReducer.hpp"
+#include "game/model/ShapeMaker.hpp"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vb::voxtool {
+namespace vb {
 
 std::optional<VoxelGrid> VoxImporter::toGrid(const VoxReader::Model& model, std::string_view source,
                                              std::string& error) {
@@ -83,4 +83,4 @@ std::optional<Shape> VoxImporter::importFile(const std::filesystem::path& path, 
     return fromScene(*scene, path.string(), maxColors, error);
 }
 
-} // namespace vb::voxtool
+} // namespace vb

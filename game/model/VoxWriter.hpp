@@ -9,14 +9,14 @@
 //
 //   auto lying = VoxWriter::file(VoxWriter::chunk("SIZE", {1, 0, 0}));   // SIZE too short
 
-#include "tools/voxtool/VoxReader.hpp"
+#include "game/model/VoxReader.hpp"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 class VoxWriter {
 public:
@@ -40,4 +40,4 @@ public:
     static Bytes write(const VoxReader::Scene& scene);
 };
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,7 +1,7 @@
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
-#include "tools/voxtool/PaletteReducer.hpp"
-#include "tools/voxtool/VoxWriter.hpp"
+#include "game/model/PaletteReducer.hpp"
+#include "game/model/VoxWriter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-namespace vb::voxtool {
+namespace vb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ TEST(VoxImporter, TheSharedTestDataIsThere) {
 }
 
 } // namespace
-} // namespace vb::voxtool
+} // namespace vb

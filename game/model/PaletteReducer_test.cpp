@@ -1,11 +1,11 @@
-#include "tools/voxtool/PaletteReducer.hpp"
+#include "game/model/PaletteReducer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 
-namespace vb::voxtool {
+namespace vb {
 namespace {
 
 RGBAColor rgb(int r, int g, int b) {
@@ -141,4 +141,4 @@ TEST(PaletteReducer, OklabOfKnownColours) {
 }
 
 } // namespace
-} // namespace vb::voxtool
+} // namespace vb

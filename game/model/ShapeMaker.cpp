@@ -1,9 +1,9 @@
-#include "tools/voxtool/ShapeMaker.hpp"
+#include "game/model/ShapeMaker.hpp"
 
 #include <cmath>
 #include <memory>
 
-namespace vb::voxtool {
+namespace vb {
 
 ShapeSize ShapeMaker::sizeOf(const VoxelGrid& points) {
     ShapeSize s;
@@ -27,4 +27,4 @@ Shape ShapeMaker::make(std::string shapeID, std::string name, VoxelGrid points,
     return s;
 }
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -13,7 +13,7 @@
 // (small z). Empty space around the voxels is cropped away.
 
 #include "game/model/Shape.hpp"
-#include "tools/voxtool/VoxReader.hpp"
+#include "game/model/VoxReader.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 class VoxImporter {
 public:
@@ -66,4 +66,4 @@ private:
                                           int maxColors, std::string& error);
 };
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,4 +1,4 @@
-#include "tools/voxtool/VoxReader.hpp"
+#include "game/model/VoxReader.hpp"
 
 #include "engine/platform/FileRead.hpp"
 
@@ -11,7 +11,7 @@
 // Chunks        the chunk walk under MAIN and what each known chunk holds
 // Files         reading from disk, the default palette
 
-namespace vb::voxtool {
+namespace vb {
 
 namespace {
 
@@ -290,4 +290,4 @@ const std::array<VoxColor, 256>& VoxReader::defaultPalette() {
     return palette;
 }
 
-} // namespace vb::voxtool
+} // namespace vb

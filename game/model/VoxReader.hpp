@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 // One palette entry as the file stores it.
 struct VoxColor {
@@ -73,4 +73,4 @@ public:
     static const std::array<VoxColor, 256>& defaultPalette();
 };
 
-} // namespace vb::voxtool
+} // namespace vb

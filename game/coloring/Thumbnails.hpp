@@ -1,19 +1,15 @@
 #pragma once
-// Thumbnails: what the content host serves for a topic model, made from the
-// play panel's capture of the finished model (the model against opaque
-// black, cut to its content, in colour and in grey):
-//
-//   <out>/quillet/headimg_color/<name>.png   the coloured model on a transparent background
-//   <out>/quillet/headimg_gray/<name>.jpg    the grey model on white (JPEG has no alpha)
-//   <out>/mode_icons/<topic>.png             the topic's icon: one of its models, in colour
-//
-// The names are the grid's (MyGridItemModel): "Home_5.png" and
-// "Decorate_5.jpg" for model 5 of Home, "Garden_3.png"/".jpg" for Garden.
+// Thumbnails: the pictures of a model card, made from a capture of the
+// finished model (the model against opaque black, cut to its content, in
+// colour and in grey): the coloured model on a transparent background (PNG)
+// and the grey model, lightened, on white (JPEG has no alpha). voxtool makes
+// the shipped cards' pictures with it, the game those of imported models.
 // Pictures are RGBA rows, top row first.
 //
 //   Picture colour = Thumbnails::read(capturedPng, error);
 //   std::vector<bool> bg = Thumbnails::background(colour);
 //   Picture shown = Thumbnails::fit(Thumbnails::cutOut(colour, bg), Thumbnails::kSide);
+//   std::optional<Thumbnails::Card> card = Thumbnails::card(colour, grey, error);   // both, as the grid shows them
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 struct Picture {
     int width = 0;
@@ -37,10 +33,19 @@ public:
     static constexpr int kIconSide = 320;
     static constexpr int kJpegQuality = 92;
 
-    // Where model `index` of `topicId` puts its two thumbnails under `out`.
-    static std::filesystem::path colourFile(const std::filesystem::path& out, const std::string& topicId, int index);
-    static std::filesystem::path greyFile(const std::filesystem::path& out, const std::string& topicId, int index);
-    static std::filesystem::path iconFile(const std::filesystem::path& out, const std::string& topicId);
+    // How much of the grey copy's darkness the grey thumbnail keeps.
+    static constexpr float kGreyKeep = 0.6f;
+
+    // A card's two pictures from the two captures: the coloured one cut out
+    // and the grey one lightened on white, both fitted to kSide, and the cut
+    // out colour capture at full size (for an icon). nullopt with `error`
+    // when the captures differ in size.
+    struct Card {
+        Picture colour;
+        Picture grey;
+        Picture cut;
+    };
+    static std::optional<Card> card(const Picture& colourCapture, const Picture& greyCapture, std::string& error);
 
     // The capture's background: every opaque black pixel, as for the capture's
     // crop, also where it shows through a gap of the model (between the slats
@@ -65,4 +70,4 @@ public:
     static bool writeJpeg(const std::filesystem::path& file, const Picture& p, int quality, std::string& error);
 };
 
-} // namespace vb::voxtool
+} // namespace vb

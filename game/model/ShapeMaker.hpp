@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 class ShapeMaker {
 public:
@@ -22,4 +22,4 @@ public:
     static ShapeSize sizeOf(const VoxelGrid& points);
 };
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -1,4 +1,4 @@
-#include "tools/voxtool/PaletteReducer.hpp"
+#include "game/model/PaletteReducer.hpp"
 
 #include "engine/core/Assert.hpp"
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vb::voxtool {
+namespace vb {
 
 namespace {
 
@@ -170,4 +170,4 @@ void PaletteReducer::apply(VoxelGrid& points, const Result& r) {
             }
 }
 
-} // namespace vb::voxtool
+} // namespace vb

@@ -24,7 +24,7 @@
 #include <span>
 #include <vector>
 
-namespace vb::voxtool {
+namespace vb {
 
 class PaletteReducer {
 public:
@@ -67,4 +67,4 @@ private:
     int maxColors_;
 };
 
-} // namespace vb::voxtool
+} // namespace vb
