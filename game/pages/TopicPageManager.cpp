@@ -208,8 +208,42 @@ void TopicPageManager::syncImportedCard() {
     }
 }
 
+void TopicPageManager::showImportedIcon(GameObject* card) {
+    GameObject* icon = card ? card->find("topic icon") : nullptr;
+    Image* img = icon ? icon->getComponent<Image>() : nullptr;
+    if (!img) return;
+    // The oldest model that has its picture, at the size of a shipped icon.
+    const std::string resource = std::string(kIconFolder) + std::string(ImportedModels::kTopicId);
+    std::shared_ptr<Sprite> sprite;
+    for (const std::string& name : ImportedModels::names()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(ImportedModels::colourFile(name), ec)) continue;
+        std::string error;
+        sprite = Sprite::load(ImportedModels::colourFile(name), resource, error);
+        if (sprite) break;
+        Log::info("{0}", error);
+    }
+    if (!sprite) {
+        img->setEnabled(false);
+        return;
+    }
+    SpriteCache::shared().add(resource, sprite);
+    img->setSprite(resource);
+    img->setEnabled(img->spriteAsset() != nullptr);
+    if (!img->spriteAsset()) return;
+    img->setNativeSize();
+    if (RectTransform* rt = img->rectTransform()) {
+        const glm::vec2 size = rt->rect().size();
+        const float longest = std::max(size.x, size.y);
+        if (longest > kImportedIconSide) rt->setSize(size * (kImportedIconSide / longest));
+    }
+}
+
 void TopicPageManager::onImportedChanged() {
     syncImportedCard();
+    const auto at = std::find(topicIds.begin(), topicIds.end(), std::string(ImportedModels::kTopicId));
+    if (at != topicIds.end() && static_cast<std::size_t>(at - topicIds.begin()) < topicGos.size())
+        showImportedIcon(topicGos[static_cast<std::size_t>(at - topicIds.begin())].get());
     refreshCardCounts();
     if (currTopicId != ImportedModels::kTopicId || !gridShown()) return;
     if (PixelBuilderModel::getModelsCntByTopicId(currTopicId) == 0)
@@ -230,7 +264,9 @@ void TopicPageManager::setUpCard(GameObject* card, int i, const std::string& top
     if (badge) badge->setActive(isNew(topicId));
     if (GameObject* name = card->find("topic name"))
         showNamePicture(name->getComponent<Image>(), cardNamePicture(topicId), titleOf(topicId), outlineFor(colour));
-    if (GameObject* icon = card->find("topic icon"))
+    if (topicId == ImportedModels::kTopicId) {
+        showImportedIcon(card);
+    } else if (GameObject* icon = card->find("topic icon")) {
         if (Image* img = icon->getComponent<Image>()) {
             img->setSprite(std::string(kIconFolder) + topicId);
             if (img->spriteAsset())
@@ -238,6 +274,7 @@ void TopicPageManager::setUpCard(GameObject* card, int i, const std::string& top
             else
                 img->setEnabled(false); // no plain rectangle in its place
         }
+    }
     Button* button = card->getComponent<Button>();
     if (!button) {
         Log::error("the topic card {0} has no button", card->path());

@@ -65,6 +65,8 @@ public:
     // The list's layout: room above the first card and between cards.
     static constexpr float kListTop = 60.f;
     static constexpr float kCardGap = 40.f;
+    // Longest side of a shipped topic icon, which the "My Models" icon keeps to.
+    static constexpr float kImportedIconSide = 320.f;
 
     // --- Scene references ---
     const Prefab* topicPrefab = nullptr; // a topic card
@@ -143,6 +145,8 @@ private:
     void layoutList();
     // Adds or takes away the "My Models" card as the topic has models or not.
     void syncImportedCard();
+    // The "My Models" card's icon: its oldest model's coloured picture.
+    void showImportedIcon(GameObject* card);
     void onImportedChanged();
     void loadOrderTable();
     void showList(bool list);

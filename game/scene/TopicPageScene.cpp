@@ -168,7 +168,7 @@ GameObject* buildModelCard(Scene& s, GameObject* parent) {
 
     // An imported model's "×" in the top-left corner; it asks before the
     // model and its progress are deleted.
-    GameObject* remove = roundButton(s, "remove", views, 84.f, {0.f, 1.f}, {56.f, -56.f}, "\u00d7", kBadgeRed);
+    GameObject* remove = roundButton(s, "remove", views, 64.f, {0.f, 1.f}, {34.f, -34.f}, "\u00d7", kBadgeRed);
     remove->setActive(false);
     GameObject* ask = fullScreen(s, "remove ask", views);
     Image* veil = image(ask, {0.22f, 0.16f, 0.14f, 0.82f});

@@ -101,8 +101,20 @@ TEST_F(ContentBuilderTest, MakesScrambledRecordsWithTheGamesIdsAndTheCameraTable
     for (const auto& [name, bytes] : files)
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"data/1.txt", "data/3.txt", "pixel_camera_data.json",
-                                               "pixel_model_order.json", "topic models/Home/0.txt",
-                                               "topic models/Home/1.txt"}));
+                                               "pixel_model_counts.json", "pixel_model_order.json",
+                                               "topic models/Home/0.txt", "topic models/Home/1.txt"}));
+    // The counts table: each topic model's voxels and layers, as its file has them.
+    std::string countsError;
+    const auto counts = ModelCounts::parse(files.at("pixel_model_counts.json"), "counts", countsError);
+    ASSERT_TRUE(counts) << countsError;
+    ASSERT_EQ(counts->size(), 1u);
+    ASSERT_EQ(counts->at("Home").size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const auto model = readModel(assets / fmt::format("topic models/Home/{}.txt", i));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(counts->at("Home")[static_cast<std::size_t>(i)],
+                  (ModelCounts::Entry{model->Points.countFilled(), model->Size.y}));
+    }
     // Without a topic.json the grid shows a topic's models in index order.
     EXPECT_EQ(files.at("pixel_model_order.json"),
               "[\n  {\"shapeID\":\"Home0\",\"order\":0},\n  {\"shapeID\":\"Home1\",\"order\":1}\n]\n");
@@ -223,7 +235,8 @@ TEST_F(ContentBuilderTest, RemovesModelFilesNoSourceMakesAndNothingElse) {
     ContentBuilder::Report checkReport;
     ASSERT_TRUE(ContentBuilder(content, assets, kKey).check(differences, checkReport));
     EXPECT_EQ(differences,
-              (std::vector<std::string>{"out of date: pixel_camera_data.json", "out of date: pixel_model_order.json",
+              (std::vector<std::string>{"out of date: pixel_camera_data.json", "out of date: pixel_model_counts.json",
+                                        "out of date: pixel_model_order.json",
                                         "stale: data/3.txt", "stale: topic models/Home/0.txt",
                                         "stale: topic models/Home/1.txt"}));
 

@@ -197,7 +197,7 @@ TEST_F(VoxToolTest, BuildUsesTheGivenFolders) {
     std::ofstream(dir / "content/stories/02-dot.txt") << "name: Dot\npalette:\nA = #ffffff\nlayer 0:\nA\n";
     const Outcome r = voxtool({"build", "--content", path("content"), "--assets", path("assets")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "1 models; 3 files written, 0 stale files removed\n");
+    EXPECT_EQ(r.out, "1 models; 4 files written, 0 stale files removed\n");
     EXPECT_EQ(voxtool({"build", "--check", "--content", path("content"), "--assets", path("assets")}).code,
               0);
 
