@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vb {
 namespace {
 
@@ -74,6 +76,25 @@ TEST(Thumbnails, LighteningKeepsWhiteAndRaisesBlack) {
     const Picture p{2, 1, {0, 0, 0, 255, 255, 255, 255, 255}};
     const Picture soft = Thumbnails::lighten(p, 0.6f);
     EXPECT_EQ(soft.rgba, (std::vector<std::uint8_t>{102, 102, 102, 255, 255, 255, 255, 255}));
+}
+
+TEST(Thumbnails, ACardHasTheModelCutOutInColourAndLightenedOnWhiteInGrey) {
+    const Picture colour = picture({"KRK", "KDK"});
+    const Picture grey = picture({"KDK", "KRK"}); // stands for the grey copy: its ground is the colour one's
+    std::string error;
+    const std::optional<Thumbnails::Card> card = Thumbnails::card(colour, grey, error);
+    ASSERT_TRUE(card) << error;
+    EXPECT_EQ(at(card->colour, 0, 0)[3], 0) << "the ground is transparent";
+    EXPECT_EQ(at(card->colour, 1, 0)[3], 255);
+    EXPECT_EQ(at(card->colour, 1, 1)[0], D[0]) << "the model's darkest pixel stays";
+    EXPECT_EQ(std::vector<std::uint8_t>(at(card->grey, 0, 0), at(card->grey, 0, 0) + 4),
+              (std::vector<std::uint8_t>{255, 255, 255, 255}))
+        << "the grey picture's ground is white";
+    EXPECT_EQ(at(card->grey, 1, 1)[0], 255 - static_cast<int>(std::lround((255 - R[0]) * Thumbnails::kGreyKeep)));
+    EXPECT_EQ(card->cut.width, 3);
+
+    EXPECT_FALSE(Thumbnails::card(colour, picture({"KRK"}), error));
+    EXPECT_NE(error.find("not the size"), std::string::npos);
 }
 
 TEST(Thumbnails, FilesReadBack) {

@@ -118,12 +118,14 @@ void ModelImporter::start(const std::string& path) {
 ModelImporter::Result ModelImporter::importNow(const std::string& path) {
     Log::info("importing {0}", path);
     if (!queue_) return finish(path, nullptr, "the importer is not running");
-    std::promise<std::pair<std::shared_ptr<Shape>, std::string>> done;
-    std::future<std::pair<std::shared_ptr<Shape>, std::string>> result = done.get_future();
-    const bool posted = queue_->post([path, &done] {
+    // Shared with the job: the promise lives until the import thread is
+    // done with it, whenever this thread wakes.
+    auto done = std::make_shared<std::promise<std::pair<std::shared_ptr<Shape>, std::string>>>();
+    std::future<std::pair<std::shared_ptr<Shape>, std::string>> result = done->get_future();
+    const bool posted = queue_->post([path, done] {
         std::string error;
         std::optional<Shape> shape = ImportedModels::convert(path, error);
-        done.set_value({shape ? std::make_shared<Shape>(std::move(*shape)) : nullptr, error});
+        done->set_value({shape ? std::make_shared<Shape>(std::move(*shape)) : nullptr, error});
     });
     if (!posted) return finish(path, nullptr, "the importer is stopping");
     auto [shape, error] = result.get();
