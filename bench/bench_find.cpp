@@ -27,7 +27,7 @@
 #include "game/coloring/CameraController.hpp"
 #include "game/coloring/ColoringTestWorld.hpp"
 #include "game/coloring/PlayPanel.hpp"
-#include "tools/voxtool/VoxImporter.hpp"
+#include "game/model/VoxImporter.hpp"
 
 #include <epoxy/gl.h>
 
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     std::string error;
-    auto monument = voxtool::VoxImporter::importFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", 16, error);
+    auto monument = VoxImporter::importFile(VB_TESTDATA_DIR "/vox/samples/monu1.vox", 16, error);
     if (!monument) {
         std::fprintf(stderr, "bench_find: %s\n", error.c_str());
         return 1;
