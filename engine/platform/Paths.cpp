@@ -82,12 +82,19 @@ Paths Paths::fromEnvironment(const std::optional<fs::path>& dataDir) {
         p.data = root;
         p.config = root / "config";
         p.cache = root / "cache";
+        p.pictures = root / "pictures";
         return p;
     }
     if (dataDir) Log::warning("--data-dir is empty; using the usual game folders");
     p.data = xdgFolder("XDG_DATA_HOME", fs::path(".local") / "share");
     p.config = xdgFolder("XDG_CONFIG_HOME", ".config");
     p.cache = xdgFolder("XDG_CACHE_HOME", ".cache");
+    // The user's pictures folder is only known when the session says where it
+    // is; the data folder keeps them otherwise.
+    if (auto pictures = absoluteEnv("XDG_PICTURES_DIR"))
+        p.pictures = *pictures / "Voxbloom";
+    else
+        p.pictures = p.data / "pictures";
     return p;
 }
 

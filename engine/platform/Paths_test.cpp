@@ -111,6 +111,36 @@ TEST_F(PathsTest, DataDirMovesAllFoldersWhateverTheEnvironmentSays) {
     EXPECT_EQ(p.cache, tmp / "run" / "cache");
 }
 
+// The pictures go to the session's pictures folder only when it is an
+// absolute path, and never anywhere but the data folder with --data-dir.
+TEST_F(PathsTest, PicturesFollowThePicturesFolderUnlessTheDataDirIsGiven) {
+    struct Case {
+        const char* name;
+        const char* value; // XDG_PICTURES_DIR; nullptr: unset
+        bool dataDir;
+        fs::path expect; // relative: under the data folder
+    };
+    const Case cases[] = {
+        {"absolute", "/home/player/Pictures", false, "/home/player/Pictures/Voxbloom"},
+        {"unset", nullptr, false, "pictures"},
+        {"empty", "", false, "pictures"},
+        {"relative", "Pictures", false, "pictures"},
+        {"data dir wins", "/home/player/Pictures", true, "pictures"},
+    };
+    env.set("HOME", "/home/player");
+    env.set("XDG_DATA_HOME", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.set("XDG_PICTURES_DIR", c.value);
+        const Paths p = Paths::fromEnvironment(c.dataDir ? std::optional<fs::path>(tmp / "run") : std::nullopt);
+        const fs::path expect = c.expect.is_absolute() ? c.expect : p.data / c.expect;
+        EXPECT_EQ(p.pictures, expect);
+        EXPECT_EQ(p.picturesFolder(), expect);
+    }
+    const Paths bare{.data = tmp / "d", .config = tmp / "c", .cache = tmp / "k"};
+    EXPECT_EQ(bare.picturesFolder(), tmp / "d" / "pictures") << "no pictures folder given: the data folder's";
+}
+
 TEST_F(PathsTest, RelativeDataDirIsAnchoredToTheCurrentFolder) {
     Paths p = Paths::fromEnvironment(fs::path("runs/a"));
     EXPECT_TRUE(p.data.is_absolute());

@@ -26,6 +26,9 @@ public:
     // camera distances (50 to 250, 180 by default) are meant for a narrow lens.
     static constexpr float kFieldOfView = 16.f;
 
+    // The light's intensity: what the flat ambient leaves for a cube's top.
+    static float intensity();
+
     static GameObject* add(Scene& scene, GameObject* tilt);
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/render/Light.hpp"
 #include "engine/render/VoxelBatch.hpp"
+#include "engine/render/VoxelLook.hpp"
 
 #include "engine/core/Prefab.hpp"
 #include "engine/core/Transform.hpp"
@@ -425,6 +426,7 @@ GameObject* buildMainScene(Scene& scene) {
     buildSaveNotice(scene, canvasObj);
     // Files dropped on the window become the player's own models.
     scene.createObject("model importer")->addComponent<ModelImporter>();
+    buildMovieExport(scene, canvasObj);
 
     auto* game = rig.root->addComponent<PixelBuilderManager>();
     game->setScene({

@@ -10,6 +10,7 @@ namespace vb {
 class Finish;
 class Image;
 class Light;
+class MovieExportPanel;
 class StoreReviewDialog;
 class StoryPageManager;
 class PlayPanel;
@@ -79,6 +80,10 @@ void buildClickShow(Scene& s, GameObject* canvas, const StoryPageParts& parts);
 
 // The rating dialog (hidden), a layer over the pages.
 StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas);
+
+// The movie dialog (hidden), a layer over the pages and their dialogs, with
+// its MovieExportPanel wired.
+MovieExportPanel* buildMovieExport(Scene& s, GameObject* canvas);
 
 // The home page's list of stories (StoryList) under `home`.
 void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns);

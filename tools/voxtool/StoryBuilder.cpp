@@ -1,5 +1,7 @@
 #include "tools/voxtool/StoryBuilder.hpp"
 
+#include "game/model/ModelBox.hpp"
+
 #include "engine/core/Transform.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
 
@@ -220,19 +222,6 @@ StoryBuilder::Ground StoryBuilder::makeGround(const StorySource& story, const Mo
 
 // --- Template ---
 
-VoxelBox StoryBuilder::boxOf(const VoxelGrid& grid, const std::vector<RGBAColor>& palette) {
-    VoxelBox box;
-    box.size = {grid.sizeX(), grid.sizeY(), grid.sizeZ()};
-    for (const RGBAColor& c : palette)
-        box.palette.push_back(unit(c));
-    box.cells.assign(box.cellCount(), VoxelBox::kEmpty);
-    for (int y = 0; y < grid.sizeY(); ++y)
-        for (int z = 0; z < grid.sizeZ(); ++z)
-            for (int x = 0; x < grid.sizeX(); ++x)
-                box.cells[box.index(x, y, z)] = grid.at(x, z, y);
-    return box;
-}
-
 namespace {
 
 using Node = SceneTemplate::Node;
@@ -363,9 +352,9 @@ std::optional<SceneTemplate> StoryBuilder::makeTemplate(const StorySource& story
 
     SceneTemplate t;
     t.source = fmt::format("story_{}.json", story.id);
-    t.meshes.emplace("ground", boxOf(ground.grid, ground.palette));
+    t.meshes.emplace("ground", modelBox(ground.grid, ground.palette));
     for (const auto& [m, shape] : modes)
-        t.meshes.emplace(fmt::format("mode_{}", m->model), boxOf(shape->Points, shape->Palette));
+        t.meshes.emplace(fmt::format("mode_{}", m->model), modelBox(shape->Points, shape->Palette));
 
     // The diorama's own frame is in cells; the root's is in world units. It is
     // lowered so that the page's camera, which looks at the root, sees the

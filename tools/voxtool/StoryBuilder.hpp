@@ -75,9 +75,6 @@ public:
     static std::optional<SceneTemplate> makeTemplate(const StorySource& story, const Models& models,
                                                      std::vector<std::string>& errors);
 
-    // A model grid ([x][z][y], palette 0..255) as a template's voxel box.
-    static VoxelBox boxOf(const VoxelGrid& grid, const std::vector<RGBAColor>& palette);
-
     // Template files the asset folder holds now ("stories_complete/story_3.json").
     static std::vector<std::string> existingTemplates(const std::filesystem::path& assets);
 };

@@ -3,6 +3,7 @@
 #include "engine/core/JsonInput.hpp"
 #include "engine/runtime/Engine.hpp"
 #include "engine/testing/TempDir.hpp"
+#include "game/model/ModelBox.hpp"
 #include "game/story/ModeController.hpp"
 #include "game/story/ResourcesManager.hpp"
 #include "game/story/Story.hpp"
@@ -123,7 +124,7 @@ TEST_F(StoryBuilderTest, TablesAndTemplatesAgree) {
             const json& mesh = t["meshes"][meshName];
             EXPECT_EQ(mesh["size"], json::array({shape.Points.sizeX(), shape.Points.sizeY(), shape.Points.sizeZ()}));
             EXPECT_EQ(mesh["palette"], json::array({"#c80a0a", "#0ac80a"}));
-            EXPECT_EQ(mesh["voxels"], SceneTemplate::encodeVoxels(StoryBuilder::boxOf(shape.Points, shape.Palette)));
+            EXPECT_EQ(mesh["voxels"], SceneTemplate::encodeVoxels(modelBox(shape.Points, shape.Palette)));
         }
         EXPECT_TRUE(child(diorama, "ground"));
         const json* lights = child(diorama, "lights");
@@ -151,20 +152,6 @@ TEST_F(StoryBuilderTest, SameSourcesGiveTheSameBytes) {
     const StoryBuilder::Files first = files;
     ASSERT_TRUE(generate());
     EXPECT_EQ(files, first);
-}
-
-TEST_F(StoryBuilderTest, AModelGridBecomesAVoxelBoxCellForCell) {
-    VoxelGrid g(2, 3, 2); // x, z, y
-    g.set(0, 0, 0, 1);
-    g.set(1, 2, 1, 0);
-    const VoxelBox box = StoryBuilder::boxOf(g, {{255, 0, 0, 255}, {0, 0, 255, 255}});
-    EXPECT_EQ(box.size, glm::ivec3(2, 2, 3));
-    EXPECT_EQ(box.palette[1], glm::vec4(0.f, 0.f, 1.f, 1.f));
-    for (int y = 0; y < 2; ++y)
-        for (int z = 0; z < 3; ++z)
-            for (int x = 0; x < 2; ++x)
-                EXPECT_EQ(box.cells[box.index(x, y, z)], g.at(x, z, y)) << x << y << z;
-    EXPECT_EQ(SceneTemplate::encodeVoxels(box), "1 10*- 0");
 }
 
 // Each case rewrites one source (or removes it with empty text) and expects

@@ -8,6 +8,7 @@
 #include "game/model/Shape.hpp"
 #include "tools/voxtool/ContentBuilder.hpp"
 #include "tools/voxtool/ModelRecipe.hpp"
+#include "tools/voxtool/MovieRenderer.hpp"
 #include "tools/voxtool/PaletteCheck.hpp"
 #include "game/model/PaletteReducer.hpp"
 #include "tools/voxtool/SoundSynth.hpp"
@@ -493,6 +494,25 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
     paletteCmd->add_option("--min-delta-e", paletteMin, "The smallest difference that passes (default 10)")
         ->check(CLI::Range(0.0, 100.0));
 
+    std::string movieModel, movieAssets, movieOut;
+    CLI::App* movieCmd = app.add_subcommand(
+        "movie",
+        "Make a model's turntable movie as the game does (a display is needed: use xvfb-run without one), "
+        "with its first, middle and last frames as PNG beside it");
+    movieCmd->add_option("MODEL", movieModel, "3 for story model 3, Home5 for topic Home's model 5")->required();
+    movieCmd->add_option("--assets", movieAssets, "The asset folder read (default: assets/ of the repository)");
+    movieCmd->add_option("--out", movieOut, "Where the movie and its frames go")->required();
+
+    std::string appIconModel = "1", appIconAssets, appIconOut, appIconName = "voxbloom";
+    CLI::App* appIconCmd = app.add_subcommand(
+        "app-icon",
+        "Draw the application icon from a model with the game's renderer (a display is needed): "
+        "OUT/64x64/apps/NAME.png, 128x128 and 256x256, on a transparent ground");
+    appIconCmd->add_option("--model", appIconModel, "The model drawn (default: story model 1)");
+    appIconCmd->add_option("--assets", appIconAssets, "The asset folder read (default: assets/ of the repository)");
+    appIconCmd->add_option("--out", appIconOut, "The hicolor folder the sizes go under")->required();
+    appIconCmd->add_option("--name", appIconName, "The icon's name (default: voxbloom)");
+
     std::vector<const char*> argv;
     for (const auto& a : args)
         argv.push_back(a.c_str());
@@ -517,6 +537,18 @@ int VoxTool::run(const std::vector<std::string>& args, std::ostream& out, std::o
         if (iconsCmd->parsed()) return icons(iconAssets, iconOut, iconViews, iconModes, iconStories, out, err);
         if (importCmd->parsed()) return import(importIn, importOut, colors, out, err);
         if (paletteCmd->parsed()) return checkPalettes(paletteFiles, paletteMin, out, err);
+        if (movieCmd->parsed() || appIconCmd->parsed()) {
+            const bool movie = movieCmd->parsed();
+            const std::optional<fs::path> assets = assetFolder(movie ? movieAssets : appIconAssets, movie ? "movie" : "app-icon", err);
+            if (!assets) return 1;
+            MovieRenderer::Options options{.assets = *assets, .out = movie ? movieOut : appIconOut, .iconName = appIconName};
+            MovieRenderer::Report report;
+            const bool ok = movie ? MovieRenderer::movie(options, movieModel, report)
+                                  : MovieRenderer::icon(options, appIconModel, {64, 128, 256}, report);
+            for (const auto& e : report.errors) err << "error: " << e << '\n';
+            for (const auto& f : report.written) out << f.string() << '\n';
+            return ok ? 0 : 1;
+        }
         bool scrambled = false;
         if (unscrambleCmd->parsed()) {
             const auto model = loadModel(unscrambleFile, scrambled, err);
