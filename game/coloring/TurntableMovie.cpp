@@ -2,6 +2,7 @@
 
 #include "game/coloring/ColoringLight.hpp"
 
+#include "engine/core/Clock.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Scene.hpp"
@@ -338,6 +339,7 @@ void TurntableMovie::step(Renderer& renderer) {
     collect();
     if (state_ != State::Running) return;
     for (int k = 0; k < options_.framesPerStep && rendered_ < options_.frames; ++k) {
+        if (k > 0 && Clock::hasCurrent() && Clock::current().realFrameElapsed() > options_.stepBudget) break;
         std::vector<std::uint8_t> frame = renderFrame(renderer, rendered_);
         if (frame.empty()) {
             fail(fmt::format("frame {} cannot be drawn: {}", rendered_ + 1, error_));

@@ -16,7 +16,8 @@
 //   if (movie->state() == TurntableMovie::State::Done) show(movie->file());
 //
 // The GL work stays on the main thread: step() draws a few frames
-// (Options::framesPerStep) into an offscreen target and reads them back.
+// (Options::framesPerStep, within Options::stepBudget of the game frame's
+// real time) into an offscreen target and reads them back.
 // Encoding runs on the movie's own WorkQueue, one frame after the other as
 // they come, and the finished animation is written under a hidden temporary
 // name in the same folder and renamed at the end, so the folder never holds
@@ -67,7 +68,10 @@ public:
     struct Options {
         int side = kSide;       // the movie's width and height in pixels
         int frames = kFrames;   // 2 and more
-        int framesPerStep = 3;  // frames drawn by one step()
+        int framesPerStep = 3;  // the most frames one step() draws
+        // A step draws its first frame whatever it costs, and the next ones
+        // only while the game frame has spent less than this (real seconds).
+        double stepBudget = 0.012;
         int supersample = 2;    // drawn this many times larger, then averaged down
         // Where the movie goes; empty: Paths::current().picturesFolder().
         std::filesystem::path folder;

@@ -151,7 +151,11 @@ void MovieExportPanel::showOutcome() {
     const bool done = s == TurntableMovie::State::Done;
     if (!done) error_ = movie_->error();
     if (Text* t = title.get()) t->text = I18n::Instance().__(done ? kReady : kFailed);
-    if (Text* t = line.get()) t->text = done ? movie_->file().string() : movie_->error();
+    // The file's name on a line of its own, then its folder: a long path
+    // wraps between the two rather than inside the name.
+    if (Text* t = line.get())
+        t->text = done ? fmt::format("{}\n{}", movie_->file().filename().string(), movie_->file().parent_path().string())
+                       : movie_->error();
     if (Slider* b = bar.get()) b->setValue(1.f);
     if (Button* b = cancelBtn.get()) b->gameObject()->setActive(false);
     if (Button* b = okBtn.get()) b->gameObject()->setActive(true);

@@ -90,7 +90,7 @@ TEST_F(MovieGLExportPanel, AnExportShowsItsProgressThenThePathAndOk) {
     EXPECT_EQ(over["fraction"], 1.0);
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(panel().title->text, MovieExportPanel::kReady);
-    EXPECT_EQ(panel().line->text, file.string()) << "the player is told where it is";
+    EXPECT_EQ(panel().line->text, "Two-Steps-1.webp\n" + file.parent_path().string()) << "the player is told where it is";
     EXPECT_FALSE(panel().cancelBtn->gameObject()->activeSelf());
     EXPECT_TRUE(panel().okBtn->gameObject()->activeSelf());
     call("MovieExportPanel.ok");
