@@ -347,6 +347,7 @@ void TurntableMovie::step(Renderer& renderer) {
         }
         const int ms = frameMs(rendered_);
         ++rendered_;
+        latest_ = frame;
         queue_->post([enc = encoder_, frame = std::move(frame), ms] {
             if (enc->stopped()) return;
             std::string error;

@@ -124,6 +124,10 @@ public:
     const std::string& error() const { return error_; }
     const Model& model() const { return model_; }
     int framesRendered() const { return rendered_; }
+    // The frame step() drew last (side × side RGBA, top row first; empty
+    // before the first), for a preview while the movie is made.
+    const std::vector<std::uint8_t>& latestFrame() const { return latest_; }
+    int side() const { return options_.side; }
     int frameCount() const { return options_.frames; }
 
     // Frame `index` (0..frameCount() − 1) as side × side RGBA rows, top row
@@ -153,6 +157,7 @@ private:
     std::string error_;
     std::filesystem::path file_, temp_;
     int rendered_ = 0;
+    std::vector<std::uint8_t> latest_;
     int riseFrames_ = 1;
     int meshLayers_ = -1;
     std::unique_ptr<RenderTexture> target_;

@@ -4,7 +4,9 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/RawImage.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/common/I18n.hpp"
@@ -55,6 +57,7 @@ void MovieExportPanel::awake() {
         s["line"] = Instance->line ? json(Instance->line->text) : json(nullptr);
         s["cancelShown"] = Instance->cancelBtn && Instance->cancelBtn->gameObject()->activeSelf();
         s["okShown"] = Instance->okBtn && Instance->okBtn->gameObject()->activeSelf();
+        s["previewShown"] = Instance->preview && Instance->preview->gameObject()->activeSelf();
         return s;
     });
 }
@@ -112,6 +115,11 @@ bool MovieExportPanel::start(std::optional<TurntableMovie::Model> model, const s
     }
     if (Button* b = cancelBtn.get()) b->gameObject()->setActive(true);
     if (Button* b = okBtn.get()) b->gameObject()->setActive(false);
+    if (RawImage* v = preview.get()) {
+        v->texture.reset();
+        v->gameObject()->setActive(false);
+    }
+    previewFrame_ = -1;
     gameObject()->setActive(true);
     Log::info("making a movie of {} into {}", movie_->model().name, movie_->file().string());
     return true;
@@ -127,6 +135,7 @@ void MovieExportPanel::refuse(const std::string& error) {
     if (Slider* s = bar.get()) s->gameObject()->setActive(false);
     if (Button* b = cancelBtn.get()) b->gameObject()->setActive(false);
     if (Button* b = okBtn.get()) b->gameObject()->setActive(true);
+    if (RawImage* v = preview.get()) v->gameObject()->setActive(false);
     outcomeShown_ = true;
     gameObject()->setActive(true);
 }
@@ -135,6 +144,7 @@ void MovieExportPanel::update() {
     if (!movie_) return;
     if (movie_->state() == TurntableMovie::State::Running) {
         if (Renderer* r = renderer ? renderer : Renderer::current()) movie_->step(*r);
+        showPreview();
         if (Slider* s = bar.get()) s->setValue(movie_->progress());
         if (Text* t = line.get()) t->text = fmt::format("{}%", static_cast<int>(std::floor(movie_->progress() * 100.f)));
     }
@@ -149,7 +159,10 @@ void MovieExportPanel::showOutcome() {
         return;
     }
     const bool done = s == TurntableMovie::State::Done;
-    if (!done) error_ = movie_->error();
+    if (!done) {
+        error_ = movie_->error();
+        if (RawImage* v = preview.get()) v->gameObject()->setActive(false);
+    }
     if (Text* t = title.get()) t->text = I18n::Instance().__(done ? kReady : kFailed);
     // The file's name on a line of its own, then its folder: a long path
     // wraps between the two rather than inside the name.
@@ -159,6 +172,17 @@ void MovieExportPanel::showOutcome() {
     if (Slider* b = bar.get()) b->setValue(1.f);
     if (Button* b = cancelBtn.get()) b->gameObject()->setActive(false);
     if (Button* b = okBtn.get()) b->gameObject()->setActive(true);
+}
+
+void MovieExportPanel::showPreview() {
+    RawImage* view = preview.get();
+    if (!view || !movie_ || movie_->framesRendered() == previewFrame_ || movie_->latestFrame().empty()) return;
+    previewFrame_ = movie_->framesRendered();
+    // One texture for the whole movie, its pixels replaced frame by frame.
+    std::string error;
+    if (!view->texture || !view->texture->setPixels(movie_->side(), movie_->side(), movie_->latestFrame(), error))
+        view->texture = Texture::fromPixels(movie_->side(), movie_->side(), movie_->latestFrame(), error);
+    view->gameObject()->setActive(true);
 }
 
 void MovieExportPanel::cancel() {

@@ -12,9 +12,9 @@
 // few a frame) with the running engine's renderer; a run without a window
 // has none and answers with an error.
 //
-// Its parts are wired by the scene builder: `title`, `bar` (a progress
-// Slider), `line` (the percentage, then the path or the error), the
-// `cancelBtn` and the `okBtn`.
+// Its parts are wired by the scene builder: `title`, `preview` (the frames
+// as they are drawn), `bar` (a progress Slider), `line` (the percentage,
+// then the path or the error), the `cancelBtn` and the `okBtn`.
 //
 // Driver: `call` "MovieExportPanel.export" [mode id] or [topic id, index]
 // (answers at once: the file the movie is going to), "MovieExportPanel.progress"
@@ -35,6 +35,7 @@
 namespace vb {
 
 class Button;
+class RawImage;
 class Renderer;
 class Slider;
 class Text;
@@ -48,6 +49,7 @@ public:
     Ref<Text> title;
     Ref<Slider> bar;
     Ref<Text> line;
+    Ref<RawImage> preview; // the movie's latest frame while it is made, then its last
     Ref<Button> cancelBtn;
     Ref<Button> okBtn;
     // Where the movies go; empty: the player's pictures folder.
@@ -83,10 +85,12 @@ private:
     bool start(std::optional<TurntableMovie::Model> model, const std::string& error);
     void showOutcome();
     void refuse(const std::string& error);
+    void showPreview();
 
     std::unique_ptr<TurntableMovie> movie_;
     std::string error_;
     bool outcomeShown_ = false;
+    int previewFrame_ = -1;
 };
 
 } // namespace vb

@@ -4,7 +4,9 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/render/GlTestWindow.hpp"
 #include "engine/runtime/Engine.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/RawImage.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/coloring/ColoringTestModels.hpp"
 #include "game/model/PixelBuilderModel.hpp"
@@ -93,6 +95,9 @@ TEST_F(MovieGLExportPanel, AnExportShowsItsProgressThenThePathAndOk) {
     EXPECT_EQ(panel().line->text, "Two-Steps-1.webp\n" + file.parent_path().string()) << "the player is told where it is";
     EXPECT_FALSE(panel().cancelBtn->gameObject()->activeSelf());
     EXPECT_TRUE(panel().okBtn->gameObject()->activeSelf());
+    ASSERT_TRUE(panel().preview->texture) << "the last frame shows";
+    EXPECT_EQ(panel().preview->texture->width(), TurntableMovie::kSide);
+    EXPECT_TRUE(panel().preview->gameObject()->activeSelf());
     call("MovieExportPanel.ok");
     EXPECT_FALSE(panel().shown());
 

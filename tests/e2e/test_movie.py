@@ -82,6 +82,9 @@ def main():
     mid = progress()
     if not 0 < mid.get("fraction", 0) < 1:
         failures.append(f"no progress half way: {mid}")
+    state = game.send(cmd="inspect", target="MovieExportPanel").get("state", {})
+    if not state.get("shown") or not state.get("cancelShown") or not state.get("previewShown"):
+        failures.append(f"the dialog does not show the frames with Cancel: {state}")
     game.screenshot(shots, "movie_progress.png")
     for _ in range(200):
         if progress().get("state") != "running":
