@@ -82,6 +82,7 @@ int main() {
                 shape.Points.countFilled(), TurntableMovie::kSide, TurntableMovie::kSide, TurntableMovie::kFrames);
 
     std::vector<double> total, mainThread, render, encode;
+    std::vector<double> rise, turn; // ms a frame: rising (a new mesh each), turning
     std::uintmax_t bytes = 0;
     for (int run = 0; run < kRuns; ++run) {
         const vb::testing::TempDir dir{"vb-bench-movie"};
@@ -108,7 +109,12 @@ int main() {
         TurntableMovie frames(TurntableMovie::of(shape), TurntableMovie::Options{.folder = dir.path()});
         std::vector<std::vector<std::uint8_t>> pictures;
         Wall::time_point s = Wall::now();
-        for (int i = 0; i < frames.frameCount(); ++i) pictures.push_back(frames.renderFrame(renderer, i));
+        for (int i = 0; i < frames.frameCount(); ++i) {
+            const Wall::time_point f = Wall::now();
+            pictures.push_back(frames.renderFrame(renderer, i));
+            (frames.layersShown(i) < shape.Size.y || frames.turnDegrees(i) == 0.f ? rise : turn)
+                .push_back(secondsOf(Wall::now() - f) * 1000.0);
+        }
         render.push_back(secondsOf(Wall::now() - s));
         s = Wall::now();
         AnimatedWebp::Writer writer(TurntableMovie::kSide, TurntableMovie::kSide, AnimatedWebp::Options{});
@@ -128,6 +134,7 @@ int main() {
                 median(mainThread), bytes / 1024.0);
     std::printf("split, median of %d: render + read back %.2f s, encode + write %.2f s\n", kRuns, median(render),
                 median(encode));
+    std::printf("a frame, median: %.1f ms rising (its mesh built), %.1f ms turning\n", median(rise), median(turn));
     std::printf("goal: at most 5 s: %s\n", t <= 5.0 ? "met" : "MISSED");
     return t <= 5.0 ? 0 : 1;
 }

@@ -5,9 +5,12 @@ panel's answers), which skip without a display and must run here. Then the
 real game: a finished model exported through the driver, its progress
 answered at once and then to the end, the dialog with the path and OK, a
 movie cancelled half way that leaves no file, and a model that does not
-exist answered with an error.
+exist answered with an error. Last, voxtool's movie of a shipped model with
+its three frames as PNG, and the application icon at its three sizes on a
+transparent ground.
 
-usage: test_movie.py VOXBLOOM ASSETS   (game_tests is found beside VOXBLOOM)
+usage: test_movie.py VOXBLOOM ASSETS   (game_tests and voxtool are found beside VOXBLOOM;
+       VB_SHOTS=DIR keeps the screenshots there, VB_WINDOW=WxH sizes the window)
 """
 import json
 import os
@@ -48,6 +51,42 @@ def gl_suites(exe):
         failures.append("MovieGL tests skipped under Xvfb")
     if failures:
         print(proc.stdout[-6000:])
+    return failures
+
+
+def tools(exe, assets):
+    """voxtool's movie (three frames as PNG beside it) and the application icon."""
+    voxtool = os.path.join(os.path.dirname(os.path.abspath(exe)), "voxtool")
+    out = tempfile.mkdtemp(prefix="voxbloom-movie-tool-")
+    env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", SDL_AUDIODRIVER="dummy")
+    failures = []
+    try:
+        for args in (["movie", "Home5", "--out", os.path.join(out, "movie")],
+                     ["app-icon", "--model", "1", "--out", os.path.join(out, "icons"), "--name", "test"]):
+            p = subprocess.run(["xvfb-run", "-a", voxtool, *args, "--assets", assets], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
+            if p.returncode != 0:
+                failures.append(f"voxtool {args[0]}: exit {p.returncode}: {p.stdout[-800:]}")
+        movie = os.path.join(out, "movie")
+        got = sorted(os.listdir(movie)) if os.path.isdir(movie) else []
+        if got != ["Cactus-1.webp", "frame_00.png", "frame_30.png", "frame_59.png"]:
+            failures.append(f"voxtool movie wrote {got}")
+        for name in got:
+            if name.endswith(".png"):
+                w, h, _ = read_png(os.path.join(movie, name))
+                if (w, h) != (360, 360):
+                    failures.append(f"{name} is {w} x {h}")
+        for side in (64, 128, 256):
+            path = os.path.join(out, "icons", f"{side}x{side}", "apps", "test.png")
+            if not os.path.isfile(path):
+                failures.append(f"no {side} icon")
+                continue
+            w, h, rows = read_png(path)
+            corner, middle = rows[0][0], rows[h // 2][w // 2]
+            if (w, h) != (side, side) or len(corner) < 4 or corner[3] != 0 or middle[3] != 255:
+                failures.append(f"icon {side}: {w} x {h}, corner {corner}, middle {middle}")
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
     return failures
 
 
@@ -121,8 +160,13 @@ def main():
     if missing.get("ok") or "no story model 9999" not in missing.get("error", ""):
         failures.append(f"a missing model is not an error: {missing}")
     game.screenshot(shots, "movie_error.png")
-    print(f"screenshots in {shots}")
-    return finish(game, failures)
+    failures += tools(exe, assets)
+    code = finish(game, failures)
+    if os.environ.get("VB_SHOTS"):
+        print(f"screenshots in {shots}")
+    else:
+        shutil.rmtree(shots, ignore_errors=True)
+    return code
 
 
 if __name__ == "__main__":
