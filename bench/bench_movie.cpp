@@ -45,7 +45,8 @@ Shape model() {
     s.Points = VoxelGrid(kSide, kSide, kSide);
     s.Size = {kSide, kSide, kSide, 0, 0};
     for (int i = 0; i < 12; ++i)
-        s.Palette.push_back({static_cast<float>(60 + 15 * i), static_cast<float>(200 - 10 * i), 140.f, 255.f});
+        s.Palette.push_back(
+            {static_cast<float>(60 + 15 * i), static_cast<float>(200 - 10 * i), 140.f, 255.f});
     std::mt19937 random(7);
     const float r = kSide * 0.5f;
     for (int x = 0; x < kSide; ++x)
@@ -60,7 +61,9 @@ Shape model() {
     return s;
 }
 
-double secondsOf(Wall::duration d) { return std::chrono::duration<double>(d).count(); }
+double secondsOf(Wall::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -79,7 +82,8 @@ int main() {
     Renderer& renderer = *engine.renderer();
     const Shape shape = model();
     std::printf("model: %d x %d x %d, %d voxels; movie %d x %d, %d frames\n", kSide, kSide, kSide,
-                shape.Points.countFilled(), TurntableMovie::kSide, TurntableMovie::kSide, TurntableMovie::kFrames);
+                shape.Points.countFilled(), TurntableMovie::kSide, TurntableMovie::kSide,
+                TurntableMovie::kFrames);
 
     std::vector<double> total, mainThread, render, encode;
     std::vector<double> rise, turn; // ms a frame: rising (a new mesh each), turning
@@ -95,7 +99,8 @@ int main() {
                 const Wall::time_point s = Wall::now();
                 movie.step(renderer);
                 inSteps += Wall::now() - s;
-                if (movie.framesRendered() == movie.frameCount()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (movie.framesRendered() == movie.frameCount())
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             total.push_back(secondsOf(Wall::now() - start));
             mainThread.push_back(secondsOf(inSteps));
@@ -132,9 +137,10 @@ int main() {
     const double t = median(total);
     std::printf("export, median of %d: %.2f s (main thread %.2f s in steps), file %.0f KB\n", kRuns, t,
                 median(mainThread), bytes / 1024.0);
-    std::printf("split, median of %d: render + read back %.2f s, encode + write %.2f s\n", kRuns, median(render),
-                median(encode));
-    std::printf("a frame, median: %.1f ms rising (its mesh built), %.1f ms turning\n", median(rise), median(turn));
+    std::printf("split, median of %d: render + read back %.2f s, encode + write %.2f s\n", kRuns,
+                median(render), median(encode));
+    std::printf("a frame, median: %.1f ms rising (its mesh built), %.1f ms turning\n", median(rise),
+                median(turn));
     std::printf("goal: at most 5 s: %s\n", t <= 5.0 ? "met" : "MISSED");
     return t <= 5.0 ? 0 : 1;
 }

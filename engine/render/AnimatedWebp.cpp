@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kMaxSide = 16383;
 
-bool sideOk(int side) { return side >= 1 && side <= kMaxSide; }
+bool sideOk(int side) {
+    return side >= 1 && side <= kMaxSide;
+}
 
 } // namespace
 
@@ -69,7 +71,8 @@ bool AnimatedWebp::Writer::add(const std::vector<std::uint8_t>& rgba, int durati
     const bool added = imported && WebPAnimEncoderAdd(encoder_, &picture, timestampMs_, &config) != 0;
     WebPPictureFree(&picture);
     if (!added) {
-        error = imported ? fmt::format("frame {} cannot be encoded: {}", frames_ + 1, WebPAnimEncoderGetError(encoder_))
+        error = imported ? fmt::format("frame {} cannot be encoded: {}", frames_ + 1,
+                                       WebPAnimEncoderGetError(encoder_))
                          : "a frame's pixels cannot be taken";
         return false;
     }
@@ -86,8 +89,10 @@ bool AnimatedWebp::Writer::finish(const std::filesystem::path& file, std::string
     finished_ = true;
     WebPData data;
     WebPDataInit(&data);
-    if (!WebPAnimEncoderAdd(encoder_, nullptr, timestampMs_, nullptr) || !WebPAnimEncoderAssemble(encoder_, &data)) {
-        error = fmt::format("{}: the animation cannot be assembled: {}", file.string(), WebPAnimEncoderGetError(encoder_));
+    if (!WebPAnimEncoderAdd(encoder_, nullptr, timestampMs_, nullptr) ||
+        !WebPAnimEncoderAssemble(encoder_, &data)) {
+        error = fmt::format("{}: the animation cannot be assembled: {}", file.string(),
+                            WebPAnimEncoderGetError(encoder_));
         WebPDataClear(&data);
         return false;
     }
@@ -102,13 +107,15 @@ bool AnimatedWebp::Writer::finish(const std::filesystem::path& file, std::string
     return true;
 }
 
-std::optional<AnimatedWebp::Animation> AnimatedWebp::read(const std::filesystem::path& file, std::string& error) {
+std::optional<AnimatedWebp::Animation> AnimatedWebp::read(const std::filesystem::path& file,
+                                                          std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = fmt::format("{}: cannot read the file", file.string());
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     WebPData data{bytes.data(), bytes.size()};
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
@@ -118,7 +125,7 @@ std::optional<AnimatedWebp::Animation> AnimatedWebp::read(const std::filesystem:
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&data, &options),
-                                                                          WebPAnimDecoderDelete);
+                                                                         WebPAnimDecoderDelete);
     WebPAnimInfo info;
     if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info)) {
         error = fmt::format("{}: not a WebP picture", file.string());

@@ -25,8 +25,8 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <functional>
 
 namespace vb {
@@ -120,7 +120,8 @@ std::string TurntableMovie::fileStem(const std::string& name) {
             gap = true;
         }
     }
-    while (!out.empty() && out.back() == '-') out.pop_back();
+    while (!out.empty() && out.back() == '-')
+        out.pop_back();
     return out.empty() ? "model" : out;
 }
 
@@ -162,7 +163,8 @@ struct TurntableMovie::Encoder {
 
 // --- The movie ---
 
-TurntableMovie::TurntableMovie(Model model, Options options) : model_(std::move(model)), options_(std::move(options)) {
+TurntableMovie::TurntableMovie(Model model, Options options)
+    : model_(std::move(model)), options_(std::move(options)) {
     options_.frames = std::max(2, options_.frames);
     options_.side = std::clamp(options_.side, 16, 2048);
     options_.framesPerStep = std::max(1, options_.framesPerStep);
@@ -241,7 +243,8 @@ float TurntableMovie::progress() const {
 
 int TurntableMovie::layersShown(int index) const {
     if (index >= riseFrames_) return model_.layers;
-    return std::max(1, static_cast<int>(std::ceil(static_cast<double>(index + 1) * model_.layers / riseFrames_)));
+    return std::max(
+        1, static_cast<int>(std::ceil(static_cast<double>(index + 1) * model_.layers / riseFrames_)));
 }
 
 float TurntableMovie::turnDegrees(int index) const {
@@ -317,14 +320,17 @@ std::vector<std::uint8_t> TurntableMovie::renderFrame(Renderer& renderer, int in
                 for (int sx = 0; sx < ss; ++sx) {
                     const std::size_t i =
                         (static_cast<std::size_t>(y * ss + sy) * static_cast<std::size_t>(big) +
-                         static_cast<std::size_t>(x * ss + sx)) * 4;
+                         static_cast<std::size_t>(x * ss + sx)) *
+                        4;
                     const float w = px[i + 3];
                     r += px[i] * w;
                     g += px[i + 1] * w;
                     b += px[i + 2] * w;
                     a += w;
                 }
-            const std::size_t o = (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
+            const std::size_t o =
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) *
+                4;
             const float inv = a > 0 ? 1.f / a : 0.f;
             out[o] = static_cast<std::uint8_t>(std::lround(r * inv));
             out[o + 1] = static_cast<std::uint8_t>(std::lround(g * inv));

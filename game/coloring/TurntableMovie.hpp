@@ -66,13 +66,13 @@ public:
     static constexpr int kLastFrameMs = 1200;
 
     struct Options {
-        int side = kSide;       // the movie's width and height in pixels
-        int frames = kFrames;   // 2 and more
-        int framesPerStep = 3;  // the most frames one step() draws
+        int side = kSide;      // the movie's width and height in pixels
+        int frames = kFrames;  // 2 and more
+        int framesPerStep = 3; // the most frames one step() draws
         // A step draws its first frame whatever it costs, and the next ones
         // only while the game frame has spent less than this (real seconds).
         double stepBudget = 0.012;
-        int supersample = 2;    // drawn this many times larger, then averaged down
+        int supersample = 2; // drawn this many times larger, then averaged down
         // Where the movie goes; empty: Paths::current().picturesFolder().
         std::filesystem::path folder;
         AnimatedWebp::Options encoding{};
@@ -81,10 +81,10 @@ public:
     // What is filmed: a copy of the record's voxels, palette and view, so the
     // player may go on colouring (or leave) while the movie is made.
     struct Model {
-        std::string name;   // shown and used for the file name
+        std::string name; // shown and used for the file name
         std::string recordId;
         VoxelGrid points;
-        int layers = 0;     // Size.y: the layers of the model
+        int layers = 0; // Size.y: the layers of the model
         std::vector<RGBAColor> palette;
         CameraData view;
         glm::vec4 background{0.6f, 0.6f, 0.6f, 1.f};

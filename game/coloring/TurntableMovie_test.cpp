@@ -24,7 +24,8 @@ Shape tower(bool finished = true) {
     std::vector<ColoringTestModels::Voxel> voxels;
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 3; ++x)
-            for (int z = 0; z < 3; ++z) voxels.push_back({x, y, z, y % 2});
+            for (int z = 0; z < 3; ++z)
+                voxels.push_back({x, y, z, y % 2});
     Shape s = ColoringTestModels::model(3, 8, 3, voxels, 2);
     s.Palette = {{230, 120, 90, 255}, {90, 150, 220, 255}};
     s.Name = "Tall Tower";
@@ -36,7 +37,8 @@ Shape tower(bool finished = true) {
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        out.push_back(e.path().filename());
     return out;
 }
 
@@ -45,7 +47,9 @@ int modelPixels(const AnimatedWebp::Frame& f, int w) {
     const std::uint8_t* bg = f.rgba.data();
     int n = 0;
     for (std::size_t i = 0; i < f.rgba.size(); i += 4)
-        if (std::abs(f.rgba[i] - bg[0]) + std::abs(f.rgba[i + 1] - bg[1]) + std::abs(f.rgba[i + 2] - bg[2]) > 12) ++n;
+        if (std::abs(f.rgba[i] - bg[0]) + std::abs(f.rgba[i + 1] - bg[1]) + std::abs(f.rgba[i + 2] - bg[2]) >
+            12)
+            ++n;
     (void)w;
     return n;
 }
@@ -67,13 +71,18 @@ protected:
     void TearDown() override { PixelBuilderModel::resetForTests(); }
 
     TurntableMovie::Options options(int frames = 24) {
-        return {.side = 96, .frames = frames, .framesPerStep = 3, .supersample = 2, .folder = engine.paths.picturesFolder()};
+        return {.side = 96,
+                .frames = frames,
+                .framesPerStep = 3,
+                .supersample = 2,
+                .folder = engine.paths.picturesFolder()};
     }
     // Steps the movie until it is over (or 30 s have passed).
     void finish(TurntableMovie& m) {
         for (int i = 0; i < 30000 && m.state() == State::Running; ++i) {
             m.step(rendererRef());
-            if (m.framesRendered() == m.frameCount()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (m.framesRendered() == m.frameCount())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
@@ -103,7 +112,8 @@ TEST_F(MovieGLTurntable, ASmallModelRisesLayerByLayerThenTurnsInItsTrueColours) 
     EXPECT_EQ(a->loops, 0) << "it plays on and on";
     ASSERT_EQ(a->frames.size(), 24u);
     // 8 layers over 8 rise frames (24 / 3): one more layer a frame.
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(movie.layersShown(i), i + 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(movie.layersShown(i), i + 1);
     EXPECT_EQ(movie.layersShown(23), 8);
     EXPECT_FLOAT_EQ(movie.turnDegrees(7), 0.f);
     EXPECT_FLOAT_EQ(movie.turnDegrees(23), 360.f);
@@ -111,7 +121,8 @@ TEST_F(MovieGLTurntable, ASmallModelRisesLayerByLayerThenTurnsInItsTrueColours) 
     EXPECT_GT(first, 50) << "the first layer shows";
     EXPECT_GT(last, first * 3) << "the whole tower covers far more than its first layer";
     for (std::size_t i = 1; i < 8; ++i)
-        EXPECT_GT(modelPixels(a->frames[i], 96), modelPixels(a->frames[i - 1], 96)) << "frame " << i << " has grown";
+        EXPECT_GT(modelPixels(a->frames[i], 96), modelPixels(a->frames[i - 1], 96))
+            << "frame " << i << " has grown";
     // Lit tops show their palette colours as they are.
     EXPECT_TRUE(hasColourNear(a->frames.back(), {90, 150, 220}, 6)) << "the top layer's blue";
     EXPECT_TRUE(hasColourNear(a->frames[0], {230, 120, 90}, 6)) << "the first layer's red";
@@ -133,7 +144,8 @@ TEST_F(MovieGLTurntable, ACancelLeavesNoFileBehind) {
         auto movie = std::make_unique<TurntableMovie>(TurntableMovie::of(tower()), options(12));
         movie->step(rendererRef());
         if (late)
-            while (movie->framesRendered() < movie->frameCount()) movie->step(rendererRef());
+            while (movie->framesRendered() < movie->frameCount())
+                movie->step(rendererRef());
         const bool cancelled = movie->cancel();
         if (cancelled) {
             EXPECT_EQ(movie->state(), State::Cancelled);
@@ -173,7 +185,8 @@ TEST(TurntableMovie, FileStemsAreMadeOfTheNameAndNeverAPath) {
         {"  Red   Fox  ", "Red-Fox"},
         {"A123456789012345678901234567890123456789XYZ", "A123456789012345678901234567890123456789"},
     };
-    for (const auto& row : rows) EXPECT_EQ(TurntableMovie::fileStem(row.name), row.stem) << row.name;
+    for (const auto& row : rows)
+        EXPECT_EQ(TurntableMovie::fileStem(row.name), row.stem) << row.name;
 }
 
 // The models the game exports: only one that is there and finished.
@@ -191,12 +204,19 @@ TEST(TurntableMovie, OnlyAFinishedModelThatExistsIsFilmed) {
         std::function<bool(std::string&)> load;
         const char* error;
     } rows[] = {
-        {"unfinished mode", [](std::string& e) { return bool(TurntableMovie::storyMode(3, e)); }, "this model is not finished yet"},
-        {"unfinished topic model", [](std::string& e) { return bool(TurntableMovie::topicModel("Tower", 1, e)); }, "this model is not finished yet"},
-        {"no such mode", [](std::string& e) { return bool(TurntableMovie::storyMode(998, e)); }, "there is no story model 998"},
-        {"negative mode", [](std::string& e) { return bool(TurntableMovie::storyMode(-1, e)); }, "there is no story model -1"},
-        {"no such topic", [](std::string& e) { return bool(TurntableMovie::topicModel("Nowhere", 0, e)); }, "there is no topic \"Nowhere\""},
-        {"index past the end", [](std::string& e) { return bool(TurntableMovie::topicModel("Tower", 2, e)); }, "topic Tower has no model 2"},
+        {"unfinished mode", [](std::string& e) { return bool(TurntableMovie::storyMode(3, e)); },
+         "this model is not finished yet"},
+        {"unfinished topic model",
+         [](std::string& e) { return bool(TurntableMovie::topicModel("Tower", 1, e)); },
+         "this model is not finished yet"},
+        {"no such mode", [](std::string& e) { return bool(TurntableMovie::storyMode(998, e)); },
+         "there is no story model 998"},
+        {"negative mode", [](std::string& e) { return bool(TurntableMovie::storyMode(-1, e)); },
+         "there is no story model -1"},
+        {"no such topic", [](std::string& e) { return bool(TurntableMovie::topicModel("Nowhere", 0, e)); },
+         "there is no topic \"Nowhere\""},
+        {"index past the end", [](std::string& e) { return bool(TurntableMovie::topicModel("Tower", 2, e)); },
+         "topic Tower has no model 2"},
     };
     for (const auto& row : rows) {
         std::string e;
@@ -206,7 +226,8 @@ TEST(TurntableMovie, OnlyAFinishedModelThatExistsIsFilmed) {
     // A model without a voxel fails at once, and writes nothing.
     Shape empty = tower();
     empty.Points = VoxelGrid(3, 3, 8);
-    TurntableMovie none(TurntableMovie::of(empty), TurntableMovie::Options{.folder = engine.paths.picturesFolder()});
+    TurntableMovie none(TurntableMovie::of(empty),
+                        TurntableMovie::Options{.folder = engine.paths.picturesFolder()});
     EXPECT_EQ(none.state(), State::Failed);
     EXPECT_EQ(none.error(), "Tall Tower has no voxel to film");
     EXPECT_FALSE(fs::exists(engine.paths.picturesFolder()));

@@ -26,10 +26,12 @@ void MovieExportPanel::awake() {
     if (Button* b = okBtn.get()) b->onClick.add([this] { close(); }, this);
     Automation::addCall("MovieExportPanel.export", [](const json& args) {
         if (!Instance) throw std::runtime_error("there is no movie panel");
-        if (!args.is_array() || args.empty()) throw std::invalid_argument("give a mode id, or a topic id and an index");
-        const bool started = args.at(0).is_string()
-                                 ? Instance->exportTopicModel(args.at(0).get<std::string>(), Automation::intArg(args, 1))
-                                 : Instance->exportStoryMode(Automation::intArg(args, 0));
+        if (!args.is_array() || args.empty())
+            throw std::invalid_argument("give a mode id, or a topic id and an index");
+        const bool started =
+            args.at(0).is_string()
+                ? Instance->exportTopicModel(args.at(0).get<std::string>(), Automation::intArg(args, 1))
+                : Instance->exportStoryMode(Automation::intArg(args, 0));
         if (!started) throw std::runtime_error(Instance->lastError());
         return Instance->progressState();
     });
@@ -65,8 +67,8 @@ void MovieExportPanel::awake() {
 void MovieExportPanel::onDestroy() {
     movie_.reset(); // a movie cut short leaves nothing behind
     if (Instance.get() != this) return;
-    for (const char* call : {"MovieExportPanel.export", "MovieExportPanel.progress", "MovieExportPanel.cancel",
-                             "MovieExportPanel.ok"})
+    for (const char* call : {"MovieExportPanel.export", "MovieExportPanel.progress",
+                             "MovieExportPanel.cancel", "MovieExportPanel.ok"})
         Automation::removeCall(call);
     Automation::removeInspect("MovieExportPanel");
 }
@@ -146,7 +148,8 @@ void MovieExportPanel::update() {
         if (Renderer* r = renderer ? renderer : Renderer::current()) movie_->step(*r);
         showPreview();
         if (Slider* s = bar.get()) s->setValue(movie_->progress());
-        if (Text* t = line.get()) t->text = fmt::format("{}%", static_cast<int>(std::floor(movie_->progress() * 100.f)));
+        if (Text* t = line.get())
+            t->text = fmt::format("{}%", static_cast<int>(std::floor(movie_->progress() * 100.f)));
     }
     if (movie_->state() != TurntableMovie::State::Running && !outcomeShown_) showOutcome();
 }
@@ -167,7 +170,8 @@ void MovieExportPanel::showOutcome() {
     // The file's name on a line of its own, then its folder: a long path
     // wraps between the two rather than inside the name.
     if (Text* t = line.get())
-        t->text = done ? fmt::format("{}\n{}", movie_->file().filename().string(), movie_->file().parent_path().string())
+        t->text = done ? fmt::format("{}\n{}", movie_->file().filename().string(),
+                                     movie_->file().parent_path().string())
                        : movie_->error();
     if (Slider* b = bar.get()) b->setValue(1.f);
     if (Button* b = cancelBtn.get()) b->gameObject()->setActive(false);
@@ -176,11 +180,13 @@ void MovieExportPanel::showOutcome() {
 
 void MovieExportPanel::showPreview() {
     RawImage* view = preview.get();
-    if (!view || !movie_ || movie_->framesRendered() == previewFrame_ || movie_->latestFrame().empty()) return;
+    if (!view || !movie_ || movie_->framesRendered() == previewFrame_ || movie_->latestFrame().empty())
+        return;
     previewFrame_ = movie_->framesRendered();
     // One texture for the whole movie, its pixels replaced frame by frame.
     std::string error;
-    if (!view->texture || !view->texture->setPixels(movie_->side(), movie_->side(), movie_->latestFrame(), error))
+    if (!view->texture ||
+        !view->texture->setPixels(movie_->side(), movie_->side(), movie_->latestFrame(), error))
         view->texture = Texture::fromPixels(movie_->side(), movie_->side(), movie_->latestFrame(), error);
     view->gameObject()->setActive(true);
 }
@@ -195,7 +201,9 @@ void MovieExportPanel::close() {
     gameObject()->setActive(false);
 }
 
-bool MovieExportPanel::shown() const { return gameObject()->activeSelf(); }
+bool MovieExportPanel::shown() const {
+    return gameObject()->activeSelf();
+}
 
 json MovieExportPanel::progressState() const {
     if (!movie_) {

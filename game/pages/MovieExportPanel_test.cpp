@@ -3,8 +3,8 @@
 #include "engine/core/Automation.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/render/GlTestWindow.hpp"
-#include "engine/runtime/Engine.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/runtime/Engine.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/Text.hpp"
@@ -92,7 +92,8 @@ TEST_F(MovieGLExportPanel, AnExportShowsItsProgressThenThePathAndOk) {
     EXPECT_EQ(over["fraction"], 1.0);
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_EQ(panel().title->text, MovieExportPanel::kReady);
-    EXPECT_EQ(panel().line->text, "Two-Steps-1.webp\n" + file.parent_path().string()) << "the player is told where it is";
+    EXPECT_EQ(panel().line->text, "Two-Steps-1.webp\n" + file.parent_path().string())
+        << "the player is told where it is";
     EXPECT_FALSE(panel().cancelBtn->gameObject()->activeSelf());
     EXPECT_TRUE(panel().okBtn->gameObject()->activeSelf());
     ASSERT_TRUE(panel().preview->texture) << "the last frame shows";
@@ -102,7 +103,8 @@ TEST_F(MovieGLExportPanel, AnExportShowsItsProgressThenThePathAndOk) {
     EXPECT_FALSE(panel().shown());
 
     // The topic's model, by its topic and index.
-    EXPECT_EQ(call("MovieExportPanel.export", {"Boats", 0})["path"], (engine.paths.data / "pictures" / "Two-Steps-2.webp").string());
+    EXPECT_EQ(call("MovieExportPanel.export", {"Boats", 0})["path"],
+              (engine.paths.data / "pictures" / "Two-Steps-2.webp").string());
     EXPECT_EQ(waitOver()["state"], "done");
 }
 
@@ -143,7 +145,8 @@ TEST_F(MovieGLExportPanel, AModelThatCannotBeExportedGivesAnErrorAnswer) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), row.error);
         }
-        EXPECT_EQ(call("MovieExportPanel.progress"), (json{{"state", "failed"}, {"fraction", 0.0}, {"error", row.error}}));
+        EXPECT_EQ(call("MovieExportPanel.progress"),
+                  (json{{"state", "failed"}, {"fraction", 0.0}, {"error", row.error}}));
         EXPECT_TRUE(panel().shown());
         EXPECT_EQ(panel().title->text, MovieExportPanel::kFailed);
         EXPECT_EQ(panel().line->text, row.error);
@@ -161,7 +164,8 @@ TEST(MovieExportPanel, WithoutARendererTheExportIsRefused) {
     buildMainScene(engine.runtime.scene);
     putModels();
     EXPECT_FALSE(MovieExportPanel::Instance->exportStoryMode(0));
-    EXPECT_EQ(MovieExportPanel::Instance->lastError(), "movies are drawn in the game's window, and this run has none");
+    EXPECT_EQ(MovieExportPanel::Instance->lastError(),
+              "movies are drawn in the game's window, and this run has none");
     EXPECT_FALSE(MovieExportPanel::Instance->making());
     PixelBuilderModel::resetForTests();
 }

@@ -26,7 +26,8 @@ namespace {
 // "3": story model 3 (mode id 2); "Home5": topic Home's model 5.
 std::optional<TurntableMovie::Model> findModel(const std::string& id, std::string& error) {
     std::size_t digits = id.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1]))) --digits;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1])))
+        --digits;
     if (id.empty() || digits == id.size() || id.size() - digits > 6) {
         error = fmt::format("{} names no model (3 for story model 3, Home5 for a topic's)", id);
         return std::nullopt;
@@ -64,7 +65,8 @@ bool withEngine(const MovieRenderer::Options& o, MovieRenderer::Report& report,
     PixelBuilderModel::resetForTests();
     bool ok = false;
     {
-        std::unique_ptr<KeyValueStore> store = KeyValueStore::open(scratch.path / Engine::kStoreFile, {}, error);
+        std::unique_ptr<KeyValueStore> store =
+            KeyValueStore::open(scratch.path / Engine::kStoreFile, {}, error);
         if (!store) {
             report.errors.push_back(error);
             return false;
@@ -72,9 +74,10 @@ bool withEngine(const MovieRenderer::Options& o, MovieRenderer::Report& report,
         Engine engine({.paths = {scratch.path, scratch.path / "config", scratch.path / "cache"},
                        .assets = o.assets,
                        .store = std::move(store)});
-        if (!engine.openWindow({.width = 256, .height = 256, .title = "voxtool movie", .hidden = true}, error)) {
-            report.errors.push_back(
-                fmt::format("no GL window ({}); on a machine without a display run it under xvfb-run", error));
+        if (!engine.openWindow({.width = 256, .height = 256, .title = "voxtool movie", .hidden = true},
+                               error)) {
+            report.errors.push_back(fmt::format(
+                "no GL window ({}); on a machine without a display run it under xvfb-run", error));
             return false;
         }
         ok = work(engine, error);
@@ -93,7 +96,8 @@ bool MovieRenderer::movie(const Options& o, const std::string& id, Report& repor
         TurntableMovie movie(std::move(*model), TurntableMovie::Options{.folder = o.out});
         while (movie.state() == TurntableMovie::State::Running) {
             movie.step(*engine.renderer());
-            if (movie.framesRendered() == movie.frameCount()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (movie.framesRendered() == movie.frameCount())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (movie.state() != TurntableMovie::State::Done) {
             error = movie.error();
@@ -112,15 +116,18 @@ bool MovieRenderer::movie(const Options& o, const std::string& id, Report& repor
     });
 }
 
-bool MovieRenderer::icon(const Options& o, const std::string& id, const std::vector<int>& sides, Report& report) {
+bool MovieRenderer::icon(const Options& o, const std::string& id, const std::vector<int>& sides,
+                         Report& report) {
     return withEngine(o, report, [&](Engine& engine, std::string& error) {
         for (const int side : sides) {
             std::optional<TurntableMovie::Model> model = findModel(id, error);
             if (!model) return false;
             // Drawn four times larger and averaged down: smooth edges even at 64.
-            TurntableMovie still(std::move(*model), TurntableMovie::Options{.side = side, .supersample = 4, .folder = o.out});
+            TurntableMovie still(std::move(*model),
+                                 TurntableMovie::Options{.side = side, .supersample = 4, .folder = o.out});
             still.transparent = true;
-            const std::vector<std::uint8_t> px = still.renderFrame(*engine.renderer(), still.frameCount() - 1);
+            const std::vector<std::uint8_t> px =
+                still.renderFrame(*engine.renderer(), still.frameCount() - 1);
             if (px.empty()) {
                 error = still.error();
                 return false;

@@ -6,7 +6,8 @@
 //   MovieRenderer::Options o{.assets = "assets", .out = "/tmp/movie"};
 //   MovieRenderer::Report report;
 //   MovieRenderer::movie(o, "Home5", report);   // /tmp/movie/<name>-1.webp and three frames as PNG
-//   MovieRenderer::icon(o, "3", {64, 128, 256}, report);   // /tmp/movie/<side>x<side>/apps/<Options::iconName>.png
+//   MovieRenderer::icon(o, "3", {64, 128, 256}, report);   //
+//   /tmp/movie/<side>x<side>/apps/<Options::iconName>.png
 //
 // A model is named as the game's --model names it: "3" is story model 3,
 // "Home5" topic Home's model 5; it need not be finished. The frames written
@@ -34,7 +35,8 @@ public:
         std::vector<std::string> errors;
     };
     static bool movie(const Options& options, const std::string& model, Report& report);
-    static bool icon(const Options& options, const std::string& model, const std::vector<int>& sides, Report& report);
+    static bool icon(const Options& options, const std::string& model, const std::vector<int>& sides,
+                     Report& report);
 };
 
 } // namespace vb::voxtool
