@@ -469,7 +469,9 @@ KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, st
         bind(stmt);
         if (stmt.step() == Database::Step::Done) {
             failing_ = false;
-            changed();
+            // A background write (the one caller with `deferred`) commits what
+            // reads already answered: nothing they see changes.
+            if (!deferred) changed();
             return result;
         }
         failure = WriteFailure{file_, std::string(key), stmt.error(), !failing_};
