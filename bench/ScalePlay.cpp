@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace vb::bench {
 
 namespace {
@@ -24,6 +26,15 @@ namespace {
 constexpr int kNumbers = 20;
 
 using SteadyClock = std::chrono::steady_clock;
+// The CPU time this thread has run, in microseconds: a tap's own work,
+// without the time the system gave other programs meanwhile (on a loaded
+// machine a tap that is preempted takes a whole time slice of wall time).
+double threadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 double msSince(SteadyClock::time_point t0) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - t0).count();
 }
@@ -210,10 +221,13 @@ CellFigures measureCells(const Shape& model, int finishedLayer, int taps) {
 
     std::vector<double> us;
     us.reserve(each);
+    double cpuSum = 0;
     for (std::size_t i = 0; i < each; ++i) {
+        const double c0 = threadCpuUs();
         const auto t0 = SteadyClock::now();
         game.colorOneCube(tiles[i]);
         us.push_back(msSince(t0) * 1000.0);
+        cpuSum += threadCpuUs() - c0;
         // A finger colours a few cells a frame at most.
         if (i % 8 == 7) w.rt->runFrame();
     }
@@ -221,6 +235,7 @@ CellFigures measureCells(const Shape& model, int finishedLayer, int taps) {
     for (double u : us) sum += u;
     f.cells = static_cast<int>(us.size());
     f.meanUs = us.empty() ? 0 : sum / static_cast<double>(us.size());
+    f.cpuMeanUs = us.empty() ? 0 : cpuSum / static_cast<double>(us.size());
     f.maxUs = us.empty() ? 0 : *std::max_element(us.begin(), us.end());
     if (!us.empty()) {
         const std::size_t k = std::min(us.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(us.size())));

@@ -49,6 +49,7 @@ SetupFigures measureSetup(const Shape& model, int finishedLayer);
 struct CellFigures {
     int cells = 0;
     double meanUs = 0, p99Us = 0, maxUs = 0; // one tile coloured, with all it does
+    double cpuMeanUs = 0;                    // the same, in the thread's CPU time (no preemption)
     double driverMeanUs = 0;                 // the driver's colorCell, which finds its tile by position
     double rulesMeanUs = 0;                  // the session's rules alone, without the screen's part
 };

@@ -187,6 +187,11 @@ struct FrameOptions {
     // The batch's drawing savings (merged faces, chunk culling); off draws
     // every face that shows, in every chunk, as a plain batch did.
     bool savings = true;
+    // With savings: whether hidden far chunks are left out (occlusion tests).
+    bool occlusionTests = true;
+    // Only one pixel is drawn (a scissor): the vertex work of the frame is
+    // all there, the pixel work none. Where the time goes.
+    bool onePixel = false;
 };
 
 struct FrameResult {
@@ -236,14 +241,20 @@ inline FrameResult measureFrames(Renderer& renderer, glm::ivec2 size, const Voxe
     auto* batch = shapes->addComponent<VoxelBatch>();
     batch->setMergeFaces(options.savings);
     batch->cullChunks = options.savings;
+    batch->occlusionTests = options.occlusionTests;
     batch->reserve(model.cells.size());
     batch->pinTime(100.0);
     for (const auto& c : model.cells)
         batch->add(c);
     auto frame = [&] {
         const auto t0 = std::chrono::steady_clock::now();
+        if (options.onePixel) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(size.x / 2, size.y / 2, 1, 1);
+        }
         renderer.render(scene, size);
         glFinish();
+        if (options.onePixel) glDisable(GL_SCISSOR_TEST);
         return frameMillis(std::chrono::steady_clock::now() - t0);
     };
     out.firstMs = frame();

@@ -15,6 +15,12 @@
 //
 // Goals (llvmpipe, 1280 x 720, the entered view): hollow 1M at most 16.7 ms,
 // half-random 300k at most 50 ms.
+//
+// --split: where the time of a frame with the savings goes, instead. The
+// frame as drawn; without the occlusion tests (every chunk in view drawn);
+// the same with one pixel drawn (a scissor), which leaves the vertex and
+// triangle work and drops the pixel work; and the plain batch with one pixel.
+// Each with the triangles it sent.
 
 #include "bench/VoxelFrames.hpp"
 #include "engine/runtime/Engine.hpp"
@@ -54,12 +60,17 @@ bool parseJob(const char* arg, Job& out) {
 int main(int argc, char** argv) {
     std::vector<Job> jobs;
     glm::ivec2 want{1280, 720};
+    bool split = false;
     for (int i = 1; i < argc; ++i) {
         if (std::sscanf(argv[i], "--size=%dx%d", &want.x, &want.y) == 2) continue;
+        if (std::strcmp(argv[i], "--split") == 0) {
+            split = true;
+            continue;
+        }
         if (std::strncmp(argv[i], "--benchmark", 11) == 0) continue; // `make bench` passes its own
         Job j{};
         if (!parseJob(argv[i], j)) {
-            std::fprintf(stderr, "usage: bench_frames [--size=WxH] [solid|hollow|half-random:VOXELS ...]\n");
+            std::fprintf(stderr, "usage: bench_frames [--size=WxH] [--split] [solid|hollow|half-random:VOXELS ...]\n");
             return 2;
         }
         jobs.push_back(j);
@@ -77,6 +88,32 @@ int main(int argc, char** argv) {
     }
     const glm::ivec2 size = engine.window()->drawableSize();
     std::printf("frames at %dx%d, medians of %d frames\n", size.x, size.y, bench::FrameOptions{}.frames);
+    if (split) {
+        std::printf("%-12s %9s %-8s %16s %16s %16s %16s\n", "model", "voxels", "view", "as drawn ms/tris",
+                    "no tests", "no tests, 1 px", "plain, 1 px");
+        for (const Job& job : jobs) {
+            const bench::VoxelModel model = bench::VoxelModel::generate(job.shape, job.voxels);
+            for (bool whole : {false, true}) {
+                bench::FrameOptions o;
+                o.wholeModel = whole;
+                const bench::FrameResult drawn = bench::measureFrames(*engine.renderer(), size, model, o);
+                o.occlusionTests = false;
+                const bench::FrameResult all = bench::measureFrames(*engine.renderer(), size, model, o);
+                o.onePixel = true;
+                const bench::FrameResult allVertex = bench::measureFrames(*engine.renderer(), size, model, o);
+                o.savings = false;
+                const bench::FrameResult plainVertex = bench::measureFrames(*engine.renderer(), size, model, o);
+                auto cell = [](const bench::FrameResult& r) {
+                    return fmt::format("{:7.1f}/{:<7}", r.medianMs, fmt::format("{}k", r.triangles / 1000));
+                };
+                std::printf("%-12s %9zu %-8s %16s %16s %16s %16s\n", bench::shapeName(job.shape), model.cells.size(),
+                            whole ? "whole" : "entered", cell(drawn).c_str(), cell(all).c_str(),
+                            cell(allVertex).c_str(), cell(plainVertex).c_str());
+                std::fflush(stdout);
+            }
+        }
+        return 0;
+    }
     std::printf("%-12s %9s %-8s %6s %10s %10s %7s %11s %11s %7s %7s %7s\n", "model", "voxels", "view", "dist",
                 "plain ms", "saving ms", "ratio", "plain tris", "saving tris", "chunks", "drawn", "calls");
     for (const Job& job : jobs) {

@@ -83,6 +83,7 @@ void BM_CellFresh(benchmark::State& state) {
     label(state, m);
     state.counters["cells"] = f.cells;
     state.counters["cell_mean_us"] = f.meanUs;
+    state.counters["cell_cpu_mean_us"] = f.cpuMeanUs;
     state.counters["cell_p99_us"] = f.p99Us;
     state.counters["cell_max_us"] = f.maxUs;
     state.counters["driver_cell_us"] = f.driverMeanUs;

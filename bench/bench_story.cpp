@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,13 +72,32 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// One frame of the game: its logic, the 3D pass and the UI over it.
-void frame() {
+// Where a frame's time went: its logic, the 3D pass, the UI over it.
+struct FrameParts {
+    double logicMs = 0, sceneMs = 0, uiMs = 0;
+};
+
+// One frame of the game: its logic, the 3D pass and the UI over it. With
+// `split` the 3D pass is waited for on its own (one more wait for the GPU),
+// so that the parts can be told apart.
+FrameParts frame(bool split = false) {
     Stage& s = stage();
+    FrameParts parts;
+    auto t0 = std::chrono::steady_clock::now();
+    auto lap = [&t0](double& into) {
+        const auto now = std::chrono::steady_clock::now();
+        into = std::chrono::duration<double, std::milli>(now - t0).count();
+        t0 = now;
+    };
     s.engine->runtime.runFrame();
+    lap(parts.logicMs);
     s.renderer->render(s.engine->runtime.scene, s.size);
+    if (split) glFinish();
+    lap(parts.sceneMs);
     if (s.ui) s.ui->render(s.engine->runtime.scene, s.size);
     glFinish();
+    lap(parts.uiMs);
+    return parts;
 }
 
 // The story whose template file is the largest.
@@ -110,19 +130,29 @@ bool ready(benchmark::State& state) {
 
 // Shows the story; the time of Show itself (the story object, its tiles) and
 // of the frame after it (the meshes reach the GPU there) go to `showMs` and
-// `frameMs`.
-void show(double& showMs, double& frameMs) {
+// `frameMs` (its parts to `parts`). With `more`, the frames after that one
+// (the cover still up) go to `later`.
+void show(double& showMs, double& frameMs, FrameParts* parts = nullptr, std::vector<double>* later = nullptr,
+          int more = 0) {
     const StoryInfo info = *ResourcesManager::Instance->storyInfo(stage().storyId);
     const StoryData data;
     const auto t0 = std::chrono::steady_clock::now();
     StoryPageManager::Instance->Show(&info, &data);
     const auto t1 = std::chrono::steady_clock::now();
-    frame();
+    const FrameParts p = frame(parts != nullptr);
     showMs = millis(t1 - t0);
     frameMs = millis(std::chrono::steady_clock::now() - t1);
+    if (parts) *parts = p;
+    for (int i = 0; i < more && later; ++i) {
+        const auto f0 = std::chrono::steady_clock::now();
+        frame();
+        later->push_back(millis(std::chrono::steady_clock::now() - f0));
+    }
 }
 
 double gTemplate = 0, gFirst = 0, gFirstFrame = 0, gAgain = 0, gAgainFrame = 0, gFrame = 0;
+FrameParts gFirstParts;
+std::vector<double> gFirstLater; // the frames after the first one
 
 // --- Show ---
 
@@ -134,12 +164,16 @@ void BM_ShowLargestStoryFirstTime(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         ResourcesManager::Instance->GetStoryById(stage().storyId);
         gTemplate = millis(std::chrono::steady_clock::now() - t0);
-        show(gFirst, gFirstFrame);
+        show(gFirst, gFirstFrame, &gFirstParts, &gFirstLater, 11);
         state.SetIterationTime((gTemplate + gFirst) / 1000.0);
     }
     state.counters["template_ms"] = gTemplate;
     state.counters["show_ms"] = gFirst;
     state.counters["first_frame_ms"] = gFirstFrame;
+    state.counters["first_frame_scene_ms"] = gFirstParts.sceneMs;
+    state.counters["first_frame_ui_ms"] = gFirstParts.uiMs;
+    state.counters["next_frames_max_ms"] =
+        gFirstLater.empty() ? 0.0 : *std::max_element(gFirstLater.begin(), gFirstLater.end());
     state.counters["template_kb"] = static_cast<double>(stage().templateBytes) / 1024.0;
 }
 BENCHMARK(BM_ShowLargestStoryFirstTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -218,6 +252,12 @@ int main(int argc, char** argv) {
         if (GameObject* home = engine.runtime.scene.find("canvas/home page")) home->setActive(false);
     }
     benchmark::RunSpecifiedBenchmarks();
+    if (s.storyId >= 0) {
+        std::string later;
+        for (double ms : gFirstLater) later += fmt::format(" {:.1f}", ms);
+        std::printf("\nthe frame after the first show: logic %.1f, 3D %.1f, UI %.1f ms; the next frames:%s ms\n",
+                    gFirstParts.logicMs, gFirstParts.sceneMs, gFirstParts.uiMs, later.c_str());
+    }
     if (s.storyId >= 0)
         std::printf("\nstory %d (%ju KB template) at %dx%d: first show %.1f ms (template %.1f + Show %.1f; the frame "
                     "after it %.1f), again %.2f ms (the frame after it %.1f), a frame of the page %.2f ms\n",

@@ -37,6 +37,13 @@ constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY 
 // goes through (file, -wal and -shm writable, room on the disk).
 constexpr const char* kWriteCheck = "PRAGMA user_version = 1";
 
+constexpr const char* kSelectSql = "SELECT value FROM kv WHERE key = ?1";
+constexpr const char* kKeysSql = "SELECT key FROM kv ORDER BY key";
+
+// Stamps are handed out from one count for every store of the process, so
+// that two stores never show the same one.
+std::atomic<std::uint64_t> gStamps{0};
+
 } // namespace
 
 std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file) {
@@ -82,6 +89,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const fs::path& file, const O
                                       aside->string(), reason));
     }
     if (result != OpenResult::Ok) return refuse(reason);
+    store->changed();
+    store->openReader();
     store->startCheckpointer();
     store->writer_ = std::make_unique<WorkQueue>("kv-writer");
     return store;
@@ -164,13 +173,13 @@ KeyValueStore::OpenResult KeyValueStore::configure(std::string& reason) {
         Database::Statement* stmt;
         const char* sql;
     } statements[] = {
-        {&select_, "SELECT value FROM kv WHERE key = ?1"},
+        {&select_, kSelectSql},
         {&upsert_,
          "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"},
         {&delete_, "DELETE FROM kv WHERE key = ?1"},
         {&deleteAll_, "DELETE FROM kv"},
         {&rename_, "UPDATE OR REPLACE kv SET key = ?2 WHERE key = ?1"},
-        {&keys_, "SELECT key FROM kv ORDER BY key"},
+        {&keys_, kKeysSql},
     };
     for (auto& s : statements) {
         *s.stmt = db_->prepare(s.sql, e);
@@ -213,8 +222,54 @@ KeyValueStore::~KeyValueStore() {
     stopCheckpointer();
     if (!checkpointError_.empty())
         Log::warning("KeyValueStore: background checkpoints of {} failed ({})", file_.string(), checkpointError_);
+    {
+        // Before the main connection, which then closes last and checkpoints.
+        std::lock_guard lock(readMutex_);
+        readSelect_ = Database::Statement();
+        readKeys_ = Database::Statement();
+        reader_.reset();
+    }
     std::lock_guard lock(mutex_);
     closeDb();
+}
+
+void KeyValueStore::changed() {
+    stamp_.store(gStamps.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// ---- the read connection ----------------------------------------------------
+
+// Opened once the file has passed the checks. Without it the store still
+// works, its reads only wait for writes again.
+void KeyValueStore::openReader() {
+    Database::Error e;
+    std::unique_ptr<Database> db = Database::open(file_, {options_.vfs, false}, e);
+    Database::Statement select, keys;
+    if (db) {
+        db->setCheckpointOnClose(false); // the main connection does that
+        db->setBusyHandler(&KeyValueStore::busyHandler, nullptr);
+        if (db->exec("PRAGMA query_only=1", e)) select = db->prepare(kSelectSql, e);
+        if (select) keys = db->prepare(kKeysSql, e);
+    }
+    if (!keys) {
+        Log::warning("KeyValueStore: no read connection for {} ({}); reads wait for writes", file_.string(),
+                     e.message);
+        return;
+    }
+    std::lock_guard lock(readMutex_);
+    reader_ = std::move(db);
+    readSelect_ = std::move(select);
+    readKeys_ = std::move(keys);
+}
+
+template <class Read>
+auto KeyValueStore::read(Read r) const {
+    if (reader_) {
+        std::lock_guard lock(readMutex_);
+        return r(readSelect_, readKeys_);
+    }
+    std::lock_guard lock(mutex_);
+    return r(select_, keys_);
 }
 
 // ---- background checkpoints -------------------------------------------------
@@ -314,32 +369,33 @@ std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key) con
 std::optional<KeyValueStore::Value> KeyValueStore::get(std::string_view key, Database::Error& error) const {
     error = {};
     if (std::optional<std::string> v = pendingText(key)) return Value{std::move(*v)};
-    std::lock_guard lock(mutex_);
-    Database::Statement::Scope scope(select_);
-    select_.bindText(1, key);
-    const Database::Step step = select_.step();
-    if (step == Database::Step::Row) {
-        switch (select_.columnType(0)) {
-        case Database::Type::Integer: {
-            const std::int64_t v = select_.columnInt64(0);
-            // Only what setInt writes; a wider integer (written by another
-            // tool) is not an int and is not narrowed.
-            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return read([&](Database::Statement& select, Database::Statement&) -> std::optional<Value> {
+        Database::Statement::Scope scope(select);
+        select.bindText(1, key);
+        const Database::Step step = select.step();
+        if (step == Database::Step::Row) {
+            switch (select.columnType(0)) {
+            case Database::Type::Integer: {
+                const std::int64_t v = select.columnInt64(0);
+                // Only what setInt writes; a wider integer (written by another
+                // tool) is not an int and is not narrowed.
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                    return std::nullopt;
+                return Value{static_cast<int>(v)};
+            }
+            case Database::Type::Float:
+                return Value{static_cast<float>(select.columnDouble(0))};
+            case Database::Type::Text:
+                return Value{select.columnText(0)};
+            case Database::Type::Null: // what setFloat(NaN) leaves (SQLite binds NaN as NULL)
+                return Value{std::numeric_limits<float>::quiet_NaN()};
+            case Database::Type::Blob: // not written by this store
                 return std::nullopt;
-            return Value{static_cast<int>(v)};
+            }
         }
-        case Database::Type::Float:
-            return Value{static_cast<float>(select_.columnDouble(0))};
-        case Database::Type::Text:
-            return Value{select_.columnText(0)};
-        case Database::Type::Null: // what setFloat(NaN) leaves (SQLite binds NaN as NULL)
-            return Value{std::numeric_limits<float>::quiet_NaN()};
-        case Database::Type::Blob: // not written by this store
-            return std::nullopt;
-        }
-    }
-    if (step == Database::Step::Failed) error = select_.error();
-    return std::nullopt;
+        if (step == Database::Step::Failed) error = select.error();
+        return std::nullopt;
+    });
 }
 
 int KeyValueStore::getInt(std::string_view key, int def) const {
@@ -364,13 +420,14 @@ std::string KeyValueStore::getString(std::string_view key, std::string_view def)
 
 bool KeyValueStore::has(std::string_view key) const {
     if (isPending(key)) return true;
-    std::lock_guard lock(mutex_);
-    Database::Statement::Scope scope(select_);
-    select_.bindText(1, key);
-    const Database::Step step = select_.step();
-    if (step == Database::Step::Failed)
-        Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select_.error().message);
-    return step == Database::Step::Row;
+    return read([&](Database::Statement& select, Database::Statement&) {
+        Database::Statement::Scope scope(select);
+        select.bindText(1, key);
+        const Database::Step step = select.step();
+        if (step == Database::Step::Failed)
+            Log::error("KeyValueStore: could not read '{}' from {}: {}", key, file_.string(), select.error().message);
+        return step == Database::Step::Row;
+    });
 }
 
 std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key) const {
@@ -383,13 +440,14 @@ std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key) const 
 std::optional<Database::Type> KeyValueStore::typeOf(std::string_view key, Database::Error& error) const {
     error = {};
     if (isPending(key)) return Database::Type::Text;
-    std::lock_guard lock(mutex_);
-    Database::Statement::Scope scope(select_);
-    select_.bindText(1, key);
-    const Database::Step step = select_.step();
-    if (step == Database::Step::Row) return select_.columnType(0);
-    if (step == Database::Step::Failed) error = select_.error();
-    return std::nullopt;
+    return read([&](Database::Statement& select, Database::Statement&) -> std::optional<Database::Type> {
+        Database::Statement::Scope scope(select);
+        select.bindText(1, key);
+        const Database::Step step = select.step();
+        if (step == Database::Step::Row) return select.columnType(0);
+        if (step == Database::Step::Failed) error = select.error();
+        return std::nullopt;
+    });
 }
 
 // Binds, steps and resets one write statement under the lock; a failure is
@@ -411,6 +469,9 @@ KeyValueStore::WriteResult KeyValueStore::runWrite(Database::Statement& stmt, st
         bind(stmt);
         if (stmt.step() == Database::Step::Done) {
             failing_ = false;
+            // A background write (the one caller with `deferred`) commits what
+            // reads already answered: nothing they see changes.
+            if (!deferred) changed();
             return result;
         }
         failure = WriteFailure{file_, std::string(key), stmt.error(), !failing_};
@@ -444,7 +505,10 @@ void KeyValueStore::dropPending(std::string_view key) {
     if (pendingCount_.load(std::memory_order_acquire) == 0) return;
     {
         std::lock_guard pending(pendingMutex_);
-        if (const auto it = pending_.find(key); it != pending_.end()) pending_.erase(it);
+        if (const auto it = pending_.find(key); it != pending_.end()) {
+            pending_.erase(it);
+            changed();
+        }
         pendingCount_.store(pending_.size(), std::memory_order_release);
     }
     pendingDrained_.notify_all();
@@ -475,6 +539,7 @@ void KeyValueStore::postPending(std::string_view key, std::shared_ptr<const std:
         std::swap(it->second.make, make);
         it->second.generation = ++generation_;
         pendingCount_.store(pending_.size(), std::memory_order_release);
+        changed();
     }
     if (!post) return;
     std::string k(key);
@@ -523,6 +588,7 @@ void KeyValueStore::writePending(const std::string& key) {
             if (it != pending_.end() && it->second.generation == generation) {
                 if (!made) {
                     pending_.erase(it);
+                    changed();
                     pendingCount_.store(pending_.size(), std::memory_order_release);
                     pendingDrained_.notify_all();
                     return;
@@ -551,26 +617,31 @@ void KeyValueStore::writePending(const std::string& key) {
                 return it != pending_.end() && it->second.generation == generation;
             },
             &failure);
+        std::function<void()> report;
+        if (failure)
+            report = [f = *failure, error = result.error] {
+                Log::error("KeyValueStore: {} (a background write)", error);
+                writeFailed.invoke(f);
+            };
         {
             std::lock_guard pending(pendingMutex_);
             const auto it = pending_.find(key);
             if (it != pending_.end()) {
-                if (it->second.generation == generation)
+                if (it->second.generation == generation) {
                     pending_.erase(it);
-                else
+                    if (failure) changed(); // the key reads its committed value again
+                } else {
                     again = true; // replaced while it was written: write the new value
+                }
             }
             pendingCount_.store(pending_.size(), std::memory_order_release);
+            // Posted before the write stops being pending: once flush()
+            // returns, the failure waits on the main thread's queue.
+            if (report && reportTo && reportTo->post(report)) report = nullptr;
         }
         pendingDrained_.notify_all();
         value.reset();
-        if (!failure) continue;
-        auto report = [f = *failure, error = result.error] {
-            Log::error("KeyValueStore: {} (a background write)", error);
-            writeFailed.invoke(f);
-        };
-        if (reportTo && reportTo->post(report)) continue;
-        report();
+        if (report) report(); // no main thread to tell: told here, with no lock held
     }
 }
 
@@ -615,6 +686,7 @@ KeyValueStore::WriteResult KeyValueStore::deleteAll() {
             {
                 std::lock_guard pending(pendingMutex_);
                 pending_.clear();
+                changed();
                 pendingCount_.store(0, std::memory_order_release);
             }
             pendingDrained_.notify_all();
@@ -644,15 +716,14 @@ KeyValueStore::WriteResult KeyValueStore::renameKey(std::string_view from, std::
 
 std::vector<std::string> KeyValueStore::keys() const {
     std::vector<std::string> out;
-    {
-        std::lock_guard lock(mutex_);
-        Database::Statement::Scope scope(keys_);
+    read([&](Database::Statement&, Database::Statement& keys) {
+        Database::Statement::Scope scope(keys);
         Database::Step step;
-        while ((step = keys_.step()) == Database::Step::Row)
-            out.push_back(keys_.columnText(0));
+        while ((step = keys.step()) == Database::Step::Row)
+            out.push_back(keys.columnText(0));
         if (step == Database::Step::Failed)
-            Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), keys_.error().message);
-    }
+            Log::error("KeyValueStore: could not list the keys of {}: {}", file_.string(), keys.error().message);
+    });
     if (pendingCount_.load(std::memory_order_acquire) != 0) {
         std::vector<std::string> waiting;
         {

@@ -118,10 +118,23 @@
 // writer thread when there was none); the key then reads its last committed
 // value again.
 //
-// Threads. All calls lock one mutex, so the store may be used from any
-// thread, but it is meant for the main thread; a get is a prepared point
-// lookup (a few microseconds). writeFailed runs on the thread whose write
-// failed, with no lock held (background writes: see above).
+// Reads never wait for a write. They run on a connection of their own (WAL
+// lets a reader go on while a writer commits) under a lock of their own, so a
+// get on the main thread does not wait while the writer thread commits a large
+// record on the main connection; a value not committed yet is answered from
+// the pending writes. When that connection cannot be opened (logged as a
+// warning), reads share the main connection and its lock.
+//
+// Changes. stamp() is a number that changes whenever a value that reads
+// answer may have changed (a set, delete or rename, a background write handed
+// over, one that failed and was dropped). No two stores of a process ever
+// show the same stamp, so a caller that keeps a value it read may keep it for
+// as long as the stamp it read with stays the same.
+//
+// Threads. Writes lock one mutex and reads another, so the store may be used
+// from any thread, but it is meant for the main thread; a get is a prepared
+// point lookup (a few microseconds). writeFailed runs on the thread whose
+// write failed, with no lock held (background writes: see above).
 
 #include "engine/core/Event.hpp"
 #include "engine/platform/Database.hpp"
@@ -252,6 +265,9 @@ public:
     // null when no engine runs.
     static KeyValueStore* instance();
 
+    // Changes whenever a value reads answer may have changed (see "Changes").
+    std::uint64_t stamp() const { return stamp_.load(std::memory_order_acquire); }
+
     // The file given to open().
     const std::filesystem::path& file() const { return file_; }
     // Number of background checkpoints run so far (diagnostics, tests).
@@ -268,6 +284,12 @@ private:
     static int busyHandler(void*, int attempt);
     OpenResult configure(std::string& reason);
     void closeDb();
+    void openReader();
+    // Runs `r(select, keys)` with the statements of the read connection
+    // under its lock, or those of the main connection under mutex_.
+    template <class Read>
+    auto read(Read r) const;
+    void changed();
     void startCheckpointer();
     void stopCheckpointer();
     void checkpointLoop(std::unique_ptr<Database> db);
@@ -300,6 +322,14 @@ private:
     Database::Statement rename_;
     mutable Database::Statement keys_;
     bool failing_ = false; // the last write failed
+
+    // The read connection (null: reads use the main one). Set at open, ended
+    // in the destructor.
+    mutable std::mutex readMutex_; // guards reader_'s statements
+    std::unique_ptr<Database> reader_;
+    mutable Database::Statement readSelect_;
+    mutable Database::Statement readKeys_;
+    std::atomic<std::uint64_t> stamp_{0};
 
     // Background writes: key -> the value to write (or what makes it, until
     // it is made) and its generation (a replaced value gets a new one, so the

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <optional>
@@ -180,6 +181,59 @@ TEST(KeyValueStoreLater, AFailedBackgroundWriteReachesWriteFailedOnTheMainThread
     EXPECT_EQ(kv->getString("rec"), "kept");
 
     KeyValueStore::writeFailed.remove(handle);
+}
+
+// While the writer thread is in the middle of committing a record (held
+// inside its write to the WAL, with the store's write lock taken), reads on
+// another thread answer at once: committed values, the pending record itself,
+// and the key listing. Nothing here depends on timing: the write is held
+// until the reads are done, and a read that waited would never finish.
+TEST(KeyValueStoreLater, ReadsDoNotWaitForABackgroundWriteInFlight) {
+    vb::testing::TempDir dir;
+    FaultVfs vfs;
+    KeyValueStore::Options options;
+    options.vfs = FaultVfs::kName;
+    options.checkpointPages = 1000000;
+    auto kv = KeyValueStore::open(dir.path() / "kv.db", options);
+    ASSERT_TRUE(kv);
+    ASSERT_TRUE(kv->setInt("music_switch", 1));
+    ASSERT_TRUE(kv->setString("rec", "committed"));
+
+    const std::string big(1 << 20, 'b');
+    vfs.hold(FaultVfs::Op::Write, FaultVfs::File::Wal);
+    kv->setStringLater("rec", big);
+    vfs.waitHeld(); // the writer is inside the commit now
+
+    struct Seen {
+        int music = -1;
+        std::optional<std::string> rec;
+        bool hasRec = false;
+        std::vector<std::string> keys;
+    };
+    std::promise<Seen> seen;
+    std::future<Seen> result = seen.get_future();
+    std::thread reader([&] {
+        Seen s;
+        s.music = kv->getInt("music_switch", -1);
+        s.rec = text(*kv, "rec");
+        s.hasRec = kv->has("rec");
+        s.keys = kv->keys();
+        seen.set_value(std::move(s));
+    });
+    // A read that waited for the held write would never come back: the
+    // test fails here instead of hanging.
+    const bool answered = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    vfs.release();
+    reader.join();
+    ASSERT_TRUE(answered) << "a read waited for the background write";
+    const Seen s = result.get();
+    EXPECT_EQ(s.music, 1);
+    EXPECT_EQ(s.rec, big) << "the pending value";
+    EXPECT_TRUE(s.hasRec);
+    EXPECT_EQ(s.keys, (std::vector<std::string>{"music_switch", "rec"}));
+
+    kv->flush();
+    EXPECT_EQ(text(*kv, "rec"), big);
 }
 
 // --- Values made on the writer thread ---

@@ -200,6 +200,45 @@ TEST(KeyValueStore, HasDeleteDeleteAllAndKeys) {
     EXPECT_EQ(kv->getInt("e"), 5);
 }
 
+// The stamp moves with every change a read could see, and only then; two
+// stores never show the same one.
+TEST(KeyValueStore, TheStampChangesWithEveryChangeAndNothingElse) {
+    TempDir dir;
+    auto kv = KeyValueStore::open(dir / "prefs.db");
+    ASSERT_TRUE(kv);
+    ASSERT_TRUE(kv->setInt("a", 1));
+    using Step = std::function<void(KeyValueStore&)>;
+    const struct Case {
+        const char* name;
+        Step step;
+        bool changes;
+    } cases[] = {
+        {"setInt", [](KeyValueStore& s) { s.setInt("a", 2); }, true},
+        {"setFloat", [](KeyValueStore& s) { s.setFloat("a", 2.5f); }, true},
+        {"setString", [](KeyValueStore& s) { s.setString("a", "x"); }, true},
+        {"setStringLater", [](KeyValueStore& s) { s.setStringLater("b", std::string("later")); }, true},
+        {"flush", [](KeyValueStore& s) { s.flush(); }, false},
+        {"renameKey", [](KeyValueStore& s) { s.renameKey("b", "c"); }, true},
+        {"deleteKey", [](KeyValueStore& s) { s.deleteKey("c"); }, true},
+        {"deleteAll", [](KeyValueStore& s) { s.deleteAll(); }, true},
+        {"reads", [](KeyValueStore& s) {
+             (void)s.getInt("a");
+             (void)s.has("a");
+             (void)s.keys();
+             (void)s.typeOf("a");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = kv->stamp();
+        c.step(*kv);
+        EXPECT_EQ(kv->stamp() != before, c.changes);
+    }
+    auto other = KeyValueStore::open(dir / "other.db");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->stamp(), kv->stamp());
+}
+
 TEST(KeyValueStore, KeysAreSortedBytewise) {
     TempDir dir;
     auto kv = KeyValueStore::open(dir / "prefs.db");

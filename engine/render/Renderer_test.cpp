@@ -466,6 +466,21 @@ TEST_F(RenderGLRenderer, ChunksOutOfViewOrHiddenBehindOthersAreNotDrawn) {
     batch->cullChunks = false;
     draw();
     EXPECT_EQ(differingPixels(behind, target->readPixels()), 0);
+
+    // Back to the front: the busy chunk showed last time, so it is drawn
+    // outright once; its own query says it showed nothing, and from the next
+    // frame on it is tested (and left out) again. Every frame the same
+    // picture as drawing everything.
+    batch->cullChunks = true;
+    camera->transform()->setPosition({40, 40, -120});
+    camera->transform()->setEulerAngles({0, 0, 0});
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 26) << "drawn outright: it showed the last time";
+    const std::vector<std::uint8_t> again = target->readPixels();
+    draw();
+    EXPECT_EQ(batch->stats().drawnChunks, 25) << "its query found it hidden";
+    EXPECT_EQ(differingPixels(again, target->readPixels()), 0);
+    EXPECT_EQ(differingPixels(culled, target->readPixels()), 0);
 }
 
 TEST_F(RenderGLRenderer, MeshRenderersUseTheirMaterials) {

@@ -155,6 +155,18 @@ struct VoxelBatch::Chunk {
     glm::vec3 tileLo{0.f}, tileHi{0.f};
     std::uint64_t uploadedGeneration = 0;
     GeometryBuffer cube, tile;
+    // Whether some of its faces showed when it was last drawn: such a chunk
+    // is drawn outright next time, and the others are tested against it.
+    bool seen = false;
+    // Counts the samples its faces passed when drawn outright; read at the
+    // next draw (that frame is done by then), so nobody waits for it.
+    GlHandle seenQuery;
+    bool seenQueryIssued = false;
+
+    Chunk() = default;
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    ~Chunk() { GlDevice::deleteQuery(seenQuery); }
 };
 
 struct VoxelBatch::BurstStage {
@@ -858,21 +870,54 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
             ++drawnChunks_;
         };
         const std::size_t n = drawOrder_.size();
-        if (!cullChunks || n < kQueryFrom) {
+        if (!cullChunks || !occlusionTests || n < kQueryFrom) {
             for (const auto& [distance, ch] : drawOrder_)
                 drawChunk(*ch);
         } else {
-            // Chunks hidden behind nearer ones: the nearest eighth is drawn
-            // outright; the rest go in waves of growing size, each wave's
-            // boxes first tested against the depth drawn so far (one wait
-            // for the GPU per wave) and only the chunks whose box would show
-            // a pixel drawn. A box holds all of its chunk's faces, so a
-            // hidden box hides them all: the picture is the same.
+            // Chunks hidden behind nearer ones. Drawn outright, near to far:
+            // the nearest eighth and every chunk some of whose faces showed
+            // the last time it was drawn (its own query, read now that its
+            // frame is done, says). The rest go in waves of growing size,
+            // each wave's boxes first tested against the depth drawn so far
+            // (one wait for the GPU per wave) and only the chunks whose box
+            // would show a pixel drawn. A box holds all of its chunk's faces,
+            // so a hidden box hides them all: the picture is the same. With
+            // the camera still, the chunks that show are all drawn before the
+            // first test, so the tests find every hidden one in one wave.
             const glm::mat4 mvp = ctx.viewProjection * model;
             const GLint mvpAt = s->uniform("uMVP");
-            std::size_t done = std::max<std::size_t>(n / 8, kQueryFrom / 2);
-            for (std::size_t i = 0; i < done; ++i)
-                drawChunk(*drawOrder_[i].second);
+            const std::size_t nearest = std::max<std::size_t>(n / 8, kQueryFrom / 2);
+            std::size_t outright = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                Chunk& ch = *drawOrder_[i].second;
+                if (ch.seenQueryIssued && GlDevice::owns(ch.seenQuery)) {
+                    GLuint available = 0;
+                    glGetQueryObjectuiv(ch.seenQuery.id, GL_QUERY_RESULT_AVAILABLE, &available);
+                    if (available) {
+                        GLuint any = 1;
+                        glGetQueryObjectuiv(ch.seenQuery.id, GL_QUERY_RESULT, &any);
+                        ch.seen = any != 0;
+                    }
+                }
+                ch.seenQueryIssued = false;
+                if (i >= nearest && !ch.seen) continue;
+                // Kept in near-to-far order at the front; the others after.
+                std::swap(drawOrder_[outright], drawOrder_[i]);
+                ++outright;
+            }
+            // The swaps above moved some far chunks behind nearer ones that
+            // are tested: put the tested part back in near-to-far order.
+            std::sort(drawOrder_.begin() + static_cast<std::ptrdiff_t>(outright), drawOrder_.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < outright; ++i) {
+                Chunk& ch = *drawOrder_[i].second;
+                if (!GlDevice::owns(ch.seenQuery)) ch.seenQuery = GlDevice::createQuery();
+                glBeginQuery(GL_ANY_SAMPLES_PASSED, ch.seenQuery.id);
+                drawChunk(ch);
+                glEndQuery(GL_ANY_SAMPLES_PASSED);
+                ch.seenQueryIssued = true;
+            }
+            std::size_t done = outright;
             while (done < n) {
                 const std::size_t end = std::min(n, done * 2);
                 drawHiddenTests(mvp, mvpAt, eye, done, end);
@@ -881,7 +926,9 @@ void VoxelBatch::drawOpaque(const RenderContext& ctx) {
                     GLuint any = 1;
                     const GlHandle& q = queries_[i - done];
                     if (q) glGetQueryObjectuiv(q.id, GL_QUERY_RESULT, &any);
-                    if (any) drawChunk(*drawOrder_[i].second);
+                    Chunk& ch = *drawOrder_[i].second;
+                    ch.seen = any != 0;
+                    if (any) drawChunk(ch);
                 }
                 done = end;
             }

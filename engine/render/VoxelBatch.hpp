@@ -57,10 +57,14 @@
 // chunk's faces are grouped by direction and a direction none of whose faces
 // can be turned toward the camera is not sent at all (facingDirections), and
 // a chunk whose box lies outside the view is not drawn at all, cubes or tiles
-// (cullChunks; Frustum). With many chunks in view, near ones are drawn first
-// and the boxes of the farther ones are tested against the depth drawn so far
-// (occlusion queries, one wait per wave of chunks); a chunk whose box would
-// not show a pixel is not drawn, and its faces could not have shown either.
+// (cullChunks; Frustum). With many chunks in view, near ones are drawn first,
+// with every chunk whose faces showed the last time it was drawn (a query
+// around its draw, read a frame later, so nobody waits for it); the boxes of
+// the others are then tested against the depth drawn so far (occlusion
+// queries, one wait per wave of chunks), and a chunk whose box would not show
+// a pixel is not drawn: its faces could not have shown either. With the
+// camera still, what shows is all drawn before the first test, so every
+// hidden chunk is found (occlusionTests turns the tests off).
 //
 // Merged faces. Where neighbouring faces of one direction and plane would
 // look exactly alike, a rebuild sends them as one quad: each must belong to a
@@ -207,6 +211,10 @@ public:
     int lazyRebuildsPerFrame = 16;
     // Whether chunks wholly outside the view are left out of a draw.
     bool cullChunks = true;
+    // Whether, with cullChunks, far chunks are tested against the depth
+    // drawn so far (occlusion queries) and left out when hidden; off only to
+    // measure what the tests cost and save.
+    bool occlusionTests = true;
     // Whether alike faces are sent as merged quads (see Merged faces); a
     // change rebuilds every chunk.
     void setMergeFaces(bool on);

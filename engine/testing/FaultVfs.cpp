@@ -62,7 +62,10 @@ int defaultCode(FaultVfs::Op op) {
 // The io methods and VFS functions SQLite calls: each asks whether to fail,
 // else passes the call to the system VFS.
 struct FaultVfs::Impl {
-    static bool fail(FaultFile* f, Op op, int& code) { return f->owner->shouldFail(op, f->kind, code); }
+    static bool fail(FaultFile* f, Op op, int& code) {
+        f->owner->holdIfAsked(op, f->kind);
+        return f->owner->shouldFail(op, f->kind, code);
+    }
 
     static int close(sqlite3_file* file) {
         FaultFile* f = asFault(file);
@@ -294,6 +297,31 @@ int FaultVfs::count(Op op) const {
 int FaultVfs::injected() const {
     std::lock_guard lock(mutex_);
     return injected_;
+}
+
+void FaultVfs::hold(Op op, File file) {
+    std::lock_guard lock(mutex_);
+    hold_ = {true, false, op, file};
+}
+
+void FaultVfs::waitHeld() {
+    std::unique_lock lock(mutex_);
+    holdChanged_.wait(lock, [this] { return hold_.waiting; });
+}
+
+void FaultVfs::release() {
+    std::lock_guard lock(mutex_);
+    hold_.armed = false;
+    hold_.waiting = false;
+    holdChanged_.notify_all();
+}
+
+void FaultVfs::holdIfAsked(Op op, File file) {
+    std::unique_lock lock(mutex_);
+    if (!hold_.armed || hold_.waiting || hold_.op != op || (hold_.file != File::Any && hold_.file != file)) return;
+    hold_.waiting = true;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return !hold_.armed; });
 }
 
 bool FaultVfs::shouldFail(Op op, File file, int& code) {

@@ -17,9 +17,14 @@
 // the files of a kind open as a read-only file does (as if chmod 444 had been
 // run, which the root user cannot be stopped by).
 //
+// hold() stops the next matching call inside the VFS until release(), so a
+// test can keep a write in flight (and SQLite's locks taken) for as long as
+// it looks at what other threads can do meanwhile: no sleeps, no timing.
+//
 // Calls are counted and faults matched under one mutex: the store's
 // background checkpointer runs through the VFS too. One FaultVfs at a time.
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -56,6 +61,12 @@ public:
     // No faults, nothing read-only; the counts stay.
     void clear();
 
+    // The next call of `op` on a file of kind `file` waits in the VFS until
+    // release(). waitHeld() returns once such a call is waiting.
+    void hold(Op op, File file);
+    void waitHeld();
+    void release();
+
     // Calls of `op` seen so far (on any file), failed ones included.
     int count(Op op) const;
     // Calls failed on purpose so far.
@@ -69,6 +80,8 @@ private:
     // True when this call is to fail; `code` then holds its result code.
     bool shouldFail(Op op, File file, int& code);
     bool isReadOnly(File file) const;
+    // Waits here while this call is the one hold() asked for.
+    void holdIfAsked(Op op, File file);
 
     mutable std::mutex mutex_;
     struct Active {
@@ -80,6 +93,13 @@ private:
     std::vector<File> readOnly_;
     int counts_[kOps] = {};
     int injected_ = 0;
+    struct Hold {
+        bool armed = false; // the next matching call is to wait
+        bool waiting = false; // a call waits now
+        Op op = Op::Write;
+        File file = File::Any;
+    } hold_;
+    std::condition_variable holdChanged_;
     sqlite3_vfs* vfs_ = nullptr;
 };
 

@@ -29,8 +29,6 @@ namespace vb {
 namespace {
 
 constexpr std::string_view kCoinKey = "tessmora_coin_number";
-constexpr std::string_view kMusicKey = "music_switch";
-constexpr std::string_view kVibrateKey = "vibrate_switch";
 constexpr std::string_view kPatternsKey = "patterns";
 constexpr std::string_view kHighContrastKey = "high_contrast";
 constexpr std::string_view kFirstEnterKey = "isFirstEnter";
@@ -68,6 +66,46 @@ bool readFlag(std::string_view key, bool def) {
 void writeFlag(std::string_view key, bool value) {
     writeInt(key, value ? 1 : 0);
 }
+
+// A flag read on every tap (the sound and vibration switches): kept here
+// once read, and read again only when the store says a value may have
+// changed since (its stamp), so a tap does not go to the store at all.
+struct KeptFlag {
+    std::string_view key;
+    bool byDefault;
+    const KeyValueStore* store = nullptr;
+    std::uint64_t stamp = 0;
+    bool value = false;
+
+    bool get() {
+        const KeyValueStore* kv = KeyValueStore::instance();
+        if (kv == nullptr) return byDefault;
+        const std::uint64_t now = kv->stamp(); // before the read: a change meanwhile reads again next time
+        if (kv != store || now != stamp) {
+            value = kv->getInt(key, byDefault ? 1 : 0) == 1;
+            store = kv;
+            stamp = now;
+        }
+        return value;
+    }
+    void set(bool on) {
+        KeyValueStore* kv = KeyValueStore::instance();
+        if (kv == nullptr) {
+            Log::error("no key-value store: {0} is not written", key);
+            return;
+        }
+        // Kept only when it was stored: what is kept is always what a read
+        // of the store answers.
+        if (kv->setInt(key, on ? 1 : 0)) {
+            value = on;
+            store = kv;
+            stamp = kv->stamp();
+        }
+    }
+};
+
+KeptFlag gMusicFlag{"music_switch", true};
+KeptFlag gVibrateFlag{"vibrate_switch", true};
 
 glm::vec4 hexColor(std::string_view hex) {
     auto channel = [&](std::size_t at) {
@@ -433,12 +471,12 @@ const bool gVibrationSwitchInstalled = [] {
 
 bool PixelBuilderModel::music_on() {
     firstUse();
-    return readFlag(kMusicKey, true);
+    return gMusicFlag.get();
 }
 
 void PixelBuilderModel::music_on(bool on) {
     firstUse();
-    writeFlag(kMusicKey, on);
+    gMusicFlag.set(on);
     if (on)
         MusicController::PlaySoundPlayList("gamebgm");
     else
@@ -447,11 +485,11 @@ void PixelBuilderModel::music_on(bool on) {
 
 bool PixelBuilderModel::vibrate_on() {
     firstUse();
-    return readFlag(kVibrateKey, true);
+    return gVibrateFlag.get();
 }
 void PixelBuilderModel::vibrate_on(bool on) {
     firstUse();
-    writeFlag(kVibrateKey, on);
+    gVibrateFlag.set(on);
 }
 
 bool PixelBuilderModel::patterns_on() {

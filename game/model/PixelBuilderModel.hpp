@@ -18,8 +18,10 @@
 // the caches for the whole run; the colouring scene works on them in place.
 //
 // Player state. Every property is read from and written to the key-value
-// store on every access (nothing is kept in memory); a missing key reads as
-// its default; flags read true only when the stored integer is exactly 1 and
+// store on every access; the music and vibration switches, which every tap
+// asks, are kept once read, until the store's stamp says a value may have
+// changed (so they follow a write made behind the model's back as well). A
+// missing key reads as its default; flags read true only when the stored integer is exactly 1 and
 // are written as 1 or 0. Each property is a getter/setter pair of one name.
 //
 // First use. The first call of any operation here creates the caches empty,

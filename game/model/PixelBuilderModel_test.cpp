@@ -534,6 +534,42 @@ TEST_F(PixelBuilderModelTest, TheColourAidSwitchesRaiseTheirEventsWithTheValueWr
     }
 }
 
+// The sound and vibration switches, asked on every tap, are kept once read:
+// a value changed on the same file by another connection (nothing written
+// through this store) is not seen until this store changes; the setter keeps
+// what it stored.
+TEST_F(PixelBuilderModelTest, TheSwitchesAreKeptOnceReadUntilTheStoreChanges) {
+    struct Flag {
+        const char* key;
+        bool (*get)();
+        void (*set)(bool);
+    };
+    const Flag flags[] = {{"music_switch", &M::music_on, &M::music_on},
+                          {"vibrate_switch", &M::vibrate_on, &M::vibrate_on}};
+    for (const Flag& f : flags) {
+        SCOPED_TRACE(f.key);
+        ASSERT_TRUE(store->setInt(f.key, 1));
+        EXPECT_TRUE(f.get());
+        {
+            auto other = KeyValueStore::open(store->file());
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(other->setInt(f.key, 0));
+        }
+        EXPECT_TRUE(f.get()) << "kept: the store is not asked again";
+        ASSERT_TRUE(store->setInt("unrelated", 1));
+        EXPECT_FALSE(f.get()) << "read again once the store changed";
+        f.set(true);
+        EXPECT_TRUE(f.get());
+        EXPECT_EQ(store->get(f.key), KeyValueStore::Value(1));
+        {
+            auto other = KeyValueStore::open(store->file());
+            ASSERT_TRUE(other);
+            ASSERT_TRUE(other->setInt(f.key, 0));
+        }
+        EXPECT_TRUE(f.get()) << "what the setter stored is kept";
+    }
+}
+
 TEST_F(PixelBuilderModelTest, TheMusicSwitchStartsAndStopsThePlayList) {
     MusicController::StopPlayListSound();
     M::music_on(true);
