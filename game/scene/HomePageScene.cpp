@@ -16,6 +16,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Prefab.hpp"
+#include "engine/tween/Animation.hpp"
 #include "engine/platform/Resources.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -202,7 +203,15 @@ GameObject* buildCard(Scene& s, GameObject* parent) {
     GameObject* finger = element(s, "fingerDot", card, {0.f, 0.f}, {0.5f, 0.5f}, {0.f, 40.f});
     GameObject* hand = element(s, "hand", finger, {110.f, 110.f}, {0.5f, 0.5f}, {0.f, 150.f});
     softShadow(s, hand, {150.f, 150.f}, {0.f, -8.f}, 0.25f);
-    decoration(element(s, "pointer", hand, {110.f, 110.f}), UiArt::kPointer, kAccent);
+    GameObject* pointer = element(s, "pointer", hand, {110.f, 110.f});
+    decoration(pointer, UiArt::kPointer, kAccent);
+    // It taps at the card: down by 28 units and back, over and over.
+    auto* tapping = pointer->addComponent<Animation>();
+    tapping->clip.duration = 0.9f;
+    tapping->clip.keys = {{0.f, glm::vec3(0.f), std::nullopt, std::nullopt},
+                          {0.45f, glm::vec3(0.f, -28.f, 0.f), std::nullopt, std::nullopt},
+                          {0.9f, glm::vec3(0.f), std::nullopt, std::nullopt}};
+    tapping->play();
     finger->setActive(false);
 
     auto* c = card->addComponent<HomeCardController>();
