@@ -11,6 +11,9 @@
 #include "game/pages/HomePageManager.hpp"
 #include "game/services/StatisticsController.hpp"
 #include "game/story/ResourcesManager.hpp"
+#include "game/story/StoryGroups.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/routine/Awaitables.hpp"
 
 namespace vb {
 
@@ -80,6 +83,10 @@ void PageManager::awake() {
     call("OnWorkClick", &PageManager::OnWorkClick);
     call("OnTopicClick", &PageManager::OnTopicClick);
     call("OnAchieceClick", &PageManager::OnAchieceClick);
+    Automation::addCall("PageManager.getFirstDoingGroupId", [](const json&) {
+        if (!Instance) throw std::runtime_error("there is no page manager");
+        return json(Instance->getFirstDoingGroupId());
+    });
     Automation::addInspect("PageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
 }
 
@@ -90,6 +97,48 @@ void PageManager::start() {
         followed_ = fix;
     }
     layOutBar();
+    startRoutine(this, startUp());
+}
+
+const char* PageManager::name(Startup s) {
+    switch (s) {
+    case Startup::NotStarted: return "not started";
+    case Startup::WaitingForHome: return "waiting for home";
+    case Startup::Opening: return "opening";
+    case Startup::Finished: return "finished";
+    }
+    return "?";
+}
+
+int PageManager::getFirstDoingGroupId() const {
+    const ResourcesManager* res = ResourcesManager::Instance.get();
+    return res ? StoryGroups::of(*res).getFirstDoingGroupId() : 0;
+}
+
+Routine PageManager::startUp() {
+    const bool chosen = startupPage == StartupPage::Chosen;
+    startup_ = Startup::WaitingForHome;
+    if (chosen) show(loadingBg, true);
+    const ResourcesManager* res = ResourcesManager::Instance.get();
+    if (!res || res->allStoryModesInfo.empty())
+        Log::error("the story table is empty: the home page opens without stories");
+    if (chosen) show(homePage, true);
+    // The home page's first build of its cards and menus, over the frame.
+    co_await nextFrame();
+
+    startup_ = Startup::Opening;
+    if (chosen) {
+        OnWorkClick();
+        // The home button rises over its place on the bar.
+        if (GameObject* home = workBtn.get()) {
+            TweenManager::current().killAll(home->transform());
+            raise(home);
+        }
+    }
+    layOutBar();
+    show(loadingBg, false);
+    startup_ = Startup::Finished;
+    onStartupFinished();
 }
 
 void PageManager::onDestroy() {
@@ -186,6 +235,8 @@ nlohmann::json PageManager::inspectState() const {
                          {"shadow", shadow && shadow->activeSelf()}};
     }
     return {{"pageShown", pageShown()},
+            {"startup", name(startup_)},
+            {"loadingBg", loadingBg.get() && loadingBg.get()->activeSelf()},
             {"barShown", bottomBtns.get() && bottomBtns.get()->activeSelf()},
             {"barWidth", laidOutFor_},
             {"buttons", buttons}};
