@@ -1,5 +1,7 @@
 #include "game/pages/HomePageManager.hpp"
 
+#include "game/pages/FoldableMenu.hpp"
+
 #include "engine/runtime/Engine.hpp"
 #include "game/story/ResourcesManager.hpp"
 
@@ -21,7 +23,10 @@ TEST(HomePageManager, AStoryBelongsToTheFirstGroupThatHoldsIt) {
     Engine e = Engine::forTests();
     HomePageManager& home = homePage(e);
     ResourcesManager::Instance->groupInfo = {{0, 1}, {2, 1}, {3}};
-    home.groupNames = {"Forest", "Seaside"};
+    // The names are the group menus'.
+    FoldableMenu& menu = *e.runtime.scene.createObject("menus")->addComponent<FoldableMenu>();
+    home.foldableMenu = &menu;
+    menu.groupNames = {"Forest", "Seaside"};
     struct Case {
         int story;
         const char* name;

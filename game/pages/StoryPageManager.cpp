@@ -521,6 +521,7 @@ bool StoryPageManager::canFade(int modeID) const {
 
 void StoryPageManager::OnFinishedOnStory(int storyId) {
     if (StoryList* list = StoryList::Instance.get()) list->Refresh();
+    if (HomePageManager* home = HomePageManager::Instance.get()) home->OnFinishedOnStory(storyId);
     Log::info("the story {0} is complete", storyId);
 }
 

@@ -25,6 +25,7 @@
 #include "game/coloring/Finish.hpp"
 #include "engine/platform/Resources.hpp"
 #include "game/pages/CanvasScreenAutoFix.hpp"
+#include "game/pages/FoldableMenu.hpp"
 #include "game/pages/HomePageManager.hpp"
 #include "game/scene/GroupNames.hpp"
 #include "game/pages/PageManager.hpp"
@@ -291,7 +292,10 @@ Pages buildHomeAndTopic(Scene& s, GameObject* canvas) {
     p.bottomBtns = buildBottomBar(s, canvas);
     addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) {
         h.bottomBtns = p.bottomBtns;
-        if (Resources* res = Resources::current()) h.groupNames = GroupNames::read(*res);
+        GameObject* menus = s.createObject<RectTransform>("menus", p.home);
+        addWired<FoldableMenu>(menus, true, [&](FoldableMenu& m) {
+            if (Resources* res = Resources::current()) m.groupNames = GroupNames::read(*res);
+        });
     });
     buildStoryList(s, p.home, p.bottomBtns);
     buildHomeHeader(s, p.home);
