@@ -118,21 +118,55 @@ int PageManager::getFirstDoingGroupId() const {
 Routine PageManager::startUp() {
     const bool chosen = startupPage == StartupPage::Chosen;
     startup_ = Startup::WaitingForHome;
-    if (chosen) show(loadingBg, true);
+    HomePageManager* home = HomePageManager::Instance.get();
     const ResourcesManager* res = ResourcesManager::Instance.get();
-    if (!res || res->allStoryModesInfo.empty())
-        Log::error("the story table is empty: the home page opens without stories");
-    if (chosen) show(homePage, true);
-    // The home page's first build of its cards and menus, over the frame.
-    co_await nextFrame();
+    const bool noStories = !res || res->allStoryModesInfo.empty();
+    if (noStories) Log::error("the story table is empty: the home page opens without stories");
+    if (chosen) show(loadingBg, true);
+    if (home && res) home->setData(res->allStoryModesInfo);
+    if (chosen && home) {
+        // The page may have made its first build already (its icon pairs are
+        // made then), when it woke with the scene: later showings only
+        // re-initialise the cards and leave initFinished false, so then
+        // there is nothing to wait for.
+        const bool builtAlready = !home->storiesData.empty();
+        home->initFinished = false;
+        show(homePage, false);
+        show(homePage, true);
+        // An empty table has nothing to build: it never holds the cover up,
+        // nor does a build that does not end.
+        for (int frame = 0; !noStories && !builtAlready && !home->initFinished; ++frame) {
+            if (frame >= kStartupFrameLimit) {
+                Log::error("the home page did not finish its first build in {0} frames; the start-up goes on",
+                           kStartupFrameLimit);
+                break;
+            }
+            co_await nextFrame();
+            if (!HomePageManager::Instance) break;
+        }
+        home = HomePageManager::Instance.get();
+    }
 
     startup_ = Startup::Opening;
     if (chosen) {
-        OnWorkClick();
+        const int f = getFirstDoingGroupId();
+        if (home)
+            for (int g = 0; g < kGroupsOpenAtStart; ++g)
+                if (g != f) home->OnFirstEnterShow(g);
+        if (home && PixelBuilderModel::isFirstEnter() && home->stories.count(0)) {
+            // The very first start goes straight into the first story.
+            home->OnFirstEnterShow(0);
+            home->StickyAllMenu();
+            show(loadingBg, false);
+            home->enterStroy(0);
+        } else {
+            if (home) home->OnFirstEnterShow(f);
+            OnWorkClick();
+        }
         // The home button rises over its place on the bar.
-        if (GameObject* home = workBtn.get()) {
-            TweenManager::current().killAll(home->transform());
-            raise(home);
+        if (GameObject* button = workBtn.get()) {
+            TweenManager::current().killAll(button->transform());
+            raise(button);
         }
     }
     layOutBar();

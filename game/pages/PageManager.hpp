@@ -25,10 +25,16 @@
 // (its anchored y: the buttons are anchored at the bar's middle).
 //
 // Start-up (a routine run once when the manager starts): the cover
-// `loadingBg` is shown and the home page with it, until the home page has
-// built its cards and menus (an empty story table does not wait: the game
-// still reaches a page). Then the page it opens on: the home page, with the
-// bar's home button raised over its place; the bar is laid out and the cover
+// `loadingBg` is shown, the home page is handed the story table (setData)
+// and shown, and the start-up waits until it has built its cards and menus
+// (initFinished; an empty story table does not wait, nor does a build that
+// takes more than kStartupFrameLimit frames: the game always reaches a
+// page). With f the first group not yet finished, the menus of groups 0..4
+// but f open (OnFirstEnterShow). On the very first start (isFirstEnter)
+// group 0's menu opens, the menus stick up (StickyAllMenu), the cover goes
+// and story 0 is entered (enterStroy); otherwise group f's menu opens (the
+// list scrolls to it) and the home page is selected (OnWorkClick). The
+// home button rises over its place, the bar is laid out and the cover
 // goes. With `startupPage` = None the start-up leaves the pages and the bar
 // as they are (no cover, no page, no rise): the caller opens a page, once
 // onStartupFinished is raised or at once (the one-shot build of tests and
@@ -59,6 +65,11 @@ class PageManager : public Component, public SingleInstance<PageManager> {
 public:
     static constexpr float kRaisedY = 45.f;
     static constexpr float kRaiseSeconds = 0.8f;
+    // The menus of groups 0..4 open at start (but the first group not yet
+    // finished, which opens last, so the list scrolls to it).
+    static constexpr int kGroupsOpenAtStart = 5;
+    // The frames the start-up waits for the home page's first build at most.
+    static constexpr int kStartupFrameLimit = 600;
 
     Ref<GameObject> homePage, achievePanel, payPage, bottomBtns, topicPage;
     Ref<GameObject> workBtn, achieveBtn, topicBtn, loadingBg;

@@ -7,10 +7,15 @@
 #include "engine/runtime/Engine.hpp"
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/pages/Loading.hpp"
+#include "game/pages/HomePageManager.hpp"
 #include "game/pages/PageManager.hpp"
+#include "game/pages/StoryPageManager.hpp"
+#include "game/story/ResourcesManager.hpp"
+#include "engine/core/Automation.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,9 +98,59 @@ TEST(Startup, AReturningPlayerLandsOnTheHomePageWithTheBarLaidOut) {
                 0.01f);
 }
 
-TEST(Startup, AnEmptyStoryTableStillReachesAPage) {
-    StartupWorld w("{}", "[]");
+// The shipped content, as the game starts with it.
+Engine shippedGame() { return Engine::forTests({.assets = std::filesystem::path(VB_SOURCE_DIR) / "assets"}); }
+
+int runToFirstPage(Engine& e, int max = 400) {
+    for (int frame = 1; frame <= max; ++frame) {
+        e.runtime.runFrame();
+        if (PageManager::Instance && PageManager::Instance->startupFinished()) return frame;
+    }
+    return -1;
+}
+
+TEST(Startup, TheVeryFirstStartGoesStraightIntoTheFirstStory) {
+    Engine e = shippedGame();
+    ASSERT_TRUE(PixelBuilderModel::isFirstEnter());
+    buildLoadingScene(e.runtime);
+    ASSERT_GT(runToFirstPage(e), 0);
+    // The cover has gone before the story's white transition comes.
+    EXPECT_EQ(PageManager::Instance->inspectState()["loadingBg"], false);
+    bool storyShown = false;
+    for (int i = 0; i < 120 && !storyShown; ++i) {
+        e.runtime.runFrame();
+        storyShown = StoryPageManager::Instance && StoryPageManager::Instance->shown();
+    }
+    ASSERT_TRUE(storyShown);
+    EXPECT_EQ(StoryPageManager::Instance->inspectState()["storyID"], 0);
+    EXPECT_EQ(PageManager::Instance->pageShown(), "");
+    EXPECT_FALSE(e.runtime.scene.find("canvas/bottom btns")->activeSelf());
+    bool entered = false;
+    const nlohmann::json drained = Automation::drainEvents();
+    for (const auto& ev : drained["events"])
+        entered = entered || (ev["name"] == "home_scene_click" && ev["params"]["name"] ==
+                                                                     HomePageManager::Instance->stories.at(0).storyName);
+    EXPECT_TRUE(entered);
+}
+
+TEST(Startup, AReturningPlayerOfTheShippedGameLandsOnTheHomePage) {
+    Engine e = shippedGame();
     PixelBuilderModel::isFirstEnter(false);
+    buildLoadingScene(e.runtime);
+    ASSERT_GT(runToFirstPage(e), 0);
+    for (int i = 0; i < 60; ++i) e.runtime.runFrame();
+    EXPECT_EQ(PageManager::Instance->pageShown(), "home");
+    EXPECT_FALSE(StoryPageManager::Instance->shown());
+    ASSERT_NE(HomePageManager::Instance.get(), nullptr);
+    EXPECT_FALSE(HomePageManager::Instance->storiesData.empty()) << "the first build was made";
+    EXPECT_EQ(HomePageManager::Instance->stories.size(), ResourcesManager::Instance->allStoryModesInfo.size())
+        << "the story table was handed over";
+}
+
+TEST(Startup, AnEmptyStoryTableStillReachesAPage) {
+    // Even on the very first start, which has no first story to go into.
+    StartupWorld w("{}", "[]");
+    ASSERT_TRUE(PixelBuilderModel::isFirstEnter());
     buildLoadingScene(w.e.runtime);
     ASSERT_GT(w.runToFirstPage(), 0);
     EXPECT_EQ(PageManager::Instance->pageShown(), "home");
