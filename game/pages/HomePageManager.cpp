@@ -104,8 +104,18 @@ void HomePageManager::onDestroy() {
 
 // --- Showing the page ---
 
-void HomePageManager::onEnable() {
+void HomePageManager::start() {
     if (Instance.get() != this) return;
+    started_ = true;
+    showSteps();
+}
+
+void HomePageManager::onEnable() {
+    if (Instance.get() != this || !started_) return;
+    showSteps();
+}
+
+void HomePageManager::showSteps() {
     cardClickable = true;
     if (Camera* cam = Camera::main()) cam->transform()->setRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     clickable = true;

@@ -165,6 +165,7 @@ public:
 
 protected:
     void awake() override;
+    void start() override;
     void onEnable() override;
     void onDestroy() override;
 
@@ -175,7 +176,12 @@ private:
     void cardClick(int storyId, bool firstBuild);
     StoryData iconPair(int storyId) const;
     std::string groupName(int groupIndex) const;
+    // The show steps of onEnable.
+    void showSteps();
     bool built_ = false;
+    // Shown only once started: the scene's build wakes the page (activating
+    // it for a moment) without showing it to anyone.
+    bool started_ = false;
     std::vector<int> finishedGroups_;
 };
 
