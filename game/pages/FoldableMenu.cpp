@@ -158,11 +158,12 @@ void FoldableMenu::onDestroy() {
         Automation::removeCall(name);
 }
 
-float FoldableMenu::headerWidth(glm::vec2 screen) {
+float FoldableMenu::screenWidth(glm::vec2 screen) {
     if (screen.x <= 0.f || screen.y <= 0.f) return kReferenceWidth;
-    const float width = screen.x / std::min(screen.x / kReferenceWidth, screen.y / kReferenceHeight);
-    return std::min(width, kReferenceWidth);
+    return screen.x / std::min(screen.x / kReferenceWidth, screen.y / kReferenceHeight);
 }
+
+float FoldableMenu::headerWidth(glm::vec2 screen) { return std::min(screenWidth(screen), kReferenceWidth); }
 
 int FoldableMenu::rows(int k) const {
     if (k < 0 || k >= static_cast<int>(cntArr.size())) return 0;
@@ -231,6 +232,8 @@ void FoldableMenu::Init(const std::map<int, HomeCardController*>& cards,
         ParentMenu* menu = obj->getComponent<ParentMenu>();
         if (!menu) menu = obj->addComponent<ParentMenu>();
         if (k < groupNames.size()) {
+            if (Image* band = obj->getComponent<Image>(); band && !themeColours.empty())
+                band->color = themeColours[k % themeColours.size()];
             menu->Init(own, fmt::format("{0}  ({1}/{2})", groupNames[k], finishedIn(groupInfos[k]), own.size()));
             if (Button* b = obj->getComponent<Button>())
                 b->onClick.add([this, k = static_cast<int>(k)] { OnButtonClick(k); }, this);

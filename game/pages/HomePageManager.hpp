@@ -166,9 +166,12 @@ public:
 protected:
     void awake() override;
     void onEnable() override;
+    void start() override;
     void onDestroy() override;
 
 private:
+    // The showing steps.
+    void showPage();
     Routine refreshRoutine();
     void fingerTutor();
     // Card handlers: A (the first build) also waits for initFinished.
@@ -176,6 +179,8 @@ private:
     StoryData iconPair(int storyId) const;
     std::string groupName(int groupIndex) const;
     bool built_ = false;
+    bool wakeEnable_ = false;
+    bool shownOnce_ = false;
     std::vector<int> finishedGroups_;
 };
 

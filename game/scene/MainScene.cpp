@@ -24,9 +24,7 @@
 #include "game/coloring/Finish.hpp"
 #include "engine/platform/Resources.hpp"
 #include "game/pages/CanvasScreenAutoFix.hpp"
-#include "game/pages/FoldableMenu.hpp"
 #include "game/pages/HomePageManager.hpp"
-#include "game/scene/GroupNames.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/PagesColoringHost.hpp"
 #include "game/coloring/PlayPanel.hpp"
@@ -282,17 +280,11 @@ Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
     p.achievement = fullScreen(s, "achievement page", canvas);
     p.achievement->setActive(false);
     p.bottomBtns = buildBottomBar(s, canvas);
-    addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) {
-        h.bottomBtns = p.bottomBtns;
-        GameObject* menus = s.createObject<RectTransform>("menus", p.home);
-        addWired<FoldableMenu>(menus, true, [&](FoldableMenu& m) {
-            if (Resources* res = Resources::current()) m.groupNames = GroupNames::read(*res);
-        });
-    });
-    buildStoryList(s, p.home, p.bottomBtns);
+    buildHomePage(s, p.home, canvas, p.bottomBtns);
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
+    if (HomePageManager* h = HomePageManager::Instance.get()) h->storyPageManager = p.storyParts.page;
     return p;
 }
 
@@ -417,7 +409,7 @@ GameObject* buildMainScene(Scene& scene) {
     GameObject* coin = buildCoinCounter(scene, canvasObj);
     // On the story page the counter is up while the reward tip is, the coins'
     // target.
-    for (GameObject* host : {play.panel->gameObject(), finish->gameObject(),
+    for (GameObject* host : {pages.home, play.panel->gameObject(), finish->gameObject(),
                              pages.storyParts.page->storyFinishRewardTip.get()})
         host->addComponent<CoinCounterHost>()->counter = coin;
     GameObject* pageManager = scene.createObject<RectTransform>("page manager", canvasObj);
