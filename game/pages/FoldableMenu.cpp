@@ -105,6 +105,9 @@ void ParentMenu::turnArrow(float z) {
 
 Routine ParentMenu::showRoutine() {
     turnArrow(0.f);
+    // Even without cards the toggle ends in a later frame: the list's
+    // listener, run right after this one, still reads the state from before.
+    if (count == 0) co_await nextFrame();
     for (int i = 0; i < count; ++i) {
         moveBy(childs[static_cast<std::size_t>(i)].get(),
                {offset.x * static_cast<float>(i % 2), -offset.y * static_cast<float>(i / 2)});
@@ -118,6 +121,7 @@ Routine ParentMenu::showRoutine() {
 Routine ParentMenu::hideRoutine() {
     turnArrow(-90.f);
     if (GameObject* menu = childMenu.get()) menu->setActive(false);
+    if (count == 0) co_await nextFrame();
     for (int i = count - 1; i >= 0; --i) {
         moveBy(childs[static_cast<std::size_t>(i)].get(),
                {-offset.x * static_cast<float>(i % 2), offset.y * static_cast<float>(i / 2)});
@@ -274,6 +278,8 @@ void FoldableMenu::Refresh() {
 
 void FoldableMenu::ShowFirst(int pageID) {
     if (pageID < 0 || pageID >= static_cast<int>(parentArr.size())) return;
+    // A "coming soon" header has nothing to open.
+    if (pageID >= static_cast<int>(groupNames.size())) return;
     ParentMenu* menu = header(pageID);
     if (!menu || menu->isOpening()) return;
     const bool couldClick = menu->isCanClick();
@@ -325,10 +331,8 @@ void FoldableMenu::scrollTo(float distance) {
         .onComplete([list] {
             // The last groups cannot come to the top: the list settles at its end.
             if (RectTransform* l = list.get())
-                if (ScrollRect* scroll = l->gameObject()->parent() && l->gameObject()->parent()->parent()
-                                             ? l->gameObject()->parent()->parent()->getComponent<ScrollRect>()
-                                             : nullptr)
-                    scroll->scrollBy({0.f, 0.f});
+                if (GameObject* view = l->gameObject()->parent())
+                    if (ScrollRect* scroll = view->getComponent<ScrollRect>()) scroll->scrollBy({0.f, 0.f});
         });
 }
 

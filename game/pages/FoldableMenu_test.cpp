@@ -16,11 +16,21 @@ namespace {
 
 using Row = HomeTestWorld::StoryRow;
 
-// Groups of 1, 2, 3 and 5 cards, and a fifth group past the names.
-HomeTestWorld menus() {
+// Groups of 1, 2, 3 and 5 cards, and a fifth group past the names; with
+// `tail`, that many named groups of two cards more before it (a list long
+// enough to scroll any group to the top).
+HomeTestWorld menus(int tail = 0) {
+    std::vector<std::vector<int>> groups = {{0}, {1, 2}, {3, 4, 5}, {6, 7, 8, 9, 10}};
+    std::vector<std::string> names = {"A", "B", "C", "D"};
+    int next = 11;
+    for (int t = 0; t < tail; ++t, next += 2) {
+        groups.push_back({next, next + 1});
+        names.push_back("T" + std::to_string(t));
+    }
+    groups.push_back({next});
     std::vector<Row> rows;
-    for (int id = 0; id < 12; ++id) rows.push_back({{id}});
-    return HomeTestWorld(rows, {{0}, {1, 2}, {3, 4, 5}, {6, 7, 8, 9, 10}, {11}}, {"A", "B", "C", "D"});
+    for (int id = 0; id <= next; ++id) rows.push_back({{id}});
+    return HomeTestWorld(rows, groups, names);
 }
 
 float headerY(HomeTestWorld& w, int k) {
@@ -79,7 +89,7 @@ TEST(FoldableMenu, OpeningScrollsPastTheOpenGroupsAndShowFirstAsIfAllBeforeWereO
         bool free;
     } cases[] = {{"a tap", false}, {"ShowFirst", true}};
     for (const Case& c : cases) {
-        HomeTestWorld w = menus();
+        HomeTestWorld w = menus(8);
         w.show();
         FoldableMenu& m = w.menu();
         const float header = m.parentOffset.y, card = m.childOffset.y;
@@ -93,6 +103,11 @@ TEST(FoldableMenu, OpeningScrollsPastTheOpenGroupsAndShowFirstAsIfAllBeforeWereO
         // every group before counted open (1 + 1 + 2 rows).
         const float expected = c.free ? 3.f * header + 4.f * card : 3.f * header + 1.f * card;
         EXPECT_NEAR(scroll(w), expected, 0.5f) << c.how;
+        // Near the end the list settles where it ends.
+        w.menu().ShowFirst(11);
+        w.advance(0.5);
+        const auto* view = dynamic_cast<const RectTransform*>(m.content->gameObject()->parent()->transform());
+        EXPECT_NEAR(scroll(w), m.content->sizeDelta().y - view->rect().height, 0.5f) << c.how;
     }
 }
 
@@ -103,7 +118,7 @@ TEST(FoldableMenu, ShowFirstOpensOnlyAShutNamedGroup) {
     m.ShowFirst(0);
     w.advance(0.5);
     const float height = m.content->sizeDelta().y;
-    for (int k : {0, 9, -1}) m.ShowFirst(k); // open already, past the headers, negative
+    for (int k : {0, 4, 9, -1}) m.ShowFirst(k); // open already, a placeholder, past the headers, negative
     w.advance(0.5);
     EXPECT_TRUE(m.header(0)->isOpening()) << "ShowFirst never shuts a group";
     EXPECT_FLOAT_EQ(m.content->sizeDelta().y, height);
@@ -225,6 +240,7 @@ TEST(FoldableMenu, EmptyGroupsAndAnEmptyTableStillGiveAUsablePage) {
         w.tapHeader(0);
         w.frames(3);
         EXPECT_TRUE(w.menu().header(0)->isOpening());
+        EXPECT_EQ(w.kv().getInt(std::string(FoldableMenu::kStatusKey) + "0", -1), 1) << "stored as opened";
         EXPECT_FLOAT_EQ(headerY(w, 1), -w.menu().parentOffset.y) << "nothing to make room for";
         EXPECT_TRUE(w.home().isGroupUnlocked(1)) << "an empty group holds nothing back";
     }

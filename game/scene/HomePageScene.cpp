@@ -49,7 +49,7 @@ constexpr glm::vec4 kCoinInk{0.62f, 0.33f, 0.02f, 1.f};
 constexpr glm::vec4 kDone{0.30f, 0.72f, 0.42f, 1.f};
 constexpr glm::vec4 kPageBg{0.99f, 0.96f, 0.92f, 1.f};
 constexpr float kHeaderHeight = 190.f;
-constexpr glm::vec2 kCardSlot{520.f, 560.f}; // a card with its share of the gaps
+constexpr glm::vec2 kCardSlot{520.f, 590.f}; // a card with its share of the gaps (and its shadow)
 constexpr glm::vec2 kCardFace{488.f, 528.f};
 constexpr glm::vec2 kPicture{456.f, 338.f};
 
@@ -111,7 +111,7 @@ GameObject* buildHeader(Scene& s, GameObject* parent) {
     GameObject* state = at(s, "state", header, {70.f, 70.f}, {1.f, 0.5f}, {0.5f, 0.5f}, {-84.f, 4.f});
     decoration(state, UiArt::kPointer, {0.27f, 0.2f, 0.38f, 0.8f});
     state->transform()->setLocalEulerAngles({0.f, 0.f, -90.f});
-    GameObject* child = at(s, "childMenu", header, {0.f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {0.f, -14.f});
+    GameObject* child = at(s, "childMenu", header, {0.f, 0.f}, {0.5f, 0.f}, {0.5f, 0.5f}, {0.f, 0.f});
     child->setActive(false);
     header->addComponent<ParentMenu>();
     return header;
@@ -200,7 +200,7 @@ GameObject* buildCard(Scene& s, GameObject* parent) {
 
     // The tutorial's finger: a pointer bobbing over the picture.
     GameObject* finger = element(s, "fingerDot", card, {0.f, 0.f}, {0.5f, 0.5f}, {0.f, 40.f});
-    GameObject* hand = element(s, "hand", finger, {110.f, 110.f}, {0.5f, 0.5f}, {0.f, 80.f});
+    GameObject* hand = element(s, "hand", finger, {110.f, 110.f}, {0.5f, 0.5f}, {0.f, 150.f});
     softShadow(s, hand, {150.f, 150.f}, {0.f, -8.f}, 0.25f);
     decoration(element(s, "pointer", hand, {110.f, 110.f}), UiArt::kPointer, kAccent);
     finger->setActive(false);
@@ -312,8 +312,8 @@ GameObject* buildTipPanel(Scene& s, GameObject* canvas) {
     line(s, "desp string2", fresh, -490.f, 54.f);
     GameObject* cost = button(s, "cost btn", fresh, {460.f, 140.f}, {0.5f, 0.f}, {0.f, 70.f});
     cost->getComponent<Image>()->color = kGold;
-    decoration(element(s, "coin", cost, {84.f, 84.f}, {0.5f, 0.5f}, {-80.f, 0.f}), UiArt::kCoin);
-    Text* price = text(element(s, "ok desp", cost, {200.f, 100.f}, {0.5f, 0.5f}, {50.f, 0.f}), "0", 58.f, kCoinInk);
+    decoration(element(s, "coin", cost, {84.f, 84.f}, {0.5f, 0.5f}, {-90.f, 0.f}), UiArt::kCoin);
+    Text* price = text(element(s, "ok desp", cost, {200.f, 100.f}, {0.5f, 0.5f}, {80.f, 0.f}), "0", 58.f, kCoinInk);
     price->bold = true;
     price->alignment = Text::Alignment::MiddleLeft;
     bindTo(cost, &HomePageManager::OnCostBtnClick);
@@ -327,7 +327,7 @@ GameObject* buildTipPanel(Scene& s, GameObject* canvas) {
     bindTo(video, &HomePageManager::OnRewardAdClick);
     closeButton(s, poor);
 
-    GameObject* achieve = dialogBox(s, HomePageManager::kNewAchieve, root, 900.f);
+    GameObject* achieve = dialogBox(s, HomePageManager::kNewAchieve, root, 1040.f);
     label(element(s, "title", achieve, {820.f, 110.f}, {0.5f, 1.f}, {0.f, -60.f}), "New achievement!", 66.f)->bold =
         true;
     GameObject* badge = element(s, "icon bg", achieve, {420.f, 400.f}, {0.5f, 1.f}, {0.f, -180.f});
@@ -337,9 +337,9 @@ GameObject* buildTipPanel(Scene& s, GameObject* canvas) {
     Text* named = text(element(s, "achieve name", badge, {800.f, 90.f}, {0.5f, 0.f}, {0.f, -90.f}), "", 58.f,
                        kAccent);
     named->bold = true;
-    bindTo(button(s, "collect btn", achieve, {400.f, 130.f}, {0.5f, 0.f}, {-210.f, 70.f}, "Great!"),
+    bindTo(button(s, "collect btn", achieve, {560.f, 130.f}, {0.5f, 0.f}, {0.f, 220.f}, "Great!"),
            &HomePageManager::CloseAchieveProp);
-    GameObject* see = button(s, "goto btn", achieve, {400.f, 130.f}, {0.5f, 0.f}, {210.f, 70.f}, "Achievements");
+    GameObject* see = button(s, "goto btn", achieve, {560.f, 130.f}, {0.5f, 0.f}, {0.f, 60.f}, "Achievements");
     see->getComponent<Image>()->color = {0.45f, 0.62f, 0.85f, 1.f};
     bindTo(see, &HomePageManager::GotoAchievePageClick);
 
