@@ -230,6 +230,27 @@ TEST(HomePage, TheRewardButtonServesOncePerShowing) {
     EXPECT_TRUE(w.home().clickable) << "a new showing serves it again";
 }
 
+TEST(HomePage, AVideoWatchedToTheEndPaysThirtyCoinsAndClosesTheTip) {
+    HomeTestWorld w = themes();
+    for (int id : {0, 1, 2}) w.finishStory(id);
+    w.show();
+    PixelBuilderModel::CointNumber(10);
+    w.tap(4); // the offer, then "money not enough" with the video button
+    w.home().OnCostBtnClick();
+    ASSERT_EQ(w.home().tipShown(), HomePageManager::kMoneyNotEnough);
+    w.home().OnRewardAdClick();
+    ASSERT_TRUE(OvixADManager::Instance->isShowing());
+    w.advance(20.0); // the video, then the coins' flight
+    EXPECT_FALSE(OvixADManager::Instance->isShowing());
+    EXPECT_EQ(PixelBuilderModel::CointNumber(), 40);
+    EXPECT_EQ(w.home().tipShown(), "") << "hidden when the last coin has arrived";
+    // The achievement panel's second button opens the achievement page.
+    w.home().ShowTip("achieve", "Forest");
+    w.home().GotoAchievePageClick();
+    EXPECT_EQ(w.home().tipShown(), "");
+    EXPECT_EQ(PageManager::Instance->pageShown(), "achievement");
+}
+
 TEST(HomePage, TheFingerLeadsOverTheFirstCardsThenToTheTopicButtonOnce) {
     HomeTestWorld w = themes();
     struct Step {
