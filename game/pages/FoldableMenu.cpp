@@ -105,6 +105,9 @@ void ParentMenu::turnArrow(float z) {
 
 Routine ParentMenu::showRoutine() {
     turnArrow(0.f);
+    // Even without cards the toggle ends in a later frame: the list's
+    // listener, run right after this one, still reads the state from before.
+    if (count == 0) co_await nextFrame();
     for (int i = 0; i < count; ++i) {
         moveBy(childs[static_cast<std::size_t>(i)].get(),
                {offset.x * static_cast<float>(i % 2), -offset.y * static_cast<float>(i / 2)});
@@ -118,6 +121,7 @@ Routine ParentMenu::showRoutine() {
 Routine ParentMenu::hideRoutine() {
     turnArrow(-90.f);
     if (GameObject* menu = childMenu.get()) menu->setActive(false);
+    if (count == 0) co_await nextFrame();
     for (int i = count - 1; i >= 0; --i) {
         moveBy(childs[static_cast<std::size_t>(i)].get(),
                {-offset.x * static_cast<float>(i % 2), offset.y * static_cast<float>(i / 2)});
@@ -158,11 +162,12 @@ void FoldableMenu::onDestroy() {
         Automation::removeCall(name);
 }
 
-float FoldableMenu::headerWidth(glm::vec2 screen) {
+float FoldableMenu::screenWidth(glm::vec2 screen) {
     if (screen.x <= 0.f || screen.y <= 0.f) return kReferenceWidth;
-    const float width = screen.x / std::min(screen.x / kReferenceWidth, screen.y / kReferenceHeight);
-    return std::min(width, kReferenceWidth);
+    return screen.x / std::min(screen.x / kReferenceWidth, screen.y / kReferenceHeight);
 }
+
+float FoldableMenu::headerWidth(glm::vec2 screen) { return std::min(screenWidth(screen), kReferenceWidth); }
 
 int FoldableMenu::rows(int k) const {
     if (k < 0 || k >= static_cast<int>(cntArr.size())) return 0;
@@ -231,6 +236,8 @@ void FoldableMenu::Init(const std::map<int, HomeCardController*>& cards,
         ParentMenu* menu = obj->getComponent<ParentMenu>();
         if (!menu) menu = obj->addComponent<ParentMenu>();
         if (k < groupNames.size()) {
+            if (Image* band = obj->getComponent<Image>(); band && !themeColours.empty())
+                band->color = themeColours[k % themeColours.size()];
             menu->Init(own, fmt::format("{0}  ({1}/{2})", groupNames[k], finishedIn(groupInfos[k]), own.size()));
             if (Button* b = obj->getComponent<Button>())
                 b->onClick.add([this, k = static_cast<int>(k)] { OnButtonClick(k); }, this);
@@ -271,6 +278,8 @@ void FoldableMenu::Refresh() {
 
 void FoldableMenu::ShowFirst(int pageID) {
     if (pageID < 0 || pageID >= static_cast<int>(parentArr.size())) return;
+    // A "coming soon" header has nothing to open.
+    if (pageID >= static_cast<int>(groupNames.size())) return;
     ParentMenu* menu = header(pageID);
     if (!menu || menu->isOpening()) return;
     const bool couldClick = menu->isCanClick();
@@ -322,10 +331,8 @@ void FoldableMenu::scrollTo(float distance) {
         .onComplete([list] {
             // The last groups cannot come to the top: the list settles at its end.
             if (RectTransform* l = list.get())
-                if (ScrollRect* scroll = l->gameObject()->parent() && l->gameObject()->parent()->parent()
-                                             ? l->gameObject()->parent()->parent()->getComponent<ScrollRect>()
-                                             : nullptr)
-                    scroll->scrollBy({0.f, 0.f});
+                if (GameObject* view = l->gameObject()->parent())
+                    if (ScrollRect* scroll = view->getComponent<ScrollRect>()) scroll->scrollBy({0.f, 0.f});
         });
 }
 

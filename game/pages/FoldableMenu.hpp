@@ -103,6 +103,9 @@ public:
     std::vector<std::shared_ptr<Sprite>> titleIcons_unlocked;
     std::vector<std::shared_ptr<Sprite>> titleIcons_locked;
     std::vector<std::string> groupNames;
+    // The theme's colour of each named header's band, by group index
+    // (repeating; none: the template's own).
+    std::vector<glm::vec4> themeColours;
 
     // cards: by story id.
     void Init(const std::map<int, HomeCardController*>& cards, const std::vector<std::vector<int>>& groupInfos);
@@ -118,9 +121,13 @@ public:
 
     // The rows group k's cards take in two columns.
     int rows(int k) const;
-    // A header's width: the screen's width in canvas units (laid out for
-    // 1080 x 1920), kept to the reference width on a wide screen so the
-    // list stays readable and is centred.
+    // The screen's width in canvas units on a canvas laid out for 1080 x 1920:
+    // width / min(width / 1080, height / 1920) (the reference width without
+    // a screen).
+    static float screenWidth(glm::vec2 screenPixels);
+    // A header's width: the screen's width, kept to the reference width on
+    // a screen wider than the reference's shape, so that the list stays
+    // readable (centred) rather than stretched.
     static float headerWidth(glm::vec2 screenPixels);
     ParentMenu* header(int k) const;
     nlohmann::json inspectState() const;

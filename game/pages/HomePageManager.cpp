@@ -64,7 +64,8 @@ int touchesOnScreen() {
 
 void HomePageManager::awake() {
     if (!claimInstance(this)) return;
-    if (const ResourcesManager* res = ResourcesManager::Instance.get()) stories = res->allStoryModesInfo;
+    // The enable that follows waking is the scene being wired, not a showing.
+    wakeEnable_ = true;
     using json = nlohmann::json;
     Automation::addInspect("HomePageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
     auto call = [](const char* name, void (HomePageManager::*handler)()) {
@@ -104,18 +105,25 @@ void HomePageManager::onDestroy() {
 
 // --- Showing the page ---
 
-void HomePageManager::start() {
-    if (Instance.get() != this) return;
-    started_ = true;
-    showSteps();
-}
-
 void HomePageManager::onEnable() {
-    if (Instance.get() != this || !started_) return;
-    showSteps();
+    if (Instance.get() != this) return;
+    if (wakeEnable_) {
+        wakeEnable_ = false;
+        return;
+    }
+    showPage();
 }
 
-void HomePageManager::showSteps() {
+void HomePageManager::start() {
+    // A page that was shown from the start: its first showing.
+    if (Instance.get() == this && !shownOnce_) showPage();
+}
+
+void HomePageManager::showPage() {
+    shownOnce_ = true;
+    // Until the start-up hands the table in, the page shows the resources' table.
+    if (stories.empty())
+        if (const ResourcesManager* res = ResourcesManager::Instance.get()) stories = res->allStoryModesInfo;
     cardClickable = true;
     if (Camera* cam = Camera::main()) cam->transform()->setRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
     clickable = true;

@@ -165,23 +165,22 @@ public:
 
 protected:
     void awake() override;
-    void start() override;
     void onEnable() override;
+    void start() override;
     void onDestroy() override;
 
 private:
+    // The showing steps.
+    void showPage();
     Routine refreshRoutine();
     void fingerTutor();
     // Card handlers: A (the first build) also waits for initFinished.
     void cardClick(int storyId, bool firstBuild);
     StoryData iconPair(int storyId) const;
     std::string groupName(int groupIndex) const;
-    // The show steps of onEnable.
-    void showSteps();
     bool built_ = false;
-    // Shown only once started: the scene's build wakes the page (activating
-    // it for a moment) without showing it to anyone.
-    bool started_ = false;
+    bool wakeEnable_ = false;
+    bool shownOnce_ = false;
     std::vector<int> finishedGroups_;
 };
 

@@ -131,10 +131,11 @@ TEST(PageManager, TheBarButtonsBeforeAndAfterTheColouringTutorial) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {false, &PageManager::OnWorkClick, "work btn", "home", {"home_page_click"}},
+        // The home page logs its showing as it appears.
+        {false, &PageManager::OnWorkClick, "work btn", "home", {"home_page_show", "home_page_click"}},
         {false, &PageManager::OnTopicClick, nullptr, "achievement", {}},
         {false, &PageManager::OnAchieceClick, nullptr, "achievement", {}},
-        {true, &PageManager::OnWorkClick, "work btn", "home", {"home_page_click"}},
+        {true, &PageManager::OnWorkClick, "work btn", "home", {"home_page_show", "home_page_click"}},
         {true, &PageManager::OnTopicClick, "topic btn", "topic", {"home_topicpage_click"}},
         {true, &PageManager::OnAchieceClick, "achieve btn", "achievement", {}},
     };

@@ -22,7 +22,6 @@
 #include "game/pages/HomePageManager.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/StoreReviewDialog.hpp"
-#include "game/pages/StoryList.hpp"
 #include "game/pages/StoryPage2DImgController.hpp"
 #include "game/pages/StoryStrip.hpp"
 #include "game/pages/SwitchPagesManager.hpp"
@@ -520,7 +519,6 @@ bool StoryPageManager::canFade(int modeID) const {
 }
 
 void StoryPageManager::OnFinishedOnStory(int storyId) {
-    if (StoryList* list = StoryList::Instance.get()) list->Refresh();
     if (HomePageManager* home = HomePageManager::Instance.get()) home->OnFinishedOnStory(storyId);
     Log::info("the story {0} is complete", storyId);
 }

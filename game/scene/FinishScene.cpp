@@ -33,13 +33,6 @@ constexpr glm::vec4 kTitleShade{0.18f, 0.12f, 0.28f, 0.28f};
 constexpr glm::vec4 kCoinInk{0.86f, 0.49f, 0.08f, 1.f}; // coin amounts on light cards
 constexpr glm::vec4 kSoftInk{0.2f, 0.18f, 0.25f, 0.6f};
 
-Image* decoration(GameObject* obj, std::string_view sprite, glm::vec4 color = kWhite) {
-    Image* img = image(obj, color);
-    img->setSprite(sprite);
-    img->raycastTarget = false;
-    return img;
-}
-
 // A title in white with a soft shade a little below it.
 Text* title(Scene& s, GameObject* parent, const char* english, float size, glm::vec2 position) {
     GameObject* shade = element(s, "title shade", parent, {1000.f, size * 1.5f}, {0.5f, 1.f}, position + glm::vec2(0.f, -8.f));

@@ -25,9 +25,7 @@
 #include "game/coloring/Finish.hpp"
 #include "engine/platform/Resources.hpp"
 #include "game/pages/CanvasScreenAutoFix.hpp"
-#include "game/pages/FoldableMenu.hpp"
 #include "game/pages/HomePageManager.hpp"
-#include "game/scene/GroupNames.hpp"
 #include "game/pages/PageManager.hpp"
 #include "game/pages/PagesColoringHost.hpp"
 #include "game/coloring/PlayPanel.hpp"
@@ -290,14 +288,7 @@ Pages buildHomeAndTopic(Scene& s, GameObject* canvas) {
     p.achievement = fullScreen(s, "achievement page", canvas);
     p.achievement->setActive(false);
     p.bottomBtns = buildBottomBar(s, canvas);
-    addWired<HomePageManager>(p.home, true, [&](HomePageManager& h) {
-        h.bottomBtns = p.bottomBtns;
-        GameObject* menus = s.createObject<RectTransform>("menus", p.home);
-        addWired<FoldableMenu>(menus, true, [&](FoldableMenu& m) {
-            if (Resources* res = Resources::current()) m.groupNames = GroupNames::read(*res);
-        });
-    });
-    buildStoryList(s, p.home, p.bottomBtns);
+    buildHomePage(s, p.home, canvas, p.bottomBtns);
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
     return p;
@@ -305,6 +296,7 @@ Pages buildHomeAndTopic(Scene& s, GameObject* canvas) {
 
 void buildStoryPageOf(Scene& s, GameObject* canvas, Pages& p, const StoryStage& stage) {
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
+    if (HomePageManager* h = HomePageManager::Instance.get()) h->storyPageManager = p.storyParts.page;
 }
 
 GameObject* buildTransition(Scene& s, GameObject* canvas) {
@@ -440,7 +432,7 @@ void buildFinishAndCoins(MainBuild& b) {
     GameObject* coin = buildCoinCounter(scene, b.canvasObj);
     // On the story page the counter is up while the reward tip is, the coins'
     // target.
-    for (GameObject* host : {b.play.panel->gameObject(), b.finish->gameObject(),
+    for (GameObject* host : {b.pages.home, b.play.panel->gameObject(), b.finish->gameObject(),
                              b.pages.storyParts.page->storyFinishRewardTip.get()})
         host->addComponent<CoinCounterHost>()->counter = coin;
 }

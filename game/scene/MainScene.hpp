@@ -18,7 +18,7 @@
 //     rotateFlage/shapeParentTrans/shapes/plane    the model rig and its floor
 //     prop_Using, modelFinisheEff
 //   canvas                       Canvas (1080 × 1920 reference units)
-//     gameBg, home page (StoryList), topic page, story page (StoryPageManager),
+//     gameBg, home page (HomePageManager: its group menus, HomePageScene.cpp), topic page, story page (StoryPageManager),
 //     achievement page, bottom btns,
 //     play panel (totalProgress, progressDesp, colorPinsScroll/content and
 //       its fades "fade left", "fade right", bombPropBtn, videoReward/shine/light,

@@ -154,4 +154,20 @@ GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float di
     return obj;
 }
 
+Image* decoration(GameObject* obj, std::string_view sprite, glm::vec4 color) {
+    Image* img = image(obj, color);
+    img->setSprite(sprite);
+    img->raycastTarget = false;
+    return img;
+}
+
+Image* softShadow(Scene& s, GameObject* parent, glm::vec2 size, glm::vec2 offset, float alpha) {
+    GameObject* shadow = element(s, "shadow", parent, size, {0.5f, 0.5f}, offset);
+    Image* shade = image(shadow, {0.2f, 0.12f, 0.1f, alpha});
+    shade->setSprite(UiArt::kSoftShadow);
+    shade->type = Image::Type::Sliced;
+    shade->raycastTarget = false;
+    return shade;
+}
+
 } // namespace vb::scenekit

@@ -82,6 +82,12 @@ Image* shadowedFace(Scene& s, GameObject* obj, std::string_view sprite, glm::vec
 GameObject* roundButton(Scene& s, const char* name, GameObject* parent, float diameter, glm::vec2 anchor,
                         glm::vec2 position, const char* symbol, glm::vec4 color = kAccent);
 
+// A picture that takes no touches: a sprite by name, tinted.
+Image* decoration(GameObject* obj, std::string_view sprite, glm::vec4 color = {1.f, 1.f, 1.f, 1.f});
+
+// A soft drop shadow of `size` under `parent`, `offset` from its middle.
+Image* softShadow(Scene& s, GameObject* parent, glm::vec2 size, glm::vec2 offset, float alpha);
+
 // Over the 3D model only buttons and scroll views take touches: every other
 // graphic under `root` (labels, panels, bars, pictures) lets them through to
 // the model, except under the objects in `modal` (dialogs, whose veil holds

@@ -80,8 +80,9 @@ void buildClickShow(Scene& s, GameObject* canvas, const StoryPageParts& parts);
 // The rating dialog (hidden), a layer over the pages.
 StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas);
 
-// The home page's list of stories (StoryList) under `home`.
-void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns);
+// The home page under `home` (hidden): its group menus and card templates,
+// and its tip panel, a dialog layer under `canvas`.
+void buildHomePage(Scene& s, GameObject* home, GameObject* canvas, GameObject* bottomBtns);
 
 // The settings panel under the canvas, a dialog of its own, hidden, with its
 // SettingsPanel wired: the rows "sound", "vibrat" and "contactus" (each with

@@ -13,7 +13,6 @@
 //   canvas/click show            ClickShowManager: the tap-hint template (tipImage)
 //   canvas/switch bg             the white cover of a story's finish
 //   canvas/store review          StoreReviewDialog: box with its four buttons
-//   canvas/home page/stories     the story list of the home page (StoryList)
 // Prefabs: "story tile" (bg, bg/mode icon, progress/text, clickedTips) and
 // "story card" (icon, name, progress).
 //
@@ -43,7 +42,6 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "game/pages/StoreReviewDialog.hpp"
-#include "game/pages/StoryList.hpp"
 #include "game/pages/StoryPage2DImgController.hpp"
 #include "game/pages/StoryPageManager.hpp"
 #include "game/story/ClickShowManager.hpp"
@@ -66,22 +64,6 @@ constexpr glm::vec4 kGold{1.f, 0.78f, 0.25f, 1.f};
 constexpr glm::vec4 kCoinInk{0.86f, 0.49f, 0.08f, 1.f};
 constexpr glm::vec2 kTileSize{232.f, 262.f};
 constexpr float kStripHeight = 320.f;
-
-Image* decoration(GameObject* obj, std::string_view sprite, glm::vec4 color = kWhite) {
-    Image* img = image(obj, color);
-    img->setSprite(sprite);
-    img->raycastTarget = false;
-    return img;
-}
-
-Image* softShadow(Scene& s, GameObject* parent, glm::vec2 size, glm::vec2 offset, float alpha) {
-    GameObject* shadow = element(s, "shadow", parent, size, {0.5f, 0.5f}, offset);
-    Image* shade = image(shadow, {0.2f, 0.12f, 0.1f, alpha});
-    shade->setSprite(UiArt::kSoftShadow);
-    shade->type = Image::Type::Sliced;
-    shade->raycastTarget = false;
-    return shade;
-}
 
 // --- Templates ---
 
@@ -128,43 +110,6 @@ GameObject* buildTile(Scene& s, GameObject* parent) {
 
 const Prefab& tilePrefab() {
     static const Prefab& prefab = Prefab::add("story tile", buildTile);
-    return prefab;
-}
-
-// A card of the home page's story list: the story's picture on the left, its
-// name and progress on the right.
-GameObject* buildStoryCard(Scene& s, GameObject* parent) {
-    constexpr glm::vec2 kCard{960.f, StoryList::kCardHeight};
-    GameObject* card = element(s, "story card", parent, kCard, {0.5f, 1.f});
-    rectOf(card)->pivot = {0.5f, 1.f};
-    softShadow(s, card, kCard + glm::vec2(44.f), {0.f, -12.f}, 0.22f);
-    panelImage(fullScreen(s, "bg", card), kPanel);
-    GameObject* icon = element(s, "icon", card, {260.f, 260.f}, {0.f, 0.5f}, {30.f, 0.f});
-    rectOf(icon)->pivot = {0.f, 0.5f};
-    Image* picture = image(icon, kWhite);
-    picture->preserveAspect = true;
-    picture->raycastTarget = false;
-    picture->setSprite(UiArt::kRoundedRect);
-    picture->type = Image::Type::Sliced;
-    picture->color = {0.93f, 0.89f, 0.84f, 1.f}; // until the story's picture is set
-    GameObject* name = element(s, "name", card, {600.f, 100.f}, {0.f, 0.5f}, {320.f, 50.f});
-    rectOf(name)->pivot = {0.f, 0.5f};
-    Text* nameText = text(name, "", 60.f, kInk);
-    nameText->bold = true;
-    nameText->alignment = Text::Alignment::MiddleLeft;
-    GameObject* star = element(s, "star", card, {56.f, 56.f}, {0.f, 0.5f}, {320.f, -60.f});
-    rectOf(star)->pivot = {0.f, 0.5f};
-    decoration(star, UiArt::kStar, kGold);
-    GameObject* progress = element(s, "progress", card, {400.f, 70.f}, {0.f, 0.5f}, {392.f, -60.f});
-    rectOf(progress)->pivot = {0.f, 0.5f};
-    Text* progressText = text(progress, "0/0", 48.f, kInk);
-    progressText->alignment = Text::Alignment::MiddleLeft;
-    card->addComponent<Button>();
-    return card;
-}
-
-const Prefab& storyCardPrefab() {
-    static const Prefab& prefab = Prefab::add("story card", buildStoryCard);
     return prefab;
 }
 
@@ -450,22 +395,6 @@ StoreReviewDialog* buildRatingDialog(Scene& s, GameObject* canvas) {
         label(fullScreen(s, "text", b), english, 44.f, {0.2f, 0.18f, 0.25f, 0.7f});
     }
     return addWired<StoreReviewDialog>(root, false, [](StoreReviewDialog&) {});
-}
-
-// --- Home list ---
-
-void buildStoryList(Scene& s, GameObject* home, GameObject* bottomBtns) {
-    image(fullScreen(s, "bg", home), {0.99f, 0.95f, 0.90f, 1.f});
-    GameObject* stories = fullScreen(s, "stories", home);
-    Text* heading = label(element(s, "title", stories, {900.f, 120.f}, {0.5f, 1.f}, {0.f, -70.f}), "Stories", 86.f);
-    heading->bold = true;
-    ScrollRect* scroll = verticalScroll(s, stories, 210.f, 230.f);
-    // The home page starts hidden, like every page: the app opens the one it shows.
-    addWired<StoryList>(home, false, [&](StoryList& list) {
-        list.list = scroll;
-        list.cardPrefab = &storyCardPrefab();
-        list.bottomBtns = bottomBtns;
-    });
 }
 
 } // namespace vb

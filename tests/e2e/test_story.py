@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The story page in the real window under Xvfb, opened from the home page's
-story list, at 540 x 960 and 1280 x 720: story 0 grey with nothing revealed,
+"""The story page in the real window under Xvfb, opened by a tap on its card
+on the home page, at 540 x 960 and 1280 x 720: story 0 grey with nothing revealed,
 half revealed, and complete.
 
 What a player must see: the backdrop runs from the story's two theme colours
@@ -64,7 +64,10 @@ def shoot(exe, assets, size, look, folder, failures):
     send(cmd="advance", seconds=1.0)
     send(cmd="click", path="canvas/bottom btns/work btn")
     send(cmd="advance", seconds=0.5)
-    send(cmd="call", fn="StoryList.openStory", args=[0])
+    # Story 0's card on the home page, under the first group's menu.
+    send(cmd="call", fn="FoldableMenu.ShowFirst", args=[0])
+    send(cmd="advance", seconds=0.5)
+    send(cmd="click", path="canvas/home page/menus/Viewport/Content/parentMenu 0/childMenu/story card 0")
     send(cmd="advance", seconds=3.5)
     page = send(cmd="inspect", target="StoryPageManager").get("state", {})
     strip = send(cmd="object", path="canvas/story page/strip").get("state", {})
