@@ -2,6 +2,7 @@
 
 #include "app/driver/Driver.hpp"
 #include "engine/core/Automation.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/input/Input.hpp"
@@ -21,7 +22,7 @@
 #include "game/model/PixelBuilderModel.hpp"
 #include "game/net/HttpRequest.hpp"
 #include "game/net/NetworkUtils.hpp"
-#include "game/pages/TopicPageManager.hpp"
+#include "game/pages/PageManager.hpp"
 #include "game/scene/MainScene.hpp"
 
 #include <CLI/CLI.hpp>
@@ -71,33 +72,35 @@ struct CommandLine {
     std::optional<std::string> contentHost, eventLogHost, probeUrl;
     std::optional<std::string> model;
     std::optional<std::string> window;
+    bool firstPage = false;
 };
 
-// "--model 3" is story model 3 (mode id 2); "--model Home5" is topic Home's
-// model 5. False for anything else.
-bool enterModel(const std::string& id) {
-    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
-    if (!game || id.empty()) return false;
+// A model named on the command line: "--model 3" is story model 3 (mode
+// id 2); "--model Home5" is topic Home's model 5.
+struct ModelChoice {
+    std::string topic; // empty: a story model
+    int number = 0;
+};
+
+std::optional<ModelChoice> parseModel(const std::string& id) {
     std::size_t digits = id.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1]))) --digits;
-    if (digits == id.size() || id.size() - digits > 6) return false;
-    const int number = std::stoi(id.substr(digits));
-    // Straight into a model, as a page would go: the pages step aside.
-    for (const char* page : {"canvas/home page", "canvas/bottom btns"})
-        if (GameObject* o = Runtime::current().scene.find(page)) o->setActive(false);
-    if (digits == 0) {
-        if (number < 1) return false;
-        game->GoToLevel(number - 1, "normal");
-    } else {
-        game->GoToLevel(id.substr(0, digits), number, "normal");
-    }
-    return true;
+    if (id.empty() || digits == id.size() || id.size() - digits > 6) return std::nullopt;
+    ModelChoice m{id.substr(0, digits), std::stoi(id.substr(digits))};
+    if (m.topic.empty() && m.number < 1) return std::nullopt;
+    return m;
 }
 
-// The topic page on its list, as if the player had gone there.
-void openTopicPage() {
-    if (GameObject* home = Runtime::current().scene.find("canvas/home page")) home->setActive(false);
-    if (TopicPageManager* page = TopicPageManager::Instance.get()) page->Show();
+// Straight into a model, as a page would go: the pages step aside.
+void enterModel(const ModelChoice& m) {
+    PixelBuilderManager* game = PixelBuilderManager::Instance.get();
+    if (!game) return;
+    for (const char* page : {"canvas/home page", "canvas/bottom btns"})
+        if (GameObject* o = Runtime::current().scene.find(page)) o->setActive(false);
+    if (m.topic.empty())
+        game->GoToLevel(m.number - 1, "normal");
+    else
+        game->GoToLevel(m.topic, m.number, "normal");
 }
 
 std::filesystem::path exeDir(const char* argv0) {
@@ -158,8 +161,23 @@ void answerLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-int runHeadless(Runtime& rt, const CommandLine& cl) {
+// The game takes the driver's commands once its start-up has finished (the
+// loading scene, the main scene's own start-up and, with --model, the model
+// entered).
+struct StartupGate {
+    // Raised when the main scene is let in, before its objects start.
+    Event<> onMainScene;
+    bool modelWanted = false;
+    bool modelEntered = false;
+    bool ready() const {
+        const PageManager* pages = PageManager::Instance.get();
+        return pages && pages->startupFinished() && (!modelWanted || modelEntered);
+    }
+};
+
+int runHeadless(Runtime& rt, const CommandLine& cl, const StartupGate& gate) {
     Driver driver(rt, answerLine);
+    driver.setReadyGate([&gate] { return gate.ready(); });
     std::ifstream scriptFile;
     if (cl.script) {
         scriptFile.open(*cl.script);
@@ -181,7 +199,7 @@ int runHeadless(Runtime& rt, const CommandLine& cl) {
     return 0;
 }
 
-int runWindowed(Engine& engine, const CommandLine& cl) {
+int runWindowed(Engine& engine, const CommandLine& cl, StartupGate& gate) {
     Runtime& rt = engine.runtime;
     std::string error;
     const Settings::WindowSize size = Settings::current().window();
@@ -196,7 +214,8 @@ int runWindowed(Engine& engine, const CommandLine& cl) {
     // again and reads it before showing.
     std::unique_ptr<UiRenderer> ui = UiRenderer::create(error);
     if (!ui) Log::error("the UI cannot be drawn: {}", error);
-    enableDrawing(rt.scene);
+    // The colouring scene draws once the main scene runs.
+    gate.onMainScene.add([&rt] { enableDrawing(rt.scene); });
     const Event<>::Handle draw = rt.onRender.add([&] {
         const glm::ivec2 size = window->drawableSize();
         // The UI renderer sizes the canvases; the gestures' thresholds follow too.
@@ -230,6 +249,7 @@ int runWindowed(Engine& engine, const CommandLine& cl) {
     LineQueue lines;
     if (cl.automation) {
         driver.emplace(rt, answerLine);
+        driver->setReadyGate([&gate] { return gate.ready(); });
         lines.startReading(std::cin);
     }
     while (!rt.quitRequested() && !gSignal) {
@@ -273,6 +293,8 @@ int runApp(int argc, char** argv) {
     cli.add_option("--content-host", cl.contentHost, "Where model thumbnails come from")->type_name("URL");
     cli.add_option("--event-log-host", cl.eventLogHost, "Where the first-open report goes")->type_name("URL");
     cli.add_option("--probe-url", cl.probeUrl, "Address that tells whether the network works")->type_name("URL");
+    cli.add_flag("--first-page", cl.firstPage,
+                 "Headless too, let the start-up open its first page (the window always does)");
     cli.add_option("--model", cl.model, "Start colouring this model: 3 is story model 3, Home5 topic Home's model 5")
         ->type_name("ID");
     cli.add_option("--import", cl.importFile, "Import FILE.vox as one of the player's own models at start")
@@ -355,7 +377,41 @@ int runApp(int argc, char** argv) {
         Runtime& rt = engine.runtime;
         // Sound: the mixer in the window, its silent twin headless (same state).
         engine.audio.open(cl.headless);
-        buildMainScene(rt.scene);
+        // --model opens straight on a model to colour, once the start-up is
+        // over; otherwise the window's start-up opens its page. Headless runs
+        // start on no page, for the driver to open one, unless --first-page.
+        std::optional<ModelChoice> model;
+        if (cl.model) {
+            model = parseModel(*cl.model);
+            if (!model) {
+                std::fprintf(stderr,
+                             "voxbloom: --model %s names no model (3 for story model 3, Home5 for a topic's)\n",
+                             cl.model->c_str());
+                return 2;
+            }
+        }
+        StartupGate gate;
+        gate.modelWanted = model.has_value();
+        // The loading scene first; the main scene is built behind its bar
+        // and let in when complete.
+        const bool noPage = cl.headless && !cl.firstPage;
+        // --import hands the file in as if it had been dropped on the window,
+        // once the main scene (and its importer) is there.
+        const std::optional<std::string> importFile = cl.importFile;
+        buildLoadingScene(rt, [&gate, model, noPage, importFile] {
+            gate.onMainScene();
+            if (importFile) Input::current().queueDroppedFile(*importFile);
+            PageManager* pages = PageManager::Instance.get();
+            if (!pages) return;
+            if (noPage) pages->startupPage = PageManager::StartupPage::None;
+            if (model) {
+                pages->startupPage = PageManager::StartupPage::None;
+                pages->onStartupFinished.add([&gate, model] {
+                    enterModel(*model);
+                    gate.modelEntered = true;
+                });
+            }
+        });
         // The network: one URL cache (file cache under the cache folder) for
         // thumbnails and reports. The engine ends it, its worker joined,
         // before the scene is torn down.
@@ -368,23 +424,7 @@ int runApp(int argc, char** argv) {
         rt.onQuit.add([] {
             if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->saveOnQuit();
         });
-        // --model opens straight on a model to colour. Otherwise the window
-        // opens on the topic page, until the navigation leads there; headless
-        // runs start on no page, for the driver to open one.
-        if (cl.model) {
-            if (!enterModel(*cl.model)) {
-                std::fprintf(stderr,
-                             "voxbloom: --model %s names no model (3 for story model 3, Home5 for a topic's)\n",
-                             cl.model->c_str());
-                return 2;
-            }
-        } else if (!cl.headless) {
-            openTopicPage();
-        }
-        // --import hands the file in as if it had been dropped on the window:
-        // the first frame starts importing it.
-        if (cl.importFile) Input::current().queueDroppedFile(*cl.importFile);
-        code = cl.headless ? runHeadless(rt, cl) : runWindowed(engine, cl);
+        code = cl.headless ? runHeadless(rt, cl, gate) : runWindowed(engine, cl, gate);
         rt.shutdown(); // the game saves what is open, whichever way the run ended
     }
     return code;

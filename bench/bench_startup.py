@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Start-up: the time from starting the game to its first frame of the topic
+"""Start-up: from starting the game to the first frame of its loading bar, to
+the home page's first interactive frame and to the first frame of the topic
 page, side by side in one run with the floor of any start-up, a bare SDL2 +
 OpenGL window that swaps once (bench/bare_window.cpp).
 
@@ -7,12 +8,20 @@ OpenGL window that swaps once (bench/bare_window.cpp).
     python3 bench/bench_startup.py                 # starts its own Xvfb
     python3 bench/bench_startup.py --runs 9 --build build/release
 
-Each run starts a fresh process with a fresh data folder; the two programs
-take turns, so both see the same load on a shared machine. The game is timed
-until its driver answers a one-frame command sent after showing the topic
-page (the answer comes once that frame is on the screen); the bare window
-until it says it swapped. Goal: the game's median at most 1.5 times the bare
-window's.
+Each run starts a fresh process on a fresh copy of a returning player's data
+folder (one that has launched once, so that the start-up opens the home page
+rather than the first story); the two programs take turns, so both see the
+same load on a shared machine. The game's times are when its driver answers:
+  loading bar     a one-frame command sent first (answered once the loading
+                  scene's first frame is on the screen)
+  home page       "until_interactive" (the start-up has finished: the main
+                  scene built behind the bar, the home page up and taking
+                  touches, and its first frame shown)
+  topic page      the topic button, then one frame
+The bare window's is when it says it swapped. Goals: the loading bar at most
+150 ms, the home page at most 1 s, the topic page at most 1.5 times the bare
+window. The game's own log says where the main scene's build went, step by
+step; its median run's line is printed.
 """
 import argparse
 import json
@@ -36,35 +45,73 @@ def timed_bare(exe, size):
     return (t1 - t0) * 1000.0
 
 
-def timed_game(exe, assets, size):
+def game_args(exe, data, assets, size):
+    return [exe, "--automation", "--data-dir", data, "--assets", assets, "--seed", "7", "--window", size]
+
+
+def talk(proc, commands):
+    """Sends the commands at once and gives the time each answer arrived."""
+    proc.stdin.write("".join(json.dumps(c) + "\n" for c in commands))
+    proc.stdin.flush()
+    times, answers = [], []
+    while len(answers) < len(commands):
+        line = proc.stdout.readline()
+        if not line:
+            raise RuntimeError(f"the game ended early (exit {proc.wait()})")
+        times.append(time.perf_counter())
+        answers.append(json.loads(line))
+    for a in answers:
+        if not a.get("ok"):
+            raise RuntimeError(f"the game answered {a}")
+    return times, answers
+
+
+def quit_game(proc):
+    proc.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
+    proc.stdin.flush()
+    proc.stdout.readline()
+    proc.wait(timeout=60)
+
+
+def returning_player(exe, assets, size):
+    """A data folder whose player has launched the game once and played past
+    the first story's start."""
+    data = tempfile.mkdtemp(prefix="voxbloom-startup-base-")
+    proc = subprocess.Popen(game_args(exe, data, assets, size), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True, bufsize=1, env=game_env())
+    talk(proc, [{"cmd": "until_interactive"}, {"cmd": "kv_set", "key": "isFirstEnter", "int": 0},
+                {"cmd": "kv_set", "key": "isFingerTutorFinish", "int": 1}])
+    quit_game(proc)
+    return data
+
+
+def game_env():
+    return dict(os.environ, SDL_AUDIODRIVER="dummy")
+
+
+def timed_game(exe, assets, size, base):
     data = tempfile.mkdtemp(prefix="voxbloom-startup-")
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    shutil.rmtree(data)
+    shutil.copytree(base, data)
     commands = [
-        {"cmd": "call", "fn": "TopicPageManager.Show", "args": []},
         {"cmd": "frames", "n": 1},
+        {"cmd": "until_interactive"},
+        {"cmd": "inspect", "target": "PageManager"},
+        {"cmd": "call", "fn": "PageManager.OnTopicClick", "args": []},
+        {"cmd": "frames", "n": 1},
+        {"cmd": "logs"},
     ]
     try:
         t0 = time.perf_counter()
-        proc = subprocess.Popen([exe, "--automation", "--data-dir", data, "--assets", assets, "--seed", "7",
-                                 "--window", size], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, text=True, bufsize=1, env=env)
-        proc.stdin.write("".join(json.dumps(c) + "\n" for c in commands))
-        proc.stdin.flush()
-        answers = []
-        while len(answers) < len(commands):
-            line = proc.stdout.readline()
-            if not line:
-                raise RuntimeError(f"the game ended early (exit {proc.wait()})")
-            answers.append(json.loads(line))
-        t1 = time.perf_counter()
-        for a in answers:
-            if not a.get("ok"):
-                raise RuntimeError(f"the game answered {a}")
-        proc.stdin.write(json.dumps({"cmd": "quit"}) + "\n")
-        proc.stdin.flush()
-        proc.stdout.readline()
-        proc.wait(timeout=60)
-        return (t1 - t0) * 1000.0
+        proc = subprocess.Popen(game_args(exe, data, assets, size), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True, bufsize=1, env=game_env())
+        times, answers = talk(proc, commands)
+        if answers[2]["state"].get("pageShown") != "home":
+            raise RuntimeError(f"the start-up did not open the home page: {answers[2]}")
+        quit_game(proc)
+        build = [l["text"] for l in answers[5]["lines"] if l["text"].startswith("start-up:")]
+        return {"loading": (times[0] - t0) * 1000.0, "home": (times[1] - t0) * 1000.0,
+                "topic": (times[4] - t0) * 1000.0, "log": build[0] if build else ""}
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
@@ -86,19 +133,38 @@ def main():
     for exe in (game, bare):
         if not os.access(exe, os.X_OK):
             sys.exit(f"{exe} is missing: build the release preset (voxbloom, bare_window)")
-    # One untimed start of each: the first start reads the programs and
-    # libraries from disk, the later ones from the page cache.
-    timed_bare(bare, args.size)
-    timed_game(game, args.assets, args.size)
-    bare_ms, game_ms = [], []
-    for _ in range(args.runs):
-        bare_ms.append(timed_bare(bare, args.size))
-        game_ms.append(timed_game(game, args.assets, args.size))
-    b, g = statistics.median(bare_ms), statistics.median(game_ms)
-    print(f"start-up at {args.size}, medians of {args.runs} runs taking turns")
-    print(f"  bare SDL2 + GL window, one swap:   {b:7.1f} ms  (runs {', '.join(f'{v:.0f}' for v in bare_ms)})")
-    print(f"  game, first frame of topic page:   {g:7.1f} ms  (runs {', '.join(f'{v:.0f}' for v in game_ms)})")
-    print(f"  ratio {g / b:.2f} (goal at most 1.50)")
+    base = returning_player(game, args.assets, args.size)
+    try:
+        # One untimed start of each: the first start reads the programs and
+        # libraries from disk, the later ones from the page cache.
+        timed_bare(bare, args.size)
+        timed_game(game, args.assets, args.size, base)
+        load_before = os.getloadavg()
+        bare_ms, runs = [], []
+        for _ in range(args.runs):
+            bare_ms.append(timed_bare(bare, args.size))
+            runs.append(timed_game(game, args.assets, args.size, base))
+        load_after = os.getloadavg()
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    b = statistics.median(bare_ms)
+
+    def line(label, values, goal):
+        m = statistics.median(values)
+        print(f"  {label:<36}{m:7.1f} ms  {m / b:4.2f}x bare  {goal}  (runs {', '.join(f'{v:.0f}' for v in values)})")
+        return m
+
+    print(f"start-up at {args.size}, medians of {args.runs} runs taking turns; "
+          f"load average {load_before[0]:.2f} before, {load_after[0]:.2f} after ({os.cpu_count()} cores)")
+    print(f"  {'bare SDL2 + GL window, one swap:':<36}{b:7.1f} ms  (runs {', '.join(f'{v:.0f}' for v in bare_ms)})")
+    loading = line("game, first frame of the loading bar:", [r["loading"] for r in runs], "goal <= 150 ms")
+    home = line("game, home page interactive:", [r["home"] for r in runs], "goal <= 1000 ms")
+    topic = line("game, first frame of the topic page:", [r["topic"] for r in runs], "goal <= 1.50x bare")
+    median_run = sorted(runs, key=lambda r: r["home"])[len(runs) // 2]
+    if median_run["log"]:
+        print(f"  the median run's {median_run['log']}")
+    met = loading <= 150 and home <= 1000 and topic <= 1.5 * b
+    print("goals met" if met else "goals not met")
     return 0
 
 

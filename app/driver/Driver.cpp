@@ -129,10 +129,16 @@ void Driver::submit(const std::string& line) {
             reply(fail("a command is still running"));
             return;
         }
+        if (!ready() && !runsBeforeReady(cmd)) {
+            waiting_ = cmd;
+            waitedFrames_ = 0;
+            return;
+        }
         json answer = handle(cmd);
         if (!answer.is_null()) reply(std::move(answer));
     } catch (const std::exception& e) {
         pending_ = {};
+        waiting_.reset();
         reply(fail(name.empty() ? fmt::format("malformed command: {}", e.what()) : fmt::format("{}: {}", name, e.what())));
     }
 }
@@ -143,7 +149,43 @@ void Driver::startPending(std::function<bool(int)> step, std::function<json()> r
     pending_.framesRun = 0;
 }
 
+bool Driver::runsBeforeReady(const json& cmd) {
+    static const char* const kAlways[] = {"quit", "frames", "advance", "events", "logs", "kv_get",
+                                          "kv_set", "screenshot", "resize"};
+    const std::string name = cmd["cmd"].get<std::string>();
+    for (const char* n : kAlways)
+        if (name == n) return true;
+    if (name == "inspect" && cmd.contains("target") && cmd["target"].is_string()) {
+        const std::string target = cmd["target"].get<std::string>();
+        return target == "Loading" || target == "PageManager";
+    }
+    return false;
+}
+
 bool Driver::beforeFrame() {
+    if (waiting_) {
+        if (!ready()) {
+            if (++waitedFrames_ > kMaxFrames) {
+                waiting_.reset();
+                reply(fail(fmt::format("the game's start-up did not finish in {} frames", kMaxFrames)));
+                return false;
+            }
+            return true;
+        }
+        const json cmd = std::move(*waiting_);
+        waiting_.reset();
+        try {
+            json answer = handle(cmd);
+            if (!answer.is_null()) {
+                reply(std::move(answer));
+                return false;
+            }
+        } catch (const std::exception& e) {
+            pending_ = {};
+            reply(fail(fmt::format("{}: {}", cmd["cmd"].get<std::string>(), e.what())));
+            return false;
+        }
+    }
     if (!pending_) return false;
     bool more = false;
     try {
@@ -191,6 +233,11 @@ json Driver::handle(const json& cmd) {
     if (name == "object") return cmdObject(cmd);
     if (name == "kv_get") return cmdKvGet(cmd);
     if (name == "kv_set") return cmdKvSet(cmd);
+    if (name == "until_interactive") {
+        // Held until ready (above); then the frame the player first sees.
+        startPending([](int k) { return k < 1; }, [this] { return json{{"frame", rt_.clock.frameCount()}}; });
+        return nullptr;
+    }
     if (name == "events") {
         json a = ok();
         a.update(Automation::drainEvents());

@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vb {
@@ -32,8 +33,17 @@ public:
     // Takes one command line. Commands that need no frames are answered at
     // once; the others become the pending command.
     void submit(const std::string& line);
+    // The game's start-up: until the gate says the game is ready, commands
+    // that need the main scene (calls, taps, clicks, inspecting anything but
+    // "Loading" and "PageManager", ...) wait, frame by frame, and then run.
+    // Time, the store, the logs and events, screenshots and quitting do not
+    // wait. "until_interactive" waits for the gate and one more frame. No
+    // gate: always ready.
+    void setReadyGate(std::function<bool()> ready) { ready_ = std::move(ready); }
+    bool ready() const { return !ready_ || ready_(); }
+
     // A command is waiting for frames.
-    bool busy() const { return static_cast<bool>(pending_); }
+    bool busy() const { return static_cast<bool>(pending_) || waiting_.has_value(); }
     // Before a frame: queues this frame's input of the pending command. False
     // when the pending command is done: it has been answered and no frame is
     // needed for it.
@@ -78,9 +88,16 @@ private:
     json cmdKvGet(const json& cmd);
     json cmdKvSet(const json& cmd);
 
+    // Commands that run before the start-up has finished.
+    static bool runsBeforeReady(const json& cmd);
+
     Runtime& rt_;
     Answer answer_;
     Pending pending_;
+    std::function<bool()> ready_;
+    // A command held until the game is ready, and the frames it waited.
+    std::optional<json> waiting_;
+    int waitedFrames_ = 0;
     bool quit_ = false;
 };
 

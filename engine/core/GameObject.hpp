@@ -111,6 +111,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool heldBack_ = false; // a root made while its scene held new roots back
     unsigned long long deactivations_ = 0;
     GameObject* parent_ = nullptr;
     Transform* transform_ = nullptr;

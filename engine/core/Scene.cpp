@@ -19,6 +19,7 @@ GameObject* Scene::create(std::string name, GameObject* parent, std::unique_ptr<
     GameObject* raw = obj.get();
     raw->parent_ = parent;
     raw->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    raw->heldBack_ = !parent && holding_;
     (parent ? parent->children_ : roots_).push_back(std::move(obj));
     raw->attach(std::move(t));
     return raw;
@@ -85,13 +86,20 @@ void collectFrom(const GameObject& o, std::vector<Component*>& out) {
 
 GameObject* Scene::findActiveByName(std::string_view name) const {
     for (const auto& r : roots_)
-        if (GameObject* f = findActive(*r, name)) return f;
+        if (isLive(*r))
+            if (GameObject* f = findActive(*r, name)) return f;
     return nullptr;
 }
 
 void Scene::collect(std::vector<Component*>& out) const {
     out.clear();
-    for (const auto& r : roots_) collectFrom(*r, out);
+    for (const auto& r : roots_)
+        if (isLive(*r)) collectFrom(*r, out);
+}
+
+void Scene::releaseHeld() {
+    holding_ = false;
+    for (const auto& r : roots_) r->heldBack_ = false;
 }
 
 // Objects are deleted only in flushDestroys (or clear), never during the update

@@ -49,7 +49,23 @@ public:
     GameObject* find(std::string_view path) const;
     // The first object active in the hierarchy with this name, depth first.
     GameObject* findActiveByName(std::string_view name) const;
+    // Every root, held back or not; the frame phases, the renderers and
+    // findActiveByName pass over held-back roots (isLive).
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // --- Building behind a loading screen ---
+    // While holding, every new root is held back: its objects wake as they
+    // are made (awake, onEnable), are found by find(), but get no start,
+    // update or lateUpdate, are not drawn and take no touches until
+    // releaseHeld(). A scene built over several frames stays out of the
+    // running one until it is complete, as a scene loaded in the background
+    // with its activation held.
+    void holdNewRoots(bool on) { holding_ = on; }
+    bool holdingNewRoots() const { return holding_; }
+    // Lets every held-back root in: they start on the next update.
+    void releaseHeld();
+    // A root that takes part in the frame (not held back).
+    static bool isLive(const GameObject& root) { return !root.heldBack_; }
 
     // --- Frame phases (called by the frame loop) ---
     void update();
@@ -73,6 +89,7 @@ private:
     std::vector<std::weak_ptr<const void>> pendingTokens_;
     std::vector<Object*> pending_;
     unsigned long long updatePass_ = 0;
+    bool holding_ = false;
 };
 
 // Destroys at the end of the frame, through the object's own scene.

@@ -54,9 +54,11 @@ Light::Ambient& Light::ambient() {
 }
 
 Light* Light::mainIn(const Scene& scene) {
-    for (const auto& root : scene.roots())
+    for (const auto& root : scene.roots()) {
+        if (!Scene::isLive(*root)) continue;
         for (Light* l : root->getComponentsInChildren<Light>())
             if (l->enabled() && l->type == Type::Directional) return l;
+    }
     return nullptr;
 }
 

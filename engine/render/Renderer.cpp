@@ -118,6 +118,12 @@ void collect(const GameObject& o, std::uint32_t mask, Drawables& out) {
         collect(*ch, mask, out);
 }
 
+bool anyHeld(const Scene& scene) {
+    for (const auto& root : scene.roots())
+        if (!Scene::isLive(*root)) return true;
+    return false;
+}
+
 } // namespace
 
 void Renderer::render(Scene& scene, glm::ivec2 drawableSize) {
@@ -125,8 +131,11 @@ void Renderer::render(Scene& scene, glm::ivec2 drawableSize) {
     if (Camera* cam = Camera::main()) {
         renderCamera(scene, *cam, drawableSize);
     } else {
-        if (!warnedNoCamera_) Log::warning("renderer: no main camera, the 3D scene is not drawn");
-        warnedNoCamera_ = true;
+        // Behind a loading screen the scene's camera may not be made yet.
+        if (!warnedNoCamera_ && !anyHeld(scene)) {
+            Log::warning("renderer: no main camera, the 3D scene is not drawn");
+            warnedNoCamera_ = true;
+        }
         glClearColor(0.f, 0.f, 0.f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -166,7 +175,7 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
         ctx.lightColor = light->radiance();
     }
     for (const auto& root : scene.roots())
-        for (Light* l : root->getComponentsInChildren<Light>())
+        for (Light* l : Scene::isLive(*root) ? root->getComponentsInChildren<Light>() : std::vector<Light*>{})
             if (l->type == Light::Type::Point && l->enabled() && l->radiance() != glm::vec3(0.f))
                 ctx.pointLights.push_back({l->transform()->position(), l->radiance(), l->range});
     const Light::Ambient& amb = Light::ambient();
@@ -186,7 +195,7 @@ void Renderer::renderCamera(Scene& scene, Camera& camera, glm::ivec2 size) {
 
     Drawables d;
     for (const auto& root : scene.roots())
-        collect(*root, cullingMask, d);
+        if (Scene::isLive(*root)) collect(*root, cullingMask, d);
 
     // Opaque: depth-tested and written, clockwise front faces.
     glEnable(GL_DEPTH_TEST);

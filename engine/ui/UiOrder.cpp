@@ -107,7 +107,7 @@ Rect UiOrder::intersect(const Rect& a, const Rect& b) {
 std::vector<Canvas*> UiOrder::canvases(const Scene& scene) {
     std::vector<Canvas*> out;
     for (const auto& root : scene.roots())
-        findCanvases(*root, out);
+        if (Scene::isLive(*root)) findCanvases(*root, out);
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;

@@ -11,6 +11,9 @@
 #include "game/pages/HomePageManager.hpp"
 #include "game/services/StatisticsController.hpp"
 #include "game/story/ResourcesManager.hpp"
+#include "game/story/StoryGroups.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/routine/Awaitables.hpp"
 
 namespace vb {
 
@@ -80,6 +83,10 @@ void PageManager::awake() {
     call("OnWorkClick", &PageManager::OnWorkClick);
     call("OnTopicClick", &PageManager::OnTopicClick);
     call("OnAchieceClick", &PageManager::OnAchieceClick);
+    Automation::addCall("PageManager.getFirstDoingGroupId", [](const json&) {
+        if (!Instance) throw std::runtime_error("there is no page manager");
+        return json(Instance->getFirstDoingGroupId());
+    });
     Automation::addInspect("PageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
 }
 
@@ -90,6 +97,82 @@ void PageManager::start() {
         followed_ = fix;
     }
     layOutBar();
+    startRoutine(this, startUp());
+}
+
+const char* PageManager::name(Startup s) {
+    switch (s) {
+    case Startup::NotStarted: return "not started";
+    case Startup::WaitingForHome: return "waiting for home";
+    case Startup::Opening: return "opening";
+    case Startup::Finished: return "finished";
+    }
+    return "?";
+}
+
+int PageManager::getFirstDoingGroupId() const {
+    const ResourcesManager* res = ResourcesManager::Instance.get();
+    return res ? StoryGroups::of(*res).getFirstDoingGroupId() : 0;
+}
+
+Routine PageManager::startUp() {
+    const bool chosen = startupPage == StartupPage::Chosen;
+    startup_ = Startup::WaitingForHome;
+    HomePageManager* home = HomePageManager::Instance.get();
+    const ResourcesManager* res = ResourcesManager::Instance.get();
+    const bool noStories = !res || res->allStoryModesInfo.empty();
+    if (noStories) Log::error("the story table is empty: the home page opens without stories");
+    if (chosen) show(loadingBg, true);
+    if (home && res) home->setData(res->allStoryModesInfo);
+    if (chosen && home) {
+        // The page may have made its first build already (its icon pairs are
+        // made then), when it woke with the scene: later showings only
+        // re-initialise the cards and leave initFinished false, so then
+        // there is nothing to wait for.
+        const bool builtAlready = !home->storiesData.empty();
+        home->initFinished = false;
+        show(homePage, false);
+        show(homePage, true);
+        // An empty table has nothing to build: it never holds the cover up,
+        // nor does a build that does not end.
+        for (int frame = 0; !noStories && !builtAlready && !home->initFinished; ++frame) {
+            if (frame >= kStartupFrameLimit) {
+                Log::error("the home page did not finish its first build in {0} frames; the start-up goes on",
+                           kStartupFrameLimit);
+                break;
+            }
+            co_await nextFrame();
+            if (!HomePageManager::Instance) break;
+        }
+        home = HomePageManager::Instance.get();
+    }
+
+    startup_ = Startup::Opening;
+    if (chosen) {
+        const int f = getFirstDoingGroupId();
+        if (home)
+            for (int g = 0; g < kGroupsOpenAtStart; ++g)
+                if (g != f) home->OnFirstEnterShow(g);
+        if (home && PixelBuilderModel::isFirstEnter() && home->stories.count(0)) {
+            // The very first start goes straight into the first story.
+            home->OnFirstEnterShow(0);
+            home->StickyAllMenu();
+            show(loadingBg, false);
+            home->enterStroy(0);
+        } else {
+            if (home) home->OnFirstEnterShow(f);
+            OnWorkClick();
+        }
+        // The home button rises over its place on the bar.
+        if (GameObject* button = workBtn.get()) {
+            TweenManager::current().killAll(button->transform());
+            raise(button);
+        }
+    }
+    layOutBar();
+    show(loadingBg, false);
+    startup_ = Startup::Finished;
+    onStartupFinished();
 }
 
 void PageManager::onDestroy() {
@@ -186,6 +269,8 @@ nlohmann::json PageManager::inspectState() const {
                          {"shadow", shadow && shadow->activeSelf()}};
     }
     return {{"pageShown", pageShown()},
+            {"startup", name(startup_)},
+            {"loadingBg", loadingBg.get() && loadingBg.get()->activeSelf()},
             {"barShown", bottomBtns.get() && bottomBtns.get()->activeSelf()},
             {"barWidth", laidOutFor_},
             {"buttons", buttons}};

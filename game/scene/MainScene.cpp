@@ -22,6 +22,7 @@
 #include "game/coloring/ColoringLight.hpp"
 #include "game/coloring/ColorPinController.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
+#include "game/model/PixelBuilderModel.hpp"
 #include "game/effects/CoinCounterHost.hpp"
 #include "game/coloring/Finish.hpp"
 #include "engine/platform/Resources.hpp"
@@ -43,6 +44,7 @@
 #include "game/story/StoreReview.hpp"
 
 #include <cmath>
+#include <memory>
 
 // Index:
 //   --- Services ---      the single-instance services every page calls
@@ -63,6 +65,10 @@ namespace {
 // First, so that everything built after it can log, ask for videos and read
 // the story tables while it wakes.
 void addServices(GameObject* services) {
+    // The player's state store takes its first-use steps (the camera table,
+    // the one-time removal of an outdated record) before anything is written
+    // to the store: whatever the loading scene or the driver writes stays.
+    PixelBuilderModel::DeleteSomeModels();
     services->addComponent<StatisticsController>();
     services->addComponent<OvixADManager>();
     services->addComponent<ResourcesManager>();
@@ -262,7 +268,9 @@ void buildPageDialogs(Scene& s, GameObject* canvas) {
     buildTutorPager(s, canvas);
 }
 
-Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
+// The page objects in their canvas order, the bar, and the home and topic
+// pages' content; the story page's content is a step of its own.
+Pages buildHomeAndTopic(Scene& s, GameObject* canvas) {
     Pages p{};
     p.home = fullScreen(s, "home page", canvas);
     p.topic = fullScreen(s, "topic page", canvas);
@@ -273,9 +281,12 @@ Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
     buildHomePage(s, p.home, canvas, p.bottomBtns);
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
+    return p;
+}
+
+void buildStoryPageOf(Scene& s, GameObject* canvas, Pages& p, const StoryStage& stage) {
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
     if (HomePageManager* h = HomePageManager::Instance.get()) h->storyPageManager = p.storyParts.page;
-    return p;
 }
 
 GameObject* buildTransition(Scene& s, GameObject* canvas) {
@@ -374,56 +385,88 @@ const Prefab& colorPinPrefab() {
 
 // --- Main scene ---
 
-GameObject* buildMainScene(Scene& scene) {
-    GameObject* root = scene.createObject("services");
-    addServices(root);
+namespace {
 
-    buildCamera(scene);
-    const StoryStage storyStage = buildStoryStage(scene);
-    const Rig rig = buildRig(scene);
+// What the steps hand on to the ones after them.
+struct MainBuild {
+    explicit MainBuild(Scene& s) : scene(s) {}
+    Scene& scene;
+    StoryStage storyStage{};
+    Rig rig{};
+    GameObject* canvasObj = nullptr;
+    Canvas* canvas = nullptr;
+    Image* bgImage = nullptr;
+    Pages pages{};
+    PlayUi play{};
+    Finish* finish = nullptr;
+};
 
-    GameObject* canvasObj = scene.createObject<RectTransform>("canvas");
-    auto* canvas = canvasObj->addComponent<Canvas>();
-    canvas->setScreenSize(Canvas::kReferenceSize);
-    canvasObj->addComponent<CanvasScreenAutoFix>();
+void buildCanvas(MainBuild& b) {
+    Scene& scene = b.scene;
+    b.canvasObj = scene.createObject<RectTransform>("canvas");
+    b.canvas = b.canvasObj->addComponent<Canvas>();
+    b.canvas->setScreenSize(Canvas::kReferenceSize);
+    b.canvasObj->addComponent<CanvasScreenAutoFix>();
     // Presses on the UI go to its buttons and scroll views (the frame loop runs
     // it in the gesture phase, before the gestures).
-    canvasObj->addComponent<EventSystem>();
-    GameObject* bg = fullScreen(scene, "gameBg", canvasObj);
-    Image* bgImage = image(bg);
-    bgImage->raycastTarget = false; // touches on the background reach the model
-    const Pages pages = buildPages(scene, canvasObj, storyStage);
-    const PlayUi play = buildPlayPanel(scene, canvasObj);
-    Finish* finish = buildFinish(scene, canvasObj, play.panel->gameObject());
+    b.canvasObj->addComponent<EventSystem>();
+    GameObject* bg = fullScreen(scene, "gameBg", b.canvasObj);
+    b.bgImage = image(bg);
+    b.bgImage->raycastTarget = false; // touches on the background reach the model
+}
+
+void buildFinishAndCoins(MainBuild& b) {
+    Scene& scene = b.scene;
+    b.finish = buildFinish(scene, b.canvasObj, b.play.panel->gameObject());
     // Over both pages it is shown with, under the page transition.
-    GameObject* coin = buildCoinCounter(scene, canvasObj);
+    GameObject* coin = buildCoinCounter(scene, b.canvasObj);
     // On the story page the counter is up while the reward tip is, the coins'
     // target.
-    for (GameObject* host : {pages.home, play.panel->gameObject(), finish->gameObject(),
-                             pages.storyParts.page->storyFinishRewardTip.get()})
+    for (GameObject* host : {b.pages.home, b.play.panel->gameObject(), b.finish->gameObject(),
+                             b.pages.storyParts.page->storyFinishRewardTip.get()})
         host->addComponent<CoinCounterHost>()->counter = coin;
-    GameObject* pageManager = scene.createObject<RectTransform>("page manager", canvasObj);
+}
+
+void buildPageManager(MainBuild& b) {
+    Scene& scene = b.scene;
+    const Pages& pages = b.pages;
+    GameObject* pageManager = scene.createObject<RectTransform>("page manager", b.canvasObj);
+    // The start-up's cover: the loading scene's art with its bar full, over
+    // everything while the pages make their first build.
+    GameObject* cover = fullScreen(scene, "loadingBg", b.canvasObj);
+    ownLayer(cover, kStartupCoverLayer);
+    buildLoadingArt(scene, cover)->setValue(1.f);
+    cover->setActive(false);
     addWired<PageManager>(pageManager, true, [&](PageManager& m) {
+        m.loadingBg = cover;
         m.homePage = pages.home;
         m.achievePanel = pages.achievement;
-        m.payPage = play.panel->gameObject();
+        m.payPage = b.play.panel->gameObject();
         m.bottomBtns = pages.bottomBtns;
         m.topicPage = pages.topic;
         m.workBtn = pages.bottomBtns->find("work btn");
         m.achieveBtn = pages.bottomBtns->find("achieve btn");
         m.topicBtn = pages.bottomBtns->find("topic btn");
     });
-    buildClickShow(scene, canvasObj, pages.storyParts);
+    buildClickShow(scene, b.canvasObj, pages.storyParts);
     bindBottomBar(pages.bottomBtns);
-    buildPageDialogs(scene, canvasObj);
-    buildTransition(scene, canvasObj);
-    buildTips(scene, canvasObj);
-    buildRewardVideo(scene, canvasObj);
-    buildSaveNotice(scene, canvasObj);
+}
+
+void buildOverlays(MainBuild& b) {
+    Scene& scene = b.scene;
+    buildPageDialogs(scene, b.canvasObj);
+    buildTransition(scene, b.canvasObj);
+    buildTips(scene, b.canvasObj);
+    buildRewardVideo(scene, b.canvasObj);
+    buildSaveNotice(scene, b.canvasObj);
     // Files dropped on the window become the player's own models.
     scene.createObject("model importer")->addComponent<ModelImporter>();
-    buildMovieExport(scene, canvasObj);
+    buildMovieExport(scene, b.canvasObj);
+}
 
+void buildColoring(MainBuild& b) {
+    const Rig& rig = b.rig;
+    const PlayUi& play = b.play;
     auto* game = rig.root->addComponent<PixelBuilderManager>();
     game->setScene({
         .shapes = rig.shapes,
@@ -432,25 +475,55 @@ GameObject* buildMainScene(Scene& scene) {
         .plane = rig.plane,
         .prop_Using = rig.propUsing,
         .modelFinisheEff = rig.finishEffect,
-        .gameBg = bgImage,
+        .gameBg = b.bgImage,
         .totalProgress = play.progress,
         .progressDesp = play.progressText,
         .colorPin = &colorPinPrefab(),
         .colorPinsScroll = play.pins,
         .playPanel = play.panel,
-        .finish = finish,
-        .host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(pages.storyParts.page)),
-        .achievementPage = pages.achievement,
-        .bottomBtns = pages.bottomBtns,
+        .finish = b.finish,
+        .host = std::make_unique<PagesColoringHost>(Ref<StoryPageManager>(b.pages.storyParts.page)),
+        .achievementPage = b.pages.achievement,
+        .bottomBtns = b.pages.bottomBtns,
         .bombPropBtn = play.bombPropBtn,
         .flyCoin = play.flyCoin,
         .positionDesp = play.positionDesp,
         .rotationDesp = play.rotationDesp,
-        .canvas = canvas,
+        .canvas = b.canvas,
     });
     // The cells live in the batch on `shapes`.
     game->session().cells().bind(rig.cells);
-    return root;
+}
+
+} // namespace
+
+std::vector<SceneLoad::Step> mainSceneSteps(Scene& scene) {
+    auto b = std::make_shared<MainBuild>(scene);
+    // The weights are about what each step costs (a debug build on this
+    // machine), so that the loading bar moves with the work done.
+    return {
+        {"services", 1.f, [&scene] { addServices(scene.createObject("services")); }},
+        {"camera and story stage", 1.f, [b] {
+             buildCamera(b->scene);
+             b->storyStage = buildStoryStage(b->scene);
+         }},
+        {"colouring rig", 1.f, [b] { b->rig = buildRig(b->scene); }},
+        {"canvas", 1.f, [b] { buildCanvas(*b); }},
+        {"home and topic pages", 4.f, [b] { b->pages = buildHomeAndTopic(b->scene, b->canvasObj); }},
+        {"story page", 3.f, [b] { buildStoryPageOf(b->scene, b->canvasObj, b->pages, b->storyStage); }},
+        {"play panel", 3.f, [b] { b->play = buildPlayPanel(b->scene, b->canvasObj); }},
+        {"finish and coins", 2.f, [b] { buildFinishAndCoins(*b); }},
+        {"page manager", 1.f, [b] { buildPageManager(*b); }},
+        {"dialogs and overlays", 2.f, [b] { buildOverlays(*b); }},
+        {"colouring", 1.f, [b] { buildColoring(*b); }},
+    };
+}
+
+GameObject* buildMainScene(Scene& scene) {
+    for (SceneLoad::Step& step : mainSceneSteps(scene)) step.run();
+    // Built at once for a caller that opens its own page (tests, tools).
+    if (PageManager* pages = PageManager::Instance.get()) pages->startupPage = PageManager::StartupPage::None;
+    return scene.find("services");
 }
 
 } // namespace vb

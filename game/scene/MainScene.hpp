@@ -36,14 +36,39 @@
 // from the assets.
 
 #include "engine/core/Scene.hpp"
+#include "engine/runtime/SceneLoad.hpp"
+
+#include <functional>
+#include <vector>
 
 namespace vb {
 
+class Loading;
 class Prefab;
+class Runtime;
+class Slider;
 
-// Builds the main scene into `scene` and returns its root, "services", which
-// holds the single-instance services (OvixADManager, StatisticsController).
+// Builds the main scene into `scene` at once, for a caller that opens its
+// own page (its page manager's start-up opens none), and returns its root,
+// "services", which holds the single-instance services (OvixADManager,
+// StatisticsController, ResourcesManager).
 GameObject* buildMainScene(Scene& scene);
+
+// The same build as steps for a SceneLoad, in their order, the services
+// first; each step builds on what the ones before it made.
+std::vector<SceneLoad::Step> mainSceneSteps(Scene& scene);
+
+// The loading scene, shown first: the main scene's services are built at
+// once, then the scene's root "loading" (its own canvas over everything) with
+// its Loading, which builds the rest of the main scene behind its bar over
+// the next frames and lets it in; onMainActivated runs then (before the main
+// scene's objects start).
+Loading* buildLoadingScene(Runtime& rt, std::function<void()> onMainActivated = nullptr);
+
+// The loading scene's art under `parent`: its backdrop (which holds touches),
+// the flower, the title and the bar, whose Slider it returns. The main
+// scene's start-up cover is the same art.
+Slider* buildLoadingArt(Scene& s, GameObject* parent);
 
 // Readies the colouring scene for drawing (the camera clears with the play
 // background's colour; the cells' batch on the rig's `shapes` is drawn by the

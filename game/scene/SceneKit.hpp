@@ -32,11 +32,13 @@ inline constexpr glm::vec4 kPanel{1.f, 0.98f, 0.95f, 1.f};    // dialogs and car
 // Layers drawn over the main canvas's tree, whatever their place in it
 // (Canvas::overrideSorting): a dialog covers its page and the coin counter
 // built after it; the reward video covers the dialog that offered it; the
-// toasts and the page cover are over everything.
+// toasts and the page cover are over all of them, and the start-up's
+// cover over everything.
 inline constexpr int kDialogLayer = 10;
 inline constexpr int kRewardVideoLayer = 20;
 inline constexpr int kTipsLayer = 30;
 inline constexpr int kTransitionLayer = 40;
+inline constexpr int kStartupCoverLayer = 50;
 
 // Makes the UI element a layer of its own at `order`.
 void ownLayer(GameObject* obj, int order);

@@ -121,6 +121,9 @@ def check(exe, assets, size, failures):
     lay = Layout(game, size, failures)
     lay.send(cmd="kv_set", key="isFingerTutorFinish", int=1)
     lay.send(cmd="advance", seconds=2.0)
+    # The game opens on the home page; the bar's topic button leads on.
+    lay.send(cmd="call", fn="PageManager.OnTopicClick")
+    lay.send(cmd="advance", seconds=1.0)
 
     # The topic list: a centred column of cards over a bar as wide as the
     # window, its buttons in their slots.
