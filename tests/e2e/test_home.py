@@ -62,8 +62,19 @@ def check(exe, assets, size, folder, failures):
     send(cmd="call", fn="PixelBuilderModel.FingerTutorFinished", args=[1])
     reveal(0, 1, 2, 3, 12, 13, 14)
     send(cmd="advance", seconds=1.0)
+    # The home page may have made its first build before the progress above
+    # was stored; a new showing refreshes its cards.
+    send(cmd="click", path="canvas/bottom btns/topic btn")
+    send(cmd="advance", seconds=1.0)
     send(cmd="click", path="canvas/bottom btns/work btn")
     send(cmd="advance", seconds=1.0)
+    # The start-up opens the first five groups' menus; fold them, so that the
+    # tap below shows one group open among shut ones.
+    start = send(cmd="inspect", target="FoldableMenu").get("state", {})
+    for i, header in enumerate(start.get("headers", [])):
+        if header["open"]:
+            send(cmd="click", path=f"{CONTENT}/parentMenu {i}")
+            send(cmd="advance", seconds=1.0)
     send(cmd="click", path=f"{CONTENT}/parentMenu 0")
     send(cmd="advance", seconds=1.0)
     menus = send(cmd="inspect", target="FoldableMenu").get("state", {})

@@ -77,6 +77,9 @@ def main():
 
     # --- 540 x 960: --import at start ---
     game = WindowedGame(exe, assets, extra=["--import", CAT])
+    # A returning player: the start-up opens the home page, not story 0.
+    game.send(cmd="kv_set", key="isFirstEnter", int=0)
+    game.send(cmd="call", fn="TopicPageManager.Show", args=[])
     if not wait(game, lambda: state(game, "ModelImporter")["results"]):
         failures.append("--import: the model was not imported")
     results = state(game, "ModelImporter")["results"]
@@ -99,6 +102,7 @@ def main():
     # --- 1280 x 720: a dropped model, a dropped bad file, removal ---
     failures = []
     game = WindowedGame(exe, assets, window=(1280, 720))
+    game.send(cmd="kv_set", key="isFirstEnter", int=0)
     game.send(cmd="call", fn="TopicPageManager.Show", args=[])
     bad = os.path.join(shots, "notes.vox")
     with open(bad, "w") as f:
