@@ -278,6 +278,7 @@ Pages buildPages(Scene& s, GameObject* canvas, const StoryStage& stage) {
     buildStoryList(s, p.home, p.bottomBtns);
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
+    buildAchievementPage(s, p.achievement, p.bottomBtns);
     p.storyParts = buildStoryPage(s, p.story, canvas, p.home, p.bottomBtns, stage);
     return p;
 }
