@@ -142,6 +142,7 @@ void AchievementPageManager::OnWorkClick() {
     selectTab(false);
     if (modelsRefreshed) return;
     setShown(loading, true);
+    setShown(emptyTip, false);
     refresh_.stop();
     refresh_ = startRoutine(this, refreshWorkModels());
 }
@@ -323,6 +324,7 @@ Routine AchievementPageManager::refreshWorkModels() {
     }
     co_await nextFrame();
     setShown(loading, false);
+    setShown(emptyTip, total == 0);
     modelsRefreshed = true;
 }
 
@@ -369,6 +371,7 @@ json AchievementPageManager::inspectState() const {
             {"tab", tabSelected()},
             {"modelsRefreshed", modelsRefreshed},
             {"loading", isShown(loading)},
+            {"emptyTip", isShown(emptyTip)},
             {"badges", std::move(badgeList)},
             {"works", std::move(works)},
             {"cards", totalWorkGos.size()},

@@ -69,6 +69,8 @@ public:
     Ref<GameObject> bottomBtns;
     // The detail panel the badges open.
     Ref<GameObject> detailsContent;
+    // The line shown in the works tab when a build found no finished model.
+    Ref<GameObject> emptyTip;
 
     // --- Operations ---
     void OnAchieveClick();

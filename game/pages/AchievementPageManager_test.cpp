@@ -151,6 +151,7 @@ TEST(AchievementPage, TheFirstShowingOpensTheBadgesAndEveryShowingForgetsTheGall
     EXPECT_TRUE(w.shownWorks().empty());
     w.openWorks();
     EXPECT_EQ(w.shownWorks(), std::vector<std::string>{"story 0"});
+    EXPECT_FALSE(isShown(w.page().emptyTip));
     // With the list up to date a tap only switches tabs.
     w.page().OnAchieveClick();
     w.page().OnWorkClick();
@@ -170,6 +171,7 @@ TEST(AchievementPage, NoFinishedModelHidesTheLoadingLineAfterTwoFrames) {
     EXPECT_FALSE(isShown(w.page().loading));
     EXPECT_TRUE(w.page().modelsRefreshed);
     EXPECT_EQ(w.state()["cards"], 0);
+    EXPECT_TRUE(isShown(w.page().emptyTip)) << "an empty gallery says where the works will be";
     // Back to the badges: the loading line never stays.
     w.page().OnWorkClick();
     w.page().OnAchieveClick();

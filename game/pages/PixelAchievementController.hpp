@@ -64,8 +64,6 @@ public:
     bool complete() const;
     // The detail panel's text for this badge as it is now.
     std::string detailText() const;
-    // The name of a group by its index; "default error" outside the names.
-    static std::string groupName(int groupIndex);
 
     void inspect(nlohmann::json& out) const override;
     nlohmann::json inspectState() const;
@@ -75,6 +73,8 @@ protected:
     void onEnable() override { refresh(); }
 
 private:
+    // The name of a group by its index; "default error" outside the names.
+    static std::string groupName(int groupIndex);
     bool finished_ = false; // isGroupFinished, as last read
 };
 

@@ -245,8 +245,16 @@ void buildAchievementPage(Scene& s, GameObject* page, GameObject* bottomBtns) {
     pill->setSprite(UiArt::kCircle);
     pill->type = Image::Type::Sliced;
     pill->raycastTarget = false;
-    label(fullScreen(s, "text", loading), "Loading\u2026", 44.f, kInk);
+    label(fullScreen(s, "text", loading), "Loading...", 44.f, kInk);
     loading->setActive(false);
+    GameObject* empty = element(s, "empty tip", works, {860.f, 240.f}, {0.5f, 1.f}, {0.f, -(kListTop + 140.f)});
+    GameObject* emptyStar = element(s, "star", empty, {110.f, 110.f}, {0.5f, 1.f});
+    Image* emptyStarImage = image(emptyStar, {kAccent.r, kAccent.g, kAccent.b, 0.5f});
+    emptyStarImage->setSprite(UiArt::kStar);
+    emptyStarImage->raycastTarget = false;
+    label(element(s, "text", empty, {860.f, 120.f}, {0.5f, 0.f}), "Your finished models will wait for you here.", 44.f,
+          {0.38f, 0.35f, 0.45f, 1.f});
+    empty->setActive(false);
     works->setActive(false);
 
     auto* manager = addWired<AchievementPageManager>(page, false, [&](AchievementPageManager& m) {
@@ -262,6 +270,7 @@ void buildAchievementPage(Scene& s, GameObject* page, GameObject* bottomBtns) {
         m.topicManager = TopicPageManager::Instance;
         m.bottomBtns = bottomBtns;
         m.detailsContent = details;
+        m.emptyTip = empty;
     });
     Ref<AchievementPageManager> ref(manager);
     achieveBtn->getComponent<Button>()->onClick.add([ref] {
