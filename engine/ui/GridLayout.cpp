@@ -34,8 +34,9 @@ void GridLayout::layOut() {
         rt->anchorMin = rt->anchorMax = {0.5f, 1.f};
         rt->pivot = {0.5f, 0.5f};
         rt->setSizeDelta(cellSize);
-        rt->setAnchoredPosition({-blockWidth / 2.f + cellSize.x / 2.f + static_cast<float>(col) * (cellSize.x + spacing.x),
-                                 -(paddingTop + cellSize.y / 2.f + static_cast<float>(row) * (cellSize.y + spacing.y))});
+        rt->setAnchoredPosition(
+            {-blockWidth / 2.f + cellSize.x / 2.f + static_cast<float>(col) * (cellSize.x + spacing.x),
+             -(paddingTop + cellSize.y / 2.f + static_cast<float>(row) * (cellSize.y + spacing.y))});
         ++placed;
     }
     const int rows = (placed + cols - 1) / cols;

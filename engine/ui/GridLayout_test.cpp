@@ -12,7 +12,9 @@ using namespace vb;
 
 namespace {
 
-RectTransform* rt(GameObject* o) { return static_cast<RectTransform*>(o->transform()); }
+RectTransform* rt(GameObject* o) {
+    return static_cast<RectTransform*>(o->transform());
+}
 
 // A content of a given width, anchored to the top of a 2000-unit-high
 // parent, with cells of 400 × 300, 100 between them and 50 above the first
@@ -34,7 +36,8 @@ struct GridLayoutCase : ::testing::Test {
         grid->paddingBottom = 20;
         grid->minColumns = 2;
         grid->maxColumns = 3;
-        for (int i = 0; i < 5; ++i) cells.push_back(r.scene.createObject<RectTransform>("cell", content));
+        for (int i = 0; i < 5; ++i)
+            cells.push_back(r.scene.createObject<RectTransform>("cell", content));
     }
     void width(float w) { rt(content)->setSizeDelta({w, 10}); }
     glm::vec2 at(int i) const { return rt(cells[static_cast<std::size_t>(i)])->anchoredPosition(); }
@@ -47,7 +50,8 @@ TEST_F(GridLayoutCase, ColumnsFollowTheWidthWithinTheirBounds) {
     };
     // Three cells need 1400, two 900; never fewer than two or more than three.
     const Case cases[] = {{300, 2}, {900, 2}, {1399, 2}, {1400, 3}, {3900, 3}};
-    for (const Case& c : cases) EXPECT_EQ(grid->columnsFor(c.width), c.columns) << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(grid->columnsFor(c.width), c.columns) << c.width;
     grid->cellSize.x = 0;
     grid->spacing.x = 0;
     EXPECT_EQ(grid->columnsFor(1000), 2) << "no cell width: the fewest columns, no division by zero";
@@ -59,7 +63,8 @@ TEST_F(GridLayoutCase, RowsFromTheTopCentredAndTheHeightTheyNeed) {
     EXPECT_EQ(grid->columns(), 2);
     // Two columns of 400 with 100 between: centres at -250 and 250.
     const glm::vec2 expected[] = {{-250, -200}, {250, -200}, {-250, -600}, {250, -600}, {-250, -1000}};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(at(i), expected[i]) << "cell " << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(i), expected[i]) << "cell " << i;
     EXPECT_EQ(rt(cells[0])->sizeDelta(), glm::vec2(400, 300));
     EXPECT_FLOAT_EQ(rt(content)->rect().height, 50 + 3 * 300 + 2 * 100 + 20);
 
@@ -74,7 +79,8 @@ TEST_F(GridLayoutCase, RowsFromTheTopCentredAndTheHeightTheyNeed) {
     EXPECT_EQ(at(4), glm::vec2(-500, -600));
     EXPECT_FLOAT_EQ(rt(content)->rect().height, 50 + 2 * 300 + 100 + 20);
 
-    for (GameObject* c : cells) c->setActive(false);
+    for (GameObject* c : cells)
+        c->setActive(false);
     grid->layOut();
     EXPECT_FLOAT_EQ(rt(content)->rect().height, 70) << "no rows: the padding alone";
 }

@@ -12,8 +12,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Sprite.hpp"
-#include "engine/ui/Text.hpp"
 #include "engine/ui/SpriteCache.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/UiArt.hpp"
 #include "game/coloring/PixelBuilderManager.hpp"
 #include "game/common/MusicController.hpp"
@@ -36,9 +36,10 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kCalls[] = {"AchievementPageManager.OnAchieveClick", "AchievementPageManager.OnWorkClick",
-                                  "AchievementPageManager.OnWorkCardClick", "AchievementPageManager.OnBadgeClicked",
-                                  "AchievementPageManager.OnDetailCloseClicked"};
+constexpr const char* kCalls[] = {
+    "AchievementPageManager.OnAchieveClick", "AchievementPageManager.OnWorkClick",
+    "AchievementPageManager.OnWorkCardClick", "AchievementPageManager.OnBadgeClicked",
+    "AchievementPageManager.OnDetailCloseClicked"};
 
 void enableImage(GameObject* obj, bool on) {
     if (!obj) return;
@@ -72,7 +73,8 @@ void AchievementPageManager::awake() {
         if (!Instance) throw std::runtime_error("there is no achievement page");
         return Instance.get();
     };
-    Automation::addInspect("AchievementPageManager", [] { return Instance ? Instance->inspectState() : json(nullptr); });
+    Automation::addInspect("AchievementPageManager",
+                           [] { return Instance ? Instance->inspectState() : json(nullptr); });
     Automation::addCall(kCalls[0], [page](const json&) {
         page()->OnAchieveClick();
         return page()->inspectState();
@@ -109,7 +111,8 @@ void AchievementPageManager::awake() {
 void AchievementPageManager::onDestroy() {
     if (Instance.get() != this) return;
     Automation::removeInspect("AchievementPageManager");
-    for (const char* c : kCalls) Automation::removeCall(c);
+    for (const char* c : kCalls)
+        Automation::removeCall(c);
 }
 
 // --- Tabs ---
@@ -172,11 +175,13 @@ void AchievementPageManager::reSetImageSize(RawImage* img, float maxSize) {
         return;
     }
     img->setNativeSize();
-    const float s = std::min(maxSize / static_cast<float>(t->height()), maxSize / static_cast<float>(t->width()));
+    const float s =
+        std::min(maxSize / static_cast<float>(t->height()), maxSize / static_cast<float>(t->width()));
     img->transform()->setLocalScale({s, s, 1.f});
 }
 
-std::optional<std::pair<std::string, int>> AchievementPageManager::splitTopicWork(const std::string& topicId_index) {
+std::optional<std::pair<std::string, int>>
+AchievementPageManager::splitTopicWork(const std::string& topicId_index) {
     const std::size_t cut = topicId_index.rfind('_');
     if (cut == std::string::npos || cut == 0) return std::nullopt;
     const char* first = topicId_index.data() + cut + 1;
@@ -237,7 +242,8 @@ Routine AchievementPageManager::refreshWorkModels() {
     const std::vector<int> stories = res ? res->StoryFinishedModelsID() : std::vector<int>{};
     co_await nextFrame();
     const TopicPageManager* topics = topicManager.get();
-    const std::vector<std::string> topicWorks = topics ? topics->TopicFinishedModelsID() : std::vector<std::string>{};
+    const std::vector<std::string> topicWorks =
+        topics ? topics->TopicFinishedModelsID() : std::vector<std::string>{};
     const std::size_t total = stories.size() + topicWorks.size();
     GameObject* content = nullptr;
     if (ScrollRect* scroll = workScroll.get())
@@ -253,7 +259,8 @@ Routine AchievementPageManager::refreshWorkModels() {
         }
     }
     // What an earlier build left on the cards past this one's works goes.
-    for (std::size_t i = total; i < totalWorkGos.size(); ++i) setCard(cardAt(i), nullptr);
+    for (std::size_t i = total; i < totalWorkGos.size(); ++i)
+        setCard(cardAt(i), nullptr);
     works_.assign(std::min(total, totalWorkGos.size()), std::string());
     storyWorkGos.clear();
     topicWorkGos.clear();
@@ -268,7 +275,8 @@ Routine AchievementPageManager::refreshWorkModels() {
         if (GameObject* sc = card->find("state color"))
             if (Image* img = sc->getComponent<Image>()) img->color = cardColor(i);
         if (RawImage* icon = iconOf(card)) {
-            std::shared_ptr<Sprite> sprite = res ? res->GetIconByName(std::to_string(modeId) + "_color") : nullptr;
+            std::shared_ptr<Sprite> sprite =
+                res ? res->GetIconByName(std::to_string(modeId) + "_color") : nullptr;
             icon->texture = sprite ? sprite->texture() : placeholder();
             if (sprite) {
                 reSetImageSize(icon, kIconBox);
@@ -280,7 +288,8 @@ Routine AchievementPageManager::refreshWorkModels() {
         }
         setCard(card, [this, modeId] {
             enter([modeId] {
-                if (PixelBuilderManager* game = PixelBuilderManager::Instance.get()) game->GoToLevel(modeId, "achievement");
+                if (PixelBuilderManager* game = PixelBuilderManager::Instance.get())
+                    game->GoToLevel(modeId, "achievement");
             });
         });
         storyWorkGos.emplace_back(card);
@@ -319,7 +328,8 @@ Routine AchievementPageManager::refreshWorkModels() {
                 });
             });
         };
-        res->LoadTopicModelSprite(work, view, false, shown, [work] { Log::warning("the gallery has no picture of {0}", work); });
+        res->LoadTopicModelSprite(work, view, false, shown,
+                                  [work] { Log::warning("the gallery has no picture of {0}", work); });
         ++i;
     }
     co_await nextFrame();
@@ -356,7 +366,8 @@ json AchievementPageManager::inspectState() const {
         if (card && !card->activeSelf() && (!b || b->onClick.empty())) ++hiddenCards;
     }
     json badgeList = json::array();
-    for (PixelAchievementController* b : badges()) badgeList.push_back(b->inspectState());
+    for (PixelAchievementController* b : badges())
+        badgeList.push_back(b->inspectState());
     json detail = nullptr;
     if (const GameObject* panel = detailsContent.get()) {
         const GameObject* desp = panel->find("bg/desp2");
@@ -367,18 +378,12 @@ json AchievementPageManager::inspectState() const {
                   {"text", t ? t->text : std::string()},
                   {"fill", fill ? fill->fillAmount() : 0.f}};
     }
-    return {{"shown", gameObject()->activeSelf()},
-            {"tab", tabSelected()},
-            {"modelsRefreshed", modelsRefreshed},
-            {"loading", isShown(loading)},
-            {"emptyTip", isShown(emptyTip)},
-            {"badges", std::move(badgeList)},
-            {"works", std::move(works)},
-            {"cards", totalWorkGos.size()},
-            {"hiddenSpareCards", hiddenCards},
-            {"storyWorks", storyWorkGos.size()},
-            {"topicWorks", topicWorkGos.size()},
-            {"detail", std::move(detail)},
+    return {{"shown", gameObject()->activeSelf()}, {"tab", tabSelected()},
+            {"modelsRefreshed", modelsRefreshed},  {"loading", isShown(loading)},
+            {"emptyTip", isShown(emptyTip)},       {"badges", std::move(badgeList)},
+            {"works", std::move(works)},           {"cards", totalWorkGos.size()},
+            {"hiddenSpareCards", hiddenCards},     {"storyWorks", storyWorkGos.size()},
+            {"topicWorks", topicWorkGos.size()},   {"detail", std::move(detail)},
             {"bottomBtns", isShown(bottomBtns)}};
 }
 

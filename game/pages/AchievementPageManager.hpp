@@ -58,8 +58,8 @@ public:
     // The tab buttons: each has an image and a child "unselect" with an image.
     Ref<GameObject> achieveBtn, workBtn;
     Ref<ScrollRect> achieveScroll, workScroll; // work cards live under workScroll's content
-    const Prefab* modeCardPref = nullptr; // a work card: "state color", "model icon" and a Button
-    std::vector<glm::vec4> workCradColors; // card i takes entry i mod 10
+    const Prefab* modeCardPref = nullptr;      // a work card: "state color", "model icon" and a Button
+    std::vector<glm::vec4> workCradColors;     // card i takes entry i mod 10
     // The cards showing story works and topic works in the last build.
     std::vector<Ref<GameObject>> storyWorkGos, topicWorkGos;
     std::vector<Ref<GameObject>> totalWorkGos; // every card made so far, in list order
@@ -109,7 +109,7 @@ private:
     void enter(std::function<void()> goToLevel);
 
     bool activated_ = false;
-    int build_ = 0;       // counts builds, so that a late thumbnail of an old build is dropped
+    int build_ = 0;         // counts builds, so that a late thumbnail of an old build is dropped
     bool entering_ = false; // a card was tapped; its model is being entered
     RoutineHandle refresh_;
     // What each card shows in this build: "story 3" or "topic Home_2".

@@ -28,8 +28,8 @@ using json = nlohmann::json;
 
 void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The story tables, group names and pictures the page reads while the scene
@@ -38,7 +38,9 @@ void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& 
 struct Assets {
     testing::TempDir dir{"vb-achieve"};
     Assets() {
-        const auto put = [&](const char* name, const std::string& text) { std::ofstream(dir.path() / name) << text; };
+        const auto put = [&](const char* name, const std::string& text) {
+            std::ofstream(dir.path() / name) << text;
+        };
         put("pixel_story_modeIDs.json",
             R"({"0": {"modesID": [0, 1], "storyName": "Cabin", "isCoinUnlock": false, "unlockPrice": 0},
                 "1": {"modesID": [2], "storyName": "Glade", "isCoinUnlock": false, "unlockPrice": 0},
@@ -97,7 +99,8 @@ public:
     void openWorks() {
         page().OnWorkClick();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!page().modelsRefreshed && std::chrono::steady_clock::now() < deadline) frames(1);
+        while (!page().modelsRefreshed && std::chrono::steady_clock::now() < deadline)
+            frames(1);
         const auto answered = [] {
             const UrlCache::Stats st = UrlCache::current()->stats();
             return st.requests == st.succeeded + st.failed + st.cancelled;
@@ -113,7 +116,8 @@ public:
         std::vector<std::string> out;
         const json s = state();
         for (const json& w : s["works"])
-            if (w["shown"].get<bool>()) out.push_back(w["kind"].get<std::string>() + " " + w["id"].get<std::string>());
+            if (w["shown"].get<bool>())
+                out.push_back(w["kind"].get<std::string>() + " " + w["id"].get<std::string>());
         return out;
     }
 };
@@ -129,7 +133,8 @@ TEST(AchievementPage, TheFirstShowingOpensTheBadgesAndEveryShowingForgetsTheGall
     GameObject* achieve = w.page().achieveBtn.get();
     GameObject* work = w.page().workBtn.get();
     const auto look = [](GameObject* b) {
-        return std::pair{b->getComponent<Image>()->enabled(), b->find("unselect")->getComponent<Image>()->enabled()};
+        return std::pair{b->getComponent<Image>()->enabled(),
+                         b->find("unselect")->getComponent<Image>()->enabled()};
     };
     EXPECT_EQ(look(achieve), std::pair(true, false));
     EXPECT_EQ(look(work), std::pair(false, true));
@@ -182,11 +187,12 @@ TEST(AchievementPage, StoryWorksComeFirstThenTopicWorksAndColoursRepeatEveryTen)
     AchievementWorld w;
     // Finished out of order; shown in table order. Mode 3 is finished but
     // not revealed yet: it is a work all the same.
-    for (int mode : {3, 0, 1}) w.finishMode(mode, mode != 3);
+    for (int mode : {3, 0, 1})
+        w.finishMode(mode, mode != 3);
     w.putHome(9, 8);
     w.show();
     w.openWorks();
-    const std::vector<std::string> expected = {"story 0",     "story 1",    "story 3",    "topic Home_0",
+    const std::vector<std::string> expected = {"story 0",      "story 1",      "story 3",      "topic Home_0",
                                                "topic Home_1", "topic Home_2", "topic Home_3", "topic Home_4",
                                                "topic Home_5", "topic Home_6", "topic Home_7"};
     EXPECT_EQ(w.shownWorks(), expected);
@@ -217,11 +223,13 @@ TEST(AchievementPage, StoryWorksComeFirstThenTopicWorksAndColoursRepeatEveryTen)
 
 TEST(AchievementPage, CardsPastTheWorksOrWithoutTheirPictureAreHiddenAndCannotBeTapped) {
     AchievementWorld w;
-    for (int mode : {0, 2, 3}) w.finishMode(mode);
+    for (int mode : {0, 2, 3})
+        w.finishMode(mode);
     w.putHome(3, 3, {1}); // Home_1 has no thumbnail
     w.show();
     w.openWorks();
-    EXPECT_EQ(w.shownWorks(), (std::vector<std::string>{"story 0", "story 2", "story 3", "topic Home_0", "topic Home_2"}));
+    EXPECT_EQ(w.shownWorks(),
+              (std::vector<std::string>{"story 0", "story 2", "story 3", "topic Home_0", "topic Home_2"}));
     ASSERT_EQ(w.page().totalWorkGos.size(), 6u);
     EXPECT_FALSE(w.state()["works"][4]["shown"].get<bool>());
     EXPECT_FALSE(w.state()["works"][4]["tappable"].get<bool>()) << "a card without its picture takes no tap";
@@ -287,7 +295,8 @@ TEST(AchievementPage, TopicWorksSplitAtTheLastUnderscore) {
         {"Home_-1", std::nullopt},
         {"Home_99999999999", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(AchievementPageManager::splitTopicWork(c.text), c.id) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(AchievementPageManager::splitTopicWork(c.text), c.id) << c.text;
 }
 
 TEST(AchievementPage, APictureFitsItsBoxAndNoPictureKeepsScaleOne) {
@@ -343,7 +352,8 @@ TEST(AchievementBadges, OneBadgePerGroupWithItsCountFillAndDetail) {
     for (const Case& c : cases) {
         AchievementWorld w;
         ASSERT_EQ(w.page().badges().size(), 2u) << "one badge per group";
-        for (int mode : c.revealed) w.finishMode(mode);
+        for (int mode : c.revealed)
+            w.finishMode(mode);
         w.show();
         PixelAchievementController* b = badge(w, c.group);
         ASSERT_TRUE(b);
@@ -367,7 +377,8 @@ TEST(AchievementBadges, OneBadgePerGroupWithItsCountFillAndDetail) {
 
 TEST(AchievementBadges, AGroupOutsideTheTableIsNeverComplete) {
     AchievementWorld w;
-    for (int mode : {0, 1, 2, 3}) w.finishMode(mode);
+    for (int mode : {0, 1, 2, 3})
+        w.finishMode(mode);
     w.show();
     PixelAchievementController* b = badge(w, 0);
     ASSERT_TRUE(b);
@@ -386,7 +397,8 @@ TEST(AchievementBadges, AGroupOutsideTheTableIsNeverComplete) {
         int finished, total;
         float progress;
     };
-    const Case cases[] = {{0, 0, 0.f}, {-1, -1, 0.f}, {3, 0, 0.f}, {1, 3, 1.f / 3.f}, {3, 3, 1.f}, {4, 3, 1.f}};
+    const Case cases[] = {{0, 0, 0.f},       {-1, -1, 0.f}, {3, 0, 0.f},
+                          {1, 3, 1.f / 3.f}, {3, 3, 1.f},   {4, 3, 1.f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PixelAchievementController::progress(c.finished, c.total), c.progress)
             << c.finished << "/" << c.total;

@@ -19,7 +19,8 @@ namespace {
 using json = nlohmann::json;
 
 std::string upperCase(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -67,8 +68,8 @@ std::string PixelAchievementController::detailText() const {
     if (progress(finishedCnt, totalCnt) >= 1.f && complete())
         return std::string("<color=") + std::string(kFinishColor) + ">" + groupName(groupIndex);
     const Text* t = showContents.get();
-    return std::string("<color=") + std::string(kFinishColor) + ">FINISH  <color=" + std::string(kCountColor) + ">" +
-           (t ? t->text : std::string());
+    return std::string("<color=") + std::string(kFinishColor) +
+           ">FINISH  <color=" + std::string(kCountColor) + ">" + (t ? t->text : std::string());
 }
 
 void PixelAchievementController::OnClicked(int) {

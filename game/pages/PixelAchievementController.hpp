@@ -44,9 +44,9 @@ public:
     static constexpr std::string_view kCountColor = "#F2729B";
 
     int groupIndex = 0;
-    Ref<GameObject> bg_Color;    // shown when the group is complete
-    Ref<Image> icon_Progress;    // the coloured picture, filled with the progress; its parent has the grey one
-    Ref<Text> showContents;      // "FOREST (2/4)"
+    Ref<GameObject> bg_Color; // shown when the group is complete
+    Ref<Image> icon_Progress; // the coloured picture, filled with the progress; its parent has the grey one
+    Ref<Text> showContents;   // "FOREST (2/4)"
     int finishedCnt = -1, totalCnt = -1;
     Ref<GameObject> detailsContent; // the detail panel, shared by the badges
 

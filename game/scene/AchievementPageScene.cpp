@@ -86,7 +86,8 @@ GameObject* buildWorkCard(Scene& s, GameObject* parent) {
     GameObject* plate = element(s, "plate", card, {352.f, 352.f}, {0.5f, 1.f}, {0.f, -24.f});
     Image* plateImage = panelImage(plate, {1.f, 1.f, 1.f, 0.55f});
     plateImage->raycastTarget = false;
-    GameObject* icon = element(s, "model icon", plate, {AchievementPageManager::kIconBox, AchievementPageManager::kIconBox});
+    GameObject* icon =
+        element(s, "model icon", plate, {AchievementPageManager::kIconBox, AchievementPageManager::kIconBox});
     RawImage* picture = icon->addComponent<RawImage>();
     picture->raycastTarget = false;
     GameObject* star = element(s, "done", card, {56.f, 56.f}, {0.f, 0.f}, {28.f, 26.f});
@@ -153,9 +154,11 @@ void buildBadge(Scene& s, GameObject* parent, int g, const std::vector<int>& sto
     });
     // The panel is shared: the first badge closes it.
     if (g == 0)
-        details->find("bg/close btn")->getComponent<Button>()->onClick.add([ref = Ref<PixelAchievementController>(c)] {
-            if (PixelAchievementController* b = ref.get()) b->OnCloseClicked();
-        });
+        details->find("bg/close btn")
+            ->getComponent<Button>()
+            ->onClick.add([ref = Ref<PixelAchievementController>(c)] {
+                if (PixelAchievementController* b = ref.get()) b->OnCloseClicked();
+            });
 }
 
 // The detail panel over the page and the bar: the group's picture, grey
@@ -240,20 +243,22 @@ void buildAchievementPage(Scene& s, GameObject* page, GameObject* bottomBtns) {
 
     GameObject* works = fullScreen(s, "works", page);
     ScrollRect* workList = gridList(s, works, kCardSize);
-    GameObject* loading = element(s, "loading", works, {420.f, 110.f}, {0.5f, 1.f}, {0.f, -(kListTop + 160.f)});
+    GameObject* loading =
+        element(s, "loading", works, {420.f, 110.f}, {0.5f, 1.f}, {0.f, -(kListTop + 160.f)});
     Image* pill = image(loading, {1.f, 1.f, 1.f, 0.95f});
     pill->setSprite(UiArt::kCircle);
     pill->type = Image::Type::Sliced;
     pill->raycastTarget = false;
     label(fullScreen(s, "text", loading), "Loading...", 44.f, kInk);
     loading->setActive(false);
-    GameObject* empty = element(s, "empty tip", works, {860.f, 240.f}, {0.5f, 1.f}, {0.f, -(kListTop + 140.f)});
+    GameObject* empty =
+        element(s, "empty tip", works, {860.f, 240.f}, {0.5f, 1.f}, {0.f, -(kListTop + 140.f)});
     GameObject* emptyStar = element(s, "star", empty, {110.f, 110.f}, {0.5f, 1.f});
     Image* emptyStarImage = image(emptyStar, {kAccent.r, kAccent.g, kAccent.b, 0.5f});
     emptyStarImage->setSprite(UiArt::kStar);
     emptyStarImage->raycastTarget = false;
-    label(element(s, "text", empty, {860.f, 120.f}, {0.5f, 0.f}), "Your finished models will wait for you here.", 44.f,
-          {0.38f, 0.35f, 0.45f, 1.f});
+    label(element(s, "text", empty, {860.f, 120.f}, {0.5f, 0.f}),
+          "Your finished models will wait for you here.", 44.f, {0.38f, 0.35f, 0.45f, 1.f});
     empty->setActive(false);
     works->setActive(false);
 
