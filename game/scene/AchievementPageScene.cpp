@@ -257,7 +257,7 @@ void buildAchievementPage(Scene& s, GameObject* page, GameObject* bottomBtns) {
     Image* emptyStarImage = image(emptyStar, {kAccent.r, kAccent.g, kAccent.b, 0.5f});
     emptyStarImage->setSprite(UiArt::kStar);
     emptyStarImage->raycastTarget = false;
-    label(element(s, "text", empty, {860.f, 120.f}, {0.5f, 0.f}),
+    label(element(s, "text", empty, {640.f, 120.f}, {0.5f, 0.f}),
           "Your finished models will wait for you here.", 44.f, {0.38f, 0.35f, 0.45f, 1.f});
     empty->setActive(false);
     works->setActive(false);
