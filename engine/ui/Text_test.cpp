@@ -38,6 +38,9 @@ TEST(TextRuns, TagsColourAndEmbolden) {
          {{"Go", std::nullopt, true}, {" on ", std::nullopt}, {"now", std::nullopt}}},
         // What is not one of our tags is text.
         {"3 <3 <size=4>a</color>", {{"3 <3 <size=4>a", std::nullopt}}},
+        // A tag never closed with '>' is text too, as is one without a value.
+        {"a<color=#00ff00", {{"a<color=#00ff00", std::nullopt}}},
+        {"<color>a</color >", {{"<color>a</color >", std::nullopt}}},
         {"", {}},
     };
     for (const Case& c : cases) {

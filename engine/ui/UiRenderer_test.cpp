@@ -18,6 +18,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace vb;
@@ -316,6 +317,48 @@ TEST_F(UiGL, DrawCallsBatchAndStateIsRestored) {
     draw();
     EXPECT_TRUE(near(at(40, 90), {0, 255, 0}));
     EXPECT_TRUE(near(at(90, 90), rgb(kBackground))) << "a quarter of 200 pixels from x 35";
+}
+
+// Rich-text colour tags: the letters before a tag in the text's colour, the
+// tagged ones in the tag's, and back to the text's after "</color>". A tag
+// that is not ours, or one never closed with '>', is drawn as letters.
+TEST_F(UiGL, RichTextColourTagsColourTheirLetters) {
+    // A 1000 × 200 text over pixels x 10..260, y 215..265, left aligned.
+    Text* line = element("line", root, {0, 0}, {1000, 200})->gameObject()->addComponent<Text>();
+    line->fontSize = 120; // 30 pixels
+    line->alignment = Text::Alignment::MiddleLeft;
+    line->color = {1, 1, 1, 1};
+    line->text = "HHH<color=#00FF00>HHH</color>HHH";
+    const auto white = [](glm::ivec3 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    const auto green = [](glm::ivec3 c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+    draw();
+    // Three letters of about 20 pixels each: the thirds of the first 60, 60 and 60 pixels.
+    int firstWhiteEnd = 0, firstGreen = kSize.x, lastGreen = 0, lastWhite = 0;
+    for (int x = 0; x < kSize.x; ++x) {
+        const int w = count(x, 215, x + 1, 265, white), g = count(x, 215, x + 1, 265, green);
+        if (g > 0) firstGreen = std::min(firstGreen, x), lastGreen = std::max(lastGreen, x);
+        if (w > 0 && firstGreen == kSize.x) firstWhiteEnd = x;
+        if (w > 0) lastWhite = x;
+    }
+    ASSERT_GT(lastGreen, firstGreen) << "the tagged letters are drawn in green";
+    EXPECT_LT(firstWhiteEnd, firstGreen) << "white letters before the tag";
+    EXPECT_GT(lastWhite, lastGreen) << "and white again after it closes";
+    EXPECT_EQ(count(firstGreen, 215, lastGreen + 1, 265, white), 0) << "nothing white among the green letters";
+    EXPECT_EQ(count(0, 215, firstGreen, 265, green) + count(lastGreen + 1, 215, kSize.x, 265, green), 0);
+    EXPECT_EQ(count(0, 0, kSize.x, 200, green) + count(0, 280, kSize.x, kSize.y, green), 0) << "only on its line";
+
+    // With #RRGGBBAA the alpha of the tag counts: half a red over the background.
+    line->text = "<color=#FF000080>HHHHHH";
+    draw();
+    const auto halfRed = [](glm::ivec3 c) { return c.r > 120 && c.r < 150 && c.g < 70; };
+    EXPECT_GT(count(10, 215, 140, 265, halfRed), 40);
+
+    // A tag cut short shows as letters in the text's colour: more white ink
+    // than the three letters before it.
+    line->text = "HHH<color=#00FF00";
+    draw();
+    EXPECT_EQ(count(0, 200, kSize.x, 280, green), 0);
+    EXPECT_GT(count(70, 200, kSize.x, 280, white), 40) << "the broken tag is drawn as text";
 }
 
 } // namespace

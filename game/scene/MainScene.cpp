@@ -281,6 +281,7 @@ Pages buildHomeAndTopic(Scene& s, GameObject* canvas) {
     buildHomePage(s, p.home, canvas, p.bottomBtns);
     buildHomeHeader(s, p.home);
     buildTopicPage(s, p.topic, p.bottomBtns);
+    buildAchievementPage(s, p.achievement, p.bottomBtns);
     return p;
 }
 

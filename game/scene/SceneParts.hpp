@@ -47,6 +47,13 @@ GameObject* buildRewardVideo(Scene& s, GameObject* canvas);
 // wired; the page starts hidden.
 void buildTopicPage(Scene& s, GameObject* page, GameObject* bottomBtns);
 
+// The achievement page under `page` (made in the canvas order by
+// buildPages): its tabs, a badge per group of the group table, the works
+// list with its card template and loading line, and the detail panel, with
+// its AchievementPageManager wired; the page starts hidden. After the topic
+// page, whose manager it asks for the finished topic models.
+void buildAchievementPage(Scene& s, GameObject* page, GameObject* bottomBtns);
+
 // The story page's 3D objects, hidden until the page shows: the root
 // "story" with the pivot "flageRotate", the page's light and the story
 // effects. Built before the colouring rig, so that its light is the scene's

@@ -307,8 +307,13 @@ def main():
     exe, assets = sys.argv[1], sys.argv[2]
     failures = []
     s = Session(exe, assets, failures)
+    # A returning player who has played the tutorials: the start-up opens the
+    # home page, and the bar's topic button leads on.
+    s.send(cmd="kv_set", key="isFirstEnter", int=0)
     s.send(cmd="kv_set", key="isFingerTutorFinish", int=1)
     s.send(cmd="kv_set", key="PropTutorFinished", int=1)
+    s.send(cmd="advance", seconds=2.0)
+    s.send(cmd="click", path="canvas/bottom btns/topic btn")
     s.send(cmd="advance", seconds=2.0)
     topic_page(s)
     transition(s)

@@ -24,6 +24,8 @@ PANEL = "canvas/settings"
 def check(exe, assets, size, failures):
     where = f"{size[0]}x{size[1]}"
     game = WindowedGame(exe, assets, window=size)
+    # A returning player: the start-up opens the home page, with its gear.
+    game.send(cmd="kv_set", key="isFirstEnter", int=0)
 
     def fail(what):
         failures.append(f"{where}: {what}")
