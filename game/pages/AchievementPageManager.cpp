@@ -21,6 +21,7 @@
 #include "game/pages/SwitchPagesManager.hpp"
 #include "game/pages/TopicPageManager.hpp"
 #include "game/story/ResourcesManager.hpp"
+#include "game/pages/MovieExportPanel.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -192,7 +193,7 @@ AchievementPageManager::splitTopicWork(const std::string& topicId_index) {
     return std::pair{topicId_index.substr(0, cut), index};
 }
 
-void AchievementPageManager::setCard(GameObject* card, std::function<void()> onTap) {
+void AchievementPageManager::setCard(GameObject* card, std::function<void()> onTap, std::function<void()> onMovie) {
     if (!card) return;
     Button* b = card->getComponent<Button>();
     // A card that cannot be tapped is not shown.
@@ -200,6 +201,14 @@ void AchievementPageManager::setCard(GameObject* card, std::function<void()> onT
     if (b) {
         b->onClick.clear();
         if (onTap) b->onClick.add(std::move(onTap));
+    }
+    if (GameObject* movie = card->find("movie btn")) {
+        Button* m = movie->getComponent<Button>();
+        if (m) {
+            m->onClick.clear();
+            if (onMovie) m->onClick.add(std::move(onMovie));
+        }
+        movie->setActive(m && shown && !m->onClick.empty());
     }
     card->setActive(shown);
 }
@@ -286,12 +295,17 @@ Routine AchievementPageManager::refreshWorkModels() {
                 icon->transform()->setLocalScale(glm::vec3(1.f));
             }
         }
-        setCard(card, [this, modeId] {
-            enter([modeId] {
-                if (PixelBuilderManager* game = PixelBuilderManager::Instance.get())
-                    game->GoToLevel(modeId, "achievement");
+        setCard(
+            card,
+            [this, modeId] {
+                enter([modeId] {
+                    if (PixelBuilderManager* game = PixelBuilderManager::Instance.get())
+                        game->GoToLevel(modeId, "achievement");
+                });
+            },
+            [modeId] {
+                if (MovieExportPanel* movie = MovieExportPanel::Instance.get()) movie->exportStoryMode(modeId);
             });
-        });
         storyWorkGos.emplace_back(card);
         ++i;
     }
@@ -321,12 +335,18 @@ Routine AchievementPageManager::refreshWorkModels() {
             // A newer build owns the card now.
             if (!page || !c || page->build_ != build) return;
             reSetImageSize(view.get(), kIconBox);
-            setCard(c, [page, topicId, index] {
-                page->enter([topicId, index] {
-                    if (PixelBuilderManager* game = PixelBuilderManager::Instance.get())
-                        game->GoToLevel(topicId, index, "achievement");
+            setCard(
+                c,
+                [page, topicId, index] {
+                    page->enter([topicId, index] {
+                        if (PixelBuilderManager* game = PixelBuilderManager::Instance.get())
+                            game->GoToLevel(topicId, index, "achievement");
+                    });
+                },
+                [topicId, index] {
+                    if (MovieExportPanel* movie = MovieExportPanel::Instance.get())
+                        movie->exportTopicModel(topicId, index);
                 });
-            });
         };
         res->LoadTopicModelSprite(work, view, false, shown,
                                   [work] { Log::warning("the gallery has no picture of {0}", work); });

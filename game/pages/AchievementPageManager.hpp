@@ -104,7 +104,9 @@ protected:
 private:
     void selectTab(bool achievements);
     // Shows the card with this tap, or hides it with none: both at once.
-    static void setCard(GameObject* card, std::function<void()> onTap);
+    // onMovie, when given, is bound to the card's "movie btn" (its
+    // turntable movie); the button shows only with it.
+    static void setCard(GameObject* card, std::function<void()> onTap, std::function<void()> onMovie = nullptr);
     GameObject* cardAt(std::size_t i);
     void enter(std::function<void()> goToLevel);
 

@@ -234,6 +234,14 @@ TEST(AchievementPage, CardsPastTheWorksOrWithoutTheirPictureAreHiddenAndCannotBe
     EXPECT_FALSE(w.state()["works"][4]["shown"].get<bool>());
     EXPECT_FALSE(w.state()["works"][4]["tappable"].get<bool>()) << "a card without its picture takes no tap";
     EXPECT_FALSE(w.page().tapWorkCard(4));
+    // The movie button shows and takes a tap with its card, and only then.
+    for (std::size_t i : {0u, 3u, 4u}) {
+        GameObject* movie = w.page().totalWorkGos[i]->find("movie btn");
+        ASSERT_TRUE(movie) << "card " << i;
+        const bool cardShown = w.page().totalWorkGos[i]->activeSelf();
+        EXPECT_EQ(movie->activeSelf(), cardShown) << "card " << i;
+        EXPECT_EQ(movie->getComponent<Button>()->onClick.empty(), !cardShown) << "card " << i;
+    }
 
     // Two works fewer: the cards are kept, but the last two are hidden with no tap left.
     w.unfinishMode(2);
@@ -246,6 +254,7 @@ TEST(AchievementPage, CardsPastTheWorksOrWithoutTheirPictureAreHiddenAndCannotBe
         GameObject* card = w.page().totalWorkGos[i].get();
         EXPECT_FALSE(card->activeSelf()) << "card " << i;
         EXPECT_TRUE(card->getComponent<Button>()->onClick.empty()) << "card " << i << " keeps no stale tap";
+        EXPECT_TRUE(card->find("movie btn")->getComponent<Button>()->onClick.empty()) << "card " << i;
         EXPECT_FALSE(w.page().tapWorkCard(i));
     }
     EXPECT_EQ(w.state()["hiddenSpareCards"], 2);

@@ -95,6 +95,12 @@ GameObject* buildWorkCard(Scene& s, GameObject* parent) {
     Image* starImage = image(star, {1.f, 0.72f, 0.2f, 1.f});
     starImage->setSprite(UiArt::kStar);
     starImage->raycastTarget = false;
+    // The movie button in the bottom strip's right corner: the model's
+    // turntable movie (the page binds it with the card).
+    GameObject* movie = element(s, "movie btn", card, {64.f, 64.f}, {1.f, 0.f}, {-24.f, 22.f});
+    rectOf(movie)->pivot = {1.f, 0.f};
+    image(movie, {1.f, 1.f, 1.f, 1.f})->setSprite(UiArt::kVideoBadge);
+    movie->addComponent<Button>();
     card->setActive(false);
     return card;
 }

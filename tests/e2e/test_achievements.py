@@ -36,7 +36,9 @@ def story_modes(assets):
 def progress(assets):
     """Stored values: stories 0, 3 and 4 revealed; Home's models 0-3 finished."""
     modes = story_modes(assets)
-    ints = {"isFingerTutorFinish": 1}
+    # A returning player past the colouring tutorial: the start-up opens the
+    # home page rather than story 0.
+    ints = {"isFirstEnter": 0, "isFingerTutorFinish": 1}
     for story in (0, 3, 4):
         for m in modes[story]:
             ints[f"{m}_status"] = 1

@@ -71,11 +71,15 @@ class GameOn(WindowedGame):
 
 def prepare(exe, assets, data_dir, values):
     """Stores the values with a headless run, before the window's game reads anything."""
+    # A returning player past the colouring tutorial: the start-up opens the
+    # home page, and the bar's topic button leads to the topics.
+    ints = {"isFirstEnter": 0, "isFingerTutorFinish": 1}
     lines = "".join(json.dumps({"cmd": "kv_set", "key": k, "string": v}) + "\n" for k, v in values.items())
+    lines += "".join(json.dumps({"cmd": "kv_set", "key": k, "int": v}) + "\n" for k, v in ints.items())
     proc = subprocess.run([exe, "--headless", "--data-dir", data_dir, "--assets", assets], input=lines + '{"cmd":"quit"}\n',
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60)
     answers = [json.loads(line) for line in proc.stdout.splitlines() if line.strip()]
-    return proc.returncode == 0 and len(answers) == len(values) + 1 and all(a.get("ok") for a in answers)
+    return proc.returncode == 0 and len(answers) == len(values) + len(ints) + 1 and all(a.get("ok") for a in answers)
 
 
 def wait_for_pictures(game, want, failures, what):
@@ -205,9 +209,11 @@ def main():
         return answer
 
     game.send(cmd="frames", n=60)
+    check(game.send(cmd="click", path="canvas/bottom btns/topic btn"), "the bar's topic button")
+    game.send(cmd="frames", n=60)
     state = game.send(cmd="inspect", target="TopicPageManager")["state"]
     if state.get("view") != "list" or len(state.get("cards", [])) != 2:
-        failures.append(f"the window does not open on the topic list: {state}")
+        failures.append(f"the bar's topic button does not open the topic list: {state}")
     rows = game.screenshot(folder, "list.png")
     check_list(rows, failures)
     if distinct_colours(rows) < 40:
